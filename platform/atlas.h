@@ -1,0 +1,32 @@
+#pragma once
+// A texture atlas: one PNG page plus an XML file naming its sub-pictures
+// (<TextureAtlas imagePath="..."><SubTexture name x y width height/>...).
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace plat {
+
+class Renderer;
+
+class TextureAtlas {
+public:
+    // Loads page and names; false (and a log line) when either file is unusable.
+    bool load(Renderer& renderer, const std::string& pngPath, const std::string& xmlPath);
+    // The sub-picture; a name the atlas lacks gives a visible placeholder and a log line.
+    TexturePtr texture(const std::string& name) const;
+    bool has(const std::string& name) const { return regions_.count(name) != 0; }
+    std::vector<std::string> names() const;
+    std::size_t size() const { return regions_.size(); }
+    void clear();
+
+private:
+    std::shared_ptr<TexturePage> page_;
+    std::map<std::string, TexturePtr> regions_;
+    mutable TexturePtr placeholder_;
+};
+
+} // namespace plat

@@ -1,0 +1,1 @@
+# Sources of the display framework: target_sources(kvr_platform PRIVATE ...)

@@ -1,0 +1,220 @@
+#pragma once
+// The display tree: containers (layers), pictures, solid quads and buttons.
+// Children draw in the order they were added. Objects are shared_ptr-owned by
+// their parent; the game's maps (layers, controls) hold shared_ptrs too.
+// Handlers must capture weak_ptr or raw pointers to objects, never shared_ptr
+// to the object they are registered on (dispose() clears handlers anyway).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct Point {
+    double x = 0, y = 0;
+};
+
+struct Rect {
+    double x = 0, y = 0, width = 0, height = 0;
+    bool contains(double px, double py) const {
+        return px >= x && py >= y && px < x + width && py < y + height;
+    }
+    double right() const { return x + width; }
+    double bottom() const { return y + height; }
+};
+
+// 2D affine transform: [a c tx; b d ty].
+struct Matrix {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    Matrix then(const Matrix& outer) const; // this first, then outer
+    Matrix inverted() const;
+};
+
+enum class BlendMode { Normal, Add };
+
+// A backend texture page (GPU texture in the SDL backend, a pixel buffer headless).
+class TexturePage {
+public:
+    virtual ~TexturePage() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+};
+
+// A region of a page, as handed out by an atlas or made from text. Releasing a
+// Texture never frees the page it points into.
+struct Texture {
+    std::shared_ptr<TexturePage> page;
+    Rect region;       // in page pixels
+    std::string name;  // atlas name, or "" for made textures
+    bool placeholder = false; // stands in for a name the atlas lacks
+    double width() const { return region.width; }
+    double height() const { return region.height; }
+};
+using TexturePtr = std::shared_ptr<const Texture>;
+
+enum class TouchPhase { Began, Moved, Ended };
+
+struct TouchEvent {
+    TouchPhase phase;
+    Point global;          // in root (viewport) coordinates
+    class DisplayObject* target = nullptr; // topmost touchable object hit
+    bool stopped = false;  // set by a handler to stop bubbling
+    Point localTo(const DisplayObject& obj) const;
+};
+
+using ListenerId = std::uint64_t;
+
+class Container;
+class Root;
+
+class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
+public:
+    DisplayObject();
+    virtual ~DisplayObject();
+    DisplayObject(const DisplayObject&) = delete;
+    DisplayObject& operator=(const DisplayObject&) = delete;
+
+    std::string name;
+    double x = 0, y = 0;
+    double scaleX = 1, scaleY = 1;
+    double rotation = 0; // radians, about the object's origin (pivot)
+    double pivotX = 0, pivotY = 0;
+    bool visible = true;
+    bool touchable = true;
+    BlendMode blend = BlendMode::Normal;
+
+    double alpha() const { return alpha_; }
+    void setAlpha(double a); // clamped to [0, 1]
+    void setScale(double s) { scaleX = scaleY = s; }
+
+    // Size of the object's own content before its transform (pictures: texture size).
+    virtual Rect localBounds() const = 0;
+    // Unscaled-by-parent size: localBounds scaled by this object's scale.
+    double width() const;
+    double height() const;
+    void setWidth(double w);  // changes scaleX
+    void setHeight(double h); // changes scaleY
+
+    Matrix localMatrix() const;
+    Matrix globalMatrix() const; // up to the root
+    Rect boundsInParent() const;
+    Rect boundsOnScreen() const;
+    Point globalToLocal(Point p) const;
+    Point localToGlobal(Point p) const;
+
+    Container* parent() const { return parent_; }
+    Root* root() const; // nullptr while not attached
+    void removeFromParent();
+
+    // Touch handlers; they bubble from the target to its parents.
+    ListenerId onTouch(std::function<void(TouchEvent&)> fn);
+    void removeTouch(ListenerId id);
+    bool hasTouchHandlers() const { return !touchHandlers_.empty(); }
+    void dispatchTouch(TouchEvent& ev);
+
+    // Releases textures, drops every handler, disposes children. The object
+    // stays valid (shared_ptr owners may still hold it) but shows nothing.
+    virtual void dispose();
+    bool disposed() const { return disposed_; }
+
+    // Hit test in local coordinates: the topmost touchable visible object.
+    virtual DisplayObject* hitTest(Point local);
+
+protected:
+    friend class Container;
+    Container* parent_ = nullptr;
+    bool disposed_ = false;
+
+private:
+    double alpha_ = 1;
+    struct TouchHandler {
+        ListenerId id;
+        std::function<void(TouchEvent&)> fn;
+    };
+    std::vector<TouchHandler> touchHandlers_;
+};
+using DisplayPtr = std::shared_ptr<DisplayObject>;
+
+class Container : public DisplayObject {
+public:
+    void addChild(DisplayPtr child);                  // on top; re-adding moves it to the top
+    void addChildAt(DisplayPtr child, std::size_t index);
+    void removeChild(const DisplayPtr& child);
+    void removeChildren();
+    std::size_t numChildren() const { return children_.size(); }
+    const DisplayPtr& childAt(std::size_t i) const { return children_.at(i); }
+    DisplayPtr childByName(const std::string& n) const;
+    std::size_t childIndex(const DisplayObject* child) const; // npos when absent
+    const std::vector<DisplayPtr>& children() const { return children_; }
+
+    Rect localBounds() const override; // union of the children's bounds
+    DisplayObject* hitTest(Point local) override;
+    void dispose() override;
+    ~Container() override;
+
+private:
+    std::vector<DisplayPtr> children_;
+};
+using ContainerPtr = std::shared_ptr<Container>;
+
+class Picture : public DisplayObject {
+public:
+    explicit Picture(TexturePtr tex = nullptr);
+    const TexturePtr& texture() const { return texture_; }
+    const std::string& textureName() const; // "" when released
+    void setTexture(TexturePtr tex);
+    void releaseTexture() { texture_.reset(); }
+    bool smoothing = true; // false: nearest-neighbour
+    Rect localBounds() const override;
+    void dispose() override;
+
+private:
+    TexturePtr texture_;
+    double w_ = 0, h_ = 0; // kept when the texture is released
+};
+using PicturePtr = std::shared_ptr<Picture>;
+
+class Quad : public DisplayObject {
+public:
+    Quad(double w, double h, std::uint32_t rgba);
+    std::uint32_t color; // 0xRRGGBBAA
+    double quadWidth, quadHeight;
+    Rect localBounds() const override { return {0, 0, quadWidth, quadHeight}; }
+};
+using QuadPtr = std::shared_ptr<Quad>;
+
+// A pressable button. Its look is the skin container (plate, face, label
+// pictures added by the caller). A press that begins and ends on the button
+// reports "triggered"; a disabled button reports nothing.
+class Button : public Container {
+public:
+    Button();
+    ContainerPtr skin() const { return skin_; }
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+    bool pressed() const { return pressed_; }
+    ListenerId onTriggered(std::function<void()> fn);
+    void removeTriggered(ListenerId id);
+    void removeAllTriggered();
+    std::size_t triggeredCount() const { return triggered_.size(); }
+    void dispose() override;
+
+private:
+    void handleTouch(TouchEvent& ev);
+    ContainerPtr skin_;
+    bool enabled_ = true;
+    bool pressed_ = false;
+    struct Handler {
+        ListenerId id;
+        std::function<void()> fn;
+    };
+    std::vector<Handler> triggered_;
+};
+using ButtonPtr = std::shared_ptr<Button>;
+
+ListenerId nextListenerId();
+
+} // namespace plat

@@ -1,0 +1,94 @@
+#pragma once
+// The display framework: roots over viewport rectangles, the frame step, touch
+// routing and drawing through a backend renderer (SDL window or headless).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/atlas.h"
+#include "platform/display.h"
+#include "platform/frames.h"
+#include "platform/tween.h"
+
+namespace plat {
+
+// Drawing backend. The SDL backend draws into a window; the headless one only
+// draws into an offscreen buffer when a screenshot is asked for.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual std::shared_ptr<TexturePage> loadPng(const std::string& path) = 0;
+    // A line of UTF-8 text, drawn in rgba on a transparent page, px pixels high.
+    virtual std::shared_ptr<TexturePage> renderText(const std::string& utf8, int px, std::uint32_t rgba) = 0;
+    virtual int outputWidth() const = 0;
+    virtual int outputHeight() const = 0;
+    // Draws the whole tree of every root; with a path, also writes a PNG of the frame.
+    virtual void drawFrame(const std::vector<std::shared_ptr<class Root>>& roots) = 0;
+    virtual bool screenshot(const std::vector<std::shared_ptr<class Root>>& roots, const std::string& pngPath) = 0;
+};
+
+// The top of one display tree, created over a viewport rectangle (in output
+// pixels). Owns the tree's per-frame handlers and its tween clock.
+class Root : public Container {
+public:
+    explicit Root(Rect viewport);
+    const Rect& viewport() const { return viewport_; }
+    FrameDispatcher& frames() { return frames_; }
+    Juggler& juggler() { return juggler_; }
+    void dispose() override; // tree, handlers and tweens
+    ~Root() override;
+
+private:
+    Rect viewport_;
+    FrameDispatcher frames_;
+    Juggler juggler_;
+};
+using RootPtr = std::shared_ptr<Root>;
+
+class Engine {
+public:
+    explicit Engine(std::unique_ptr<Renderer> renderer, double frameSeconds = 1.0 / 60.0);
+    ~Engine();
+
+    Renderer& renderer() { return *renderer_; }
+    double frameSeconds() const { return frameSeconds_; }
+    std::uint64_t frameCount() const { return frame_; }
+
+    RootPtr createRoot(Rect viewport);
+    void disposeRoot(const RootPtr& root);
+    const std::vector<RootPtr>& roots() const { return roots_; }
+
+    // Things run at the start of every frame before the roots' handlers
+    // (service polls delivering network, audio and timer events).
+    ListenerId addFramePoll(std::function<void()> fn);
+    void removeFramePoll(ListenerId id);
+
+    // Queue touches in output pixels; they are delivered at the next frame boundary.
+    void touch(TouchPhase phase, double px, double py);
+
+    // One frame: polls, queued touches, each root's per-frame handlers, tweens.
+    void step();
+    void draw(); // draws the current frame (SDL backend); no-op headless
+    bool screenshot(const std::string& pngPath);
+
+    // Text into a texture, for speech bubbles and the chat log.
+    TexturePtr textTexture(const std::string& utf8, int px, std::uint32_t rgba = 0xFFFFFFFF);
+
+private:
+    void deliverTouch(TouchPhase phase, Point p);
+    std::unique_ptr<Renderer> renderer_;
+    double frameSeconds_;
+    std::uint64_t frame_ = 0;
+    std::vector<RootPtr> roots_;
+    FrameDispatcher polls_;
+    struct PendingTouch {
+        TouchPhase phase;
+        Point p;
+    };
+    std::vector<PendingTouch> pending_;
+    std::weak_ptr<DisplayObject> touchTarget_; // the one active touch
+};
+
+} // namespace plat

@@ -1,0 +1,32 @@
+#pragma once
+// Per-frame handlers, run once a frame in the order registered. Adding or
+// removing handlers during dispatch is safe: a handler removed before its turn
+// does not run, one added during dispatch first runs next frame.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace plat {
+
+class FrameDispatcher {
+public:
+    ListenerId add(std::function<void()> fn);
+    void remove(ListenerId id);
+    bool contains(ListenerId id) const;
+    void dispatch();
+    void clear();
+    std::size_t size() const;
+
+private:
+    struct Entry {
+        ListenerId id;
+        std::function<void()> fn;
+        bool live;
+    };
+    std::vector<Entry> entries_;
+    int depth_ = 0;
+};
+
+} // namespace plat

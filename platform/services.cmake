@@ -1,0 +1,1 @@
+# Sources of the platform services: target_sources(kvr_platform PRIVATE ...)

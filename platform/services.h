@@ -1,0 +1,186 @@
+#pragma once
+// Platform services behind one interface, with SDL/real and headless backends.
+// Every event reaches the game on the game thread from poll(), which the
+// platform runs at the start of each frame; nothing blocks a frame.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/random.h"
+#include "platform/value.h"
+
+namespace plat {
+
+// ---- Log ----
+void logLine(const std::string& line);                 // stderr, plus any sink
+void setLogSink(std::function<void(const std::string&)> sink); // tests capture lines
+
+// ---- Save record ----
+// A persistent key-value record. Open by name: every opener of one name shares
+// one in-memory record. flush() writes it durably and atomically as JSON.
+class SaveRecord {
+public:
+    const Value& get(const std::string& key) const; // missing when absent
+    bool has(const std::string& key) const;
+    void set(const std::string& key, Value v);
+    void remove(const std::string& key);
+    void clear();
+    const std::map<std::string, Value>& values() const { return values_; }
+    // False (logged) when storage failed; the values stay in memory.
+    bool flush();
+    const std::string& name() const { return name_; }
+    const std::string& path() const { return path_; }
+
+    SaveRecord(std::string name, std::string path);
+    void loadFromDisk(); // used by SaveStore::open
+
+private:
+    std::string name_, path_;
+    std::map<std::string, Value> values_;
+};
+
+class SaveStore {
+public:
+    // Folder from KELVORAN_DATA_DIR, else the per-user application data folder.
+    explicit SaveStore(std::string folder = "");
+    std::shared_ptr<SaveRecord> open(const std::string& name);
+    const std::string& folder() const { return folder_; }
+    void forget(); // drop the in-memory records (a fresh process, in tests)
+
+private:
+    std::string folder_;
+    std::map<std::string, std::shared_ptr<SaveRecord>> open_;
+};
+
+// ---- Sound ----
+using SoundId = std::uint64_t;   // a loaded effect
+using ChannelId = std::uint64_t; // one play of it
+
+class Audio {
+public:
+    virtual ~Audio() = default;
+    // Loads an effect (MP3) once into memory; 0 on failure.
+    virtual SoundId load(const std::string& path) = 0;
+    // Plays at a volume; above 1 amplifies. onEnd fires at frame boundaries.
+    virtual ChannelId play(SoundId sound, double volume, std::function<void()> onEnd = {}) = 0;
+    virtual void stop(ChannelId channel) = 0;
+    // Music: one looping track at a time on its own channel.
+    virtual bool playMusic(const std::string& path, double volume) = 0;
+    virtual void stopMusic() = 0;
+    virtual void poll() = 0;
+    virtual void unloadAll() = 0;
+};
+
+// What the headless audio backend recorded.
+struct PlayRecord {
+    std::string path;
+    double volume;
+    std::uint64_t frame;
+    bool music;
+};
+
+// ---- Web requests ----
+struct HttpResult {
+    bool ok = false;      // a 2xx status with a body under the cap
+    long status = 0;      // 0 when no reply came
+    std::string body;
+    std::string error;    // why it failed
+};
+
+class Http {
+public:
+    virtual ~Http() = default;
+    using Done = std::function<void(const HttpResult&)>;
+    // GET of a small text resource; done() is called at a frame boundary.
+    virtual std::uint64_t get(const std::string& url, Done done) = 0;
+    // Headers-only reachability probe; the result carries the status.
+    virtual std::uint64_t head(const std::string& url, Done done) = 0;
+    virtual void cancel(std::uint64_t request) = 0;
+    virtual void cancelAll() = 0;
+    virtual void poll() = 0;
+};
+
+// ---- TCP socket ----
+class TcpSocket {
+public:
+    virtual ~TcpSocket() = default;
+    std::function<void()> onConnect;
+    std::function<void(const std::string&)> onData; // the bytes of one read
+    std::function<void()> onClose;
+    std::function<void(const std::string&)> onIoError;
+    std::function<void(const std::string&)> onSecurityError;
+
+    virtual void connect(const std::string& host, int port, double timeoutSeconds = 10) = 0;
+    virtual bool connected() const = 0;
+    virtual void writeUtf(const std::string& text) = 0;
+    virtual void flush() = 0;
+    // Safe from inside the socket's own handlers; no event follows.
+    virtual void close() = 0;
+};
+
+class Network {
+public:
+    virtual ~Network() = default;
+    virtual std::shared_ptr<TcpSocket> createSocket() = 0;
+    virtual void poll() = 0;
+};
+
+// ---- System browser ----
+class Browser {
+public:
+    virtual ~Browser() = default;
+    // Only absolute http(s) addresses; false otherwise. Never through a shell.
+    virtual bool open(const std::string& url) = 0;
+};
+
+// ---- Life cycle ----
+class Lifecycle {
+public:
+    virtual ~Lifecycle() = default;
+    std::function<void(bool active)> onActiveChanged;
+    std::function<bool()> onBackKey; // true: swallowed
+    virtual void keepAwake(bool on) = 0;
+    virtual bool keptAwake() const = 0;
+    virtual std::string systemLanguage() const = 0; // "zh-CN", "en", ...
+};
+
+// ---- The platform ----
+struct PlatformOptions {
+    bool headless = true;
+    int width = 360, height = 640; // output pixels (window size in the SDL backend)
+    std::string dataDir;           // save folder; "" for the default
+    std::string resDir = "res";    // where the assets lie
+    std::string language = "";     // overrides the system language when set
+    std::uint64_t seed = 0;        // 0: from the clock
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual Engine& engine() = 0;
+    virtual SaveStore& saves() = 0;
+    virtual Audio& audio() = 0;
+    virtual Http& http() = 0;
+    virtual Network& network() = 0;
+    virtual Browser& browser() = 0;
+    virtual Lifecycle& lifecycle() = 0;
+    virtual Random& random() = 0;
+    virtual const PlatformOptions& options() const = 0;
+    std::string resPath(const std::string& relative) const; // resDir joined with a "res/..." name
+
+    // Headless: what was recorded.
+    virtual const std::vector<PlayRecord>* playLog() const { return nullptr; }
+    virtual const std::vector<std::string>* openedUrls() const { return nullptr; }
+
+    // SDL: runs the window's event loop until closed; frame() is called each frame.
+    virtual void run(std::function<void()> frame) { (void)frame; }
+};
+
+std::unique_ptr<Platform> makeHeadlessPlatform(PlatformOptions options = {});
+std::unique_ptr<Platform> makeSdlPlatform(PlatformOptions options);
+
+} // namespace plat

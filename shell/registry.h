@@ -1,0 +1,115 @@
+#pragma once
+// The registry every operation is handed: Sysinfo (31 slots), the layer map
+// SpArr and the object map Img.
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace plat {
+class Platform;
+class Root;
+class TextureAtlas;
+class Random;
+class SaveRecord;
+} // namespace plat
+
+// Layer name -> container. Every screen and dialog layer ends in "stage".
+struct SpArr {
+    std::unordered_map<std::string, plat::ContainerPtr> layers;
+    plat::Container* operator[](const std::string& n) const {
+        auto it = layers.find(n);
+        return it == layers.end() ? nullptr : it->second.get();
+    }
+    plat::ContainerPtr get(const std::string& n) const {
+        auto it = layers.find(n);
+        return it == layers.end() ? nullptr : it->second;
+    }
+    void set(const std::string& n, plat::ContainerPtr c) { layers[n] = std::move(c); }
+    bool has(const std::string& n) const { return layers.count(n) != 0; }
+};
+
+// Control or picture name -> display object.
+struct Img {
+    std::unordered_map<std::string, plat::DisplayPtr> objects;
+    plat::DisplayObject* operator[](const std::string& n) const {
+        auto it = objects.find(n);
+        return it == objects.end() ? nullptr : it->second.get();
+    }
+    template <class T> std::shared_ptr<T> get(const std::string& n) const {
+        auto it = objects.find(n);
+        return it == objects.end() ? nullptr : std::dynamic_pointer_cast<T>(it->second);
+    }
+    void set(const std::string& n, plat::DisplayPtr o) { objects[n] = std::move(o); }
+    bool has(const std::string& n) const { return objects.count(n) != 0; }
+    void erase(const std::string& n) { objects.erase(n); }
+};
+
+// Registry classes (one object each).
+class SysBuild;
+class SysLoadingstage;
+class SM;
+class SysBuildData;
+class SysEffect;
+class SysFigure;
+class GP;
+class GPAtk;
+class SysSetting;
+class GPBagSet;
+class GPBag;
+class GPMobMove;
+class SysVersion;
+class GPWinFail;
+class Systexiao;
+class SysStory;
+class SysConfirm;
+class GPTalk;
+
+namespace kvr {
+// 0 Android, 1 iOS, 2 web.
+enum class BuildVariant { Android = 0, IOS = 1, Web = 2 };
+} // namespace kvr
+
+struct Sysinfo {
+    // Slots 0..3
+    double t = 1;
+    double fwidth = 360;
+    double fheight = 640;
+    double cellsize = 58;
+    // Slot 6: the language atlas
+    plat::TextureAtlas* atlas = nullptr;
+    // Slots 7..27: the registry classes (owned by the World)
+    SysBuild* sysBuild = nullptr;
+    SysLoadingstage* sysLoadingstage = nullptr;
+    SM* sm = nullptr;
+    SysBuildData* sysBuildData = nullptr;
+    SysEffect* sysEffect = nullptr;
+    SysFigure* sysFigure = nullptr;
+    GP* gp = nullptr;
+    GPAtk* gpAtk = nullptr;
+    SysSetting* sysSetting = nullptr;
+    GPBagSet* gpBagSet = nullptr;
+    GPBag* gpBag = nullptr;
+    GPMobMove* gpMobMove = nullptr;
+    SysVersion* sysVersion = nullptr;
+    GPWinFail* gpWinFail = nullptr;
+    Systexiao* systexiao = nullptr;
+    SysStory* sysStory = nullptr;
+    SysConfirm* sysConfirm = nullptr;
+    GPTalk* gpTalk = nullptr;
+    // Slot 25
+    std::string buildversion;
+    // Slot 29
+    bool zhcn = false;
+    // Slot 30: unset until the probe reports
+    std::optional<int> storeblocked;
+
+    // Not slots: what the world runs on.
+    kvr::BuildVariant build = kvr::BuildVariant::Android;
+    plat::Platform* platform = nullptr;
+    plat::Root* root = nullptr;
+    plat::Random* random = nullptr;
+};

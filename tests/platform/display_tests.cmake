@@ -1,0 +1,1 @@
+# Display framework tests: target_sources(platform_tests PRIVATE ...)

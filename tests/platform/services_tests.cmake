@@ -1,0 +1,1 @@
+# Platform service tests: target_sources(platform_tests PRIVATE ...)
