@@ -1,0 +1,27 @@
+#pragma once
+// Renderer backends and the SDL window's event pump. Only platform code uses these.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine.h"
+
+namespace plat {
+
+// No window: draws into an offscreen buffer only when a screenshot is asked for.
+std::unique_ptr<Renderer> makeHeadlessRenderer(int width, int height);
+
+// Opens a resizable portrait SDL window (GPU renderer where there is one, the
+// software renderer otherwise). nullptr when no window can be opened.
+std::unique_ptr<Renderer> makeWindowRenderer(int width, int height, const std::string& title);
+
+struct WindowEvents {
+    std::function<void(bool active)> onActive;
+    std::function<bool()> onBack; // true: swallowed
+};
+
+// Pumps the window's events: mouse and touch become engine.touch() calls.
+// Returns false once the window was asked to close.
+bool pumpWindowEvents(Engine& engine, const WindowEvents& events);
+
+} // namespace plat
