@@ -1,6 +1,7 @@
 #pragma once
 // The registry every operation is handed: Sysinfo (31 slots), the layer map
 // SpArr and the object map Img.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,4 +113,9 @@ struct Sysinfo {
     plat::Platform* platform = nullptr;
     plat::Root* root = nullptr;
     plat::Random* random = nullptr;
+    // The save record of this build, shared with the host (the game side's `so`).
+    std::shared_ptr<plat::SaveRecord> so;
+    // Plays a sound effect by path; the World wires it to SysLoadingstage::PlaySound
+    // so that screens code can play effects without depending on the shell.
+    std::function<void(const std::string&)> playSound;
 };
