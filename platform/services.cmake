@@ -1,1 +1,13 @@
 # Sources of the platform services: target_sources(kvr_platform PRIVATE ...)
+target_sources(kvr_platform PRIVATE
+  services_common.cpp
+  value_json.cpp
+  save_record.cpp
+  audio_headless.cpp
+  audio_sdl.cpp
+  http_curl.cpp
+  tcp_posix.cpp
+  browser.cpp
+  platform_headless.cpp
+  platform_sdl.cpp
+)

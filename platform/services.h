@@ -18,10 +18,20 @@ namespace plat {
 // ---- Log ----
 void logLine(const std::string& line);                 // stderr, plus any sink
 void setLogSink(std::function<void(const std::string&)> sink); // tests capture lines
+// Silences stderr while a sink is set (tests that provoke failures on purpose).
+void setLogQuiet(bool quiet);
+
+// ---- Settings ----
+// The maker's web server base address (no trailing slash): KELVORAN_SERVER when
+// set, else a local placeholder that a deployment configures.
+std::string makerServer();
 
 // ---- Save record ----
 // A persistent key-value record. Open by name: every opener of one name shares
-// one in-memory record. flush() writes it durably and atomically as JSON.
+// one in-memory record. flush() writes it durably and atomically as JSON:
+// temporary file, sync, rename over the old file, sync the folder. A record
+// file that cannot be read is moved aside (name.corrupt-<n>.json), logged, and
+// the record starts empty.
 class SaveRecord {
 public:
     const Value& get(const std::string& key) const; // missing when absent
@@ -37,16 +47,22 @@ public:
 
     SaveRecord(std::string name, std::string path);
     void loadFromDisk(); // used by SaveStore::open
+    // Where an unreadable file was moved by the last load; "" when none was.
+    const std::string& setAsidePath() const { return setAside_; }
 
 private:
-    std::string name_, path_;
+    std::string name_, path_, setAside_;
     std::map<std::string, Value> values_;
 };
 
 class SaveStore {
 public:
-    // Folder from KELVORAN_DATA_DIR, else the per-user application data folder.
+    // The folder given, else KELVORAN_DATA_DIR, else $XDG_DATA_HOME/kelvoran,
+    // else ~/.local/share/kelvoran. It is created at the first flush.
     explicit SaveStore(std::string folder = "");
+    // The file name of a record: letters, digits, '-' and '_' kept, every
+    // other byte escaped as %XX, so no name can leave the folder.
+    static std::string fileNameFor(const std::string& name);
     std::shared_ptr<SaveRecord> open(const std::string& name);
     const std::string& folder() const { return folder_; }
     void forget(); // drop the in-memory records (a fresh process, in tests)
@@ -63,12 +79,17 @@ using ChannelId = std::uint64_t; // one play of it
 class Audio {
 public:
     virtual ~Audio() = default;
-    // Loads an effect (MP3) once into memory; 0 on failure.
+    // Loads an effect (MP3) once into memory; 0 on failure. A second load of
+    // one path gives the same id.
     virtual SoundId load(const std::string& path) = 0;
-    // Plays at a volume; above 1 amplifies. onEnd fires at frame boundaries.
+    // Plays from the start at a volume (1 full, above 1 amplifies); several
+    // plays of one effect overlap. onEnd fires from poll() when the play has
+    // ended. 0 when the sound is unknown or cannot play.
     virtual ChannelId play(SoundId sound, double volume, std::function<void()> onEnd = {}) = 0;
+    // Stops one play; its onEnd does not fire.
     virtual void stop(ChannelId channel) = 0;
-    // Music: one looping track at a time on its own channel.
+    // Music: one looping track at a time on its own channel; a new call
+    // replaces the track in play and starts it from its beginning.
     virtual bool playMusic(const std::string& path, double volume) = 0;
     virtual void stopMusic() = 0;
     virtual void poll() = 0;
@@ -84,6 +105,12 @@ struct PlayRecord {
 };
 
 // ---- Web requests ----
+struct HttpLimits {
+    long connectTimeoutMs = 10000;
+    long totalTimeoutMs = 20000;
+    std::size_t maxBodyBytes = 64 * 1024; // a longer body is a failure
+};
+
 struct HttpResult {
     bool ok = false;      // a 2xx status with a body under the cap
     long status = 0;      // 0 when no reply came
@@ -95,16 +122,26 @@ class Http {
 public:
     virtual ~Http() = default;
     using Done = std::function<void(const HttpResult&)>;
-    // GET of a small text resource; done() is called at a frame boundary.
+    // GET of a small text resource; done() is called from poll(), never from
+    // inside get(), also for an address that is refused at once. Only http
+    // and https addresses are fetched.
     virtual std::uint64_t get(const std::string& url, Done done) = 0;
     // Headers-only reachability probe; the result carries the status.
     virtual std::uint64_t head(const std::string& url, Done done) = 0;
+    // A cancelled request calls nothing.
     virtual void cancel(std::uint64_t request) = 0;
     virtual void cancelAll() = 0;
     virtual void poll() = 0;
+    // Applies to requests started afterwards.
+    virtual void setLimits(const HttpLimits& limits) { (void)limits; }
 };
 
 // ---- TCP socket ----
+// Every event comes from Network::poll(), never from inside a call on the
+// socket. connect() takes an IP literal or a host name (names resolve in the
+// background); a port outside 1 to 65535 or a malformed host is refused with
+// onSecurityError; a refused or timed-out connect gives onIoError. Text written
+// while not connected is dropped.
 class TcpSocket {
 public:
     virtual ~TcpSocket() = default;
@@ -116,7 +153,8 @@ public:
 
     virtual void connect(const std::string& host, int port, double timeoutSeconds = 10) = 0;
     virtual bool connected() const = 0;
-    virtual void writeUtf(const std::string& text) = 0;
+    virtual void writeUtf(const std::string& text) = 0; // buffered until flush
+    // Sends what can go without blocking; the rest goes out on later polls.
     virtual void flush() = 0;
     // Safe from inside the socket's own handlers; no event follows.
     virtual void close() = 0;
@@ -143,10 +181,19 @@ public:
     virtual ~Lifecycle() = default;
     std::function<void(bool active)> onActiveChanged;
     std::function<bool()> onBackKey; // true: swallowed
+    // Called by the backend (and by tests) to deliver the events to the hooks.
+    void notifyActive(bool active);
+    bool notifyBack(); // false when no hook swallowed it
     virtual void keepAwake(bool on) = 0;
     virtual bool keptAwake() const = 0;
     virtual std::string systemLanguage() const = 0; // "zh-CN", "en", ...
 };
+
+// The language code of a POSIX locale name: "zh_CN.UTF-8" -> "zh-CN",
+// "zh_TW"/"zh_HK" -> "zh-TW", "fr_FR" -> "fr"; "C", "POSIX" and "" -> "en".
+std::string languageFromLocale(const std::string& locale);
+// From LC_ALL, LC_MESSAGES, then LANG.
+std::string systemLanguageFromEnvironment();
 
 // ---- The platform ----
 struct PlatformOptions {
@@ -176,11 +223,15 @@ public:
     virtual const std::vector<PlayRecord>* playLog() const { return nullptr; }
     virtual const std::vector<std::string>* openedUrls() const { return nullptr; }
 
-    // SDL: runs the window's event loop until closed; frame() is called each frame.
+    // SDL: runs the window's event loop until closed; frame() is called each
+    // frame before the engine steps and draws, at most 60 frames a second.
     virtual void run(std::function<void()> frame) { (void)frame; }
 };
 
+// No window, recording audio and browser; real web requests and sockets.
 std::unique_ptr<Platform> makeHeadlessPlatform(PlatformOptions options = {});
+// A window with SDL audio (silent without a device); nullptr when no window
+// can be opened.
 std::unique_ptr<Platform> makeSdlPlatform(PlatformOptions options);
 
 } // namespace plat

@@ -1,0 +1,104 @@
+#pragma once
+// The concrete service backends behind platform/services.h. The platform
+// aggregates put them together; tests build them one by one.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace plat {
+
+// ---- Sound ----
+// SDL_mixer on the audio device (the dummy driver when there is none). Falls
+// back to a silent backend when the mixer cannot open at all.
+std::unique_ptr<Audio> makeSdlAudio();
+
+// Scales audio samples in place by gain, clipping at full scale. format is an
+// SDL audio format (AUDIO_S16SYS, AUDIO_F32SYS, ...); false if unsupported.
+bool amplifySamples(void* samples, std::size_t bytes, std::uint16_t format, double gain);
+
+// Plays nothing. Loads check that the file exists; every play ends at the next
+// poll. With a frame source it also records every play and music start.
+class HeadlessAudio final : public Audio {
+public:
+    explicit HeadlessAudio(std::function<std::uint64_t()> frameSource = {}, bool record = true);
+    SoundId load(const std::string& path) override;
+    ChannelId play(SoundId sound, double volume, std::function<void()> onEnd = {}) override;
+    void stop(ChannelId channel) override;
+    bool playMusic(const std::string& path, double volume) override;
+    void stopMusic() override;
+    void poll() override;
+    void unloadAll() override;
+
+    const std::vector<PlayRecord>& log() const { return log_; }
+    const std::string& musicPath() const { return music_; } // "" when stopped
+    std::size_t playing() const;
+
+private:
+    std::function<std::uint64_t()> frame_;
+    bool record_;
+    std::map<std::string, SoundId> byPath_;
+    std::map<SoundId, std::string> paths_;
+    struct Play {
+        ChannelId id;
+        std::function<void()> onEnd;
+        bool live;
+    };
+    std::vector<Play> plays_;
+    std::vector<PlayRecord> log_;
+    std::string music_;
+    SoundId nextSound_ = 1;
+    ChannelId nextChannel_ = 1;
+};
+
+// ---- Web requests ----
+std::unique_ptr<Http> makeCurlHttp(HttpLimits limits = {});
+
+// ---- TCP socket ----
+std::unique_ptr<Network> makePosixNetwork();
+
+// ---- System browser ----
+// An absolute http or https address with a host, no blanks or control characters.
+bool isBrowsableUrl(const std::string& url);
+
+// Starts xdg-open with the address as its one argument (no shell).
+class SystemBrowser final : public Browser {
+public:
+    ~SystemBrowser() override;
+    bool open(const std::string& url) override;
+    void reap(); // collects finished openers
+private:
+    std::vector<int> children_;
+};
+
+// Records the addresses it was asked to open.
+class RecordingBrowser final : public Browser {
+public:
+    bool open(const std::string& url) override;
+    const std::vector<std::string>& opened() const { return opened_; }
+
+private:
+    std::vector<std::string> opened_;
+};
+
+// ---- Life cycle ----
+// Keep-awake is recorded; with a switch function it is also applied (SDL).
+class BasicLifecycle final : public Lifecycle {
+public:
+    BasicLifecycle(std::string languageOverride, std::function<void(bool)> applyKeepAwake = {});
+    void keepAwake(bool on) override;
+    bool keptAwake() const override { return awake_; }
+    std::string systemLanguage() const override;
+
+private:
+    std::string language_;
+    std::function<void(bool)> apply_;
+    bool awake_ = false;
+};
+
+} // namespace plat
