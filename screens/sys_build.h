@@ -1,0 +1,29 @@
+#pragma once
+// Builds every layer and control of every screen once per game world, in four
+// phases: the game screen with its dialogs, the start menu, the system dialogs,
+// and the version notice with the story card and the rating prompt.
+#include <array>
+#include <vector>
+
+#include "screens/sys_build2.h"
+#include "shell/registry.h"
+
+class SysBuild {
+public:
+    // All four phases run inside this call; bulidcomplete is 4 when it returns.
+    void Build(SpArr& sparr, Img& img, Sysinfo& info);
+
+    void gamestagebuild(SpArr& sparr, Img& img, Sysinfo& info);
+    void Menustagebuild(SpArr& sparr, Img& img, Sysinfo& info);
+    void settingstagebuild(SpArr& sparr, Img& img, Sysinfo& info);
+    void versionstagebulid(SpArr& sparr, Img& img, Sysinfo& info);
+
+    // Build phases finished, 0 to 4.
+    int bulidcomplete = 0;
+    SysBuild2 sysb;
+    // Picture numbers of the 16 hero-stat rows of the bag's hero panel.
+    std::vector<int> heroinfoarr;
+    // Built x positions (pixels) of the version notice's buttons "versiona" and
+    // "versionb"; the version notice copies them into its own buttonarr.
+    std::array<double, 2> versionbuttonx{};
+};
