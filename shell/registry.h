@@ -1,6 +1,7 @@
 #pragma once
 // The registry every operation is handed: Sysinfo (31 slots), the layer map
 // SpArr and the object map Img.
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/value.h"
 
 namespace plat {
 class Platform;
@@ -68,8 +70,11 @@ class Systexiao;
 class SysStory;
 class SysConfirm;
 class GPTalk;
+class StartLog;
 
 namespace kvr {
+struct EquipIds;
+struct BonusPair;
 // 0 Android, 1 iOS, 2 web.
 enum class BuildVariant { Android = 0, IOS = 1, Web = 2 };
 } // namespace kvr
@@ -80,8 +85,16 @@ struct Sysinfo {
     double fwidth = 360;
     double fheight = 640;
     double cellsize = 58;
+    // Slot 4: equipment and face picture ids (the content tables own them)
+    const kvr::EquipIds* equipids = nullptr;
+    // Slot 5: the party builder's current roll; an empty array at first
+    plat::Value heroroll = plat::Value::Array{};
     // Slot 6: the language atlas
     plat::TextureAtlas* atlas = nullptr;
+    // Slot 9: the equipment bonus table by equipment group
+    const std::array<std::vector<kvr::BonusPair>, 8>* bonustable = nullptr;
+    // Slot 11: the start-up log (owned by the World)
+    StartLog* startlog = nullptr;
     // Slots 7..27: the registry classes (owned by the World)
     SysBuild* sysBuild = nullptr;
     SysLoadingstage* sysLoadingstage = nullptr;
@@ -103,6 +116,8 @@ struct Sysinfo {
     GPTalk* gpTalk = nullptr;
     // Slot 25
     std::string buildversion;
+    // Slot 28 stays 0
+    int slot28 = 0;
     // Slot 29
     bool zhcn = false;
     // Slot 30: unset until the probe reports

@@ -1,0 +1,95 @@
+#pragma once
+// The host shell: fixes the build, opens the save record, keeps the screen
+// awake, waits 45 frames, measures the screen, writes the save defaults,
+// creates the game world over the game area and then serves it every frame
+// through the shared keys of the save record.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/services.h"
+#include "shell/save_keys.h"
+#include "shell/sys_playsound.h"
+#include "shell/world.h"
+
+namespace kvr {
+
+// The build compiled in (KVR_BUILD_VARIANT); only the default.
+BuildVariant defaultBuild();
+
+// The native text input and chat log, laid over the game world.
+class TextInputSeam {
+public:
+    virtual ~TextInputSeam() = default;
+    virtual void BulidTalk(plat::Container& overlay) { (void)overlay; }
+    virtual void texttalkinput() {}
+    virtual void texttalkend() {}
+    // New chat log text: set it, apply the format, scroll two lines on.
+    virtual void setLog(const std::string& text) { (void)text; }
+};
+
+// The ad schedules and the leaderboard bridge.
+class AdBridgeSeam {
+public:
+    virtual ~AdBridgeSeam() = default;
+    virtual void startAndroidAds(int adtype) { (void)adtype; }
+    virtual void startLeaderboard() {}
+    virtual void startRewardedVideo() {}
+};
+
+struct HostConfig {
+    BuildVariant build = defaultBuild();
+    ServerConfig servers;
+    ChainSeams seams;
+    AssetDelays delays;
+    std::shared_ptr<TextInputSeam> texttalk;
+    std::shared_ptr<AdBridgeSeam> ads;
+};
+
+} // namespace kvr
+
+class Kelvoran {
+public:
+    Kelvoran(plat::Platform& platform, kvr::HostConfig config);
+    ~Kelvoran();
+    Kelvoran(const Kelvoran&) = delete;
+    Kelvoran& operator=(const Kelvoran&) = delete;
+
+    // Past the 45-frame wait: the world exists.
+    bool running() const { return running_; }
+    World* world() { return world_.get(); }
+    SysPlaysound& sound() { return *sound_; }
+    kvr::TextInputSeam& texttalk() { return *config_.texttalk; }
+    plat::SaveRecord& so() { return *so_; }
+    const std::shared_ptr<plat::SaveRecord>& record() const { return so_; }
+    const kvr::ScreenMetrics& metrics() const { return metrics_; }
+    kvr::BuildVariant build() const { return config_.build; }
+    bool musicStarted() const { return musicStarted_; }
+    int worldStarts() const { return worldStarts_; }
+    int adtype() const { return adtype_; }
+    int waitedFrames() const { return waitFrames_; }
+    const plat::ContainerPtr& overlay() const { return overlay_; }
+
+private:
+    void StarLand();
+    void GetScreenInfo();
+    void buildstage();
+    void startWorld();
+    void menu();
+    void onActive(bool active);
+
+    plat::Platform& platform_;
+    kvr::HostConfig config_;
+    std::unique_ptr<SysPlaysound> sound_;
+    std::shared_ptr<plat::SaveRecord> so_;
+    std::unique_ptr<World> world_;
+    plat::ContainerPtr overlay_;
+    kvr::ScreenMetrics metrics_;
+    plat::ListenerId waitPoll_ = 0;
+    plat::ListenerId menuPoll_ = 0;
+    int waitFrames_ = 0;
+    bool running_ = false;
+    bool musicStarted_ = false;
+    int worldStarts_ = 0;
+    int adtype_ = 0;
+};

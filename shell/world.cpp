@@ -1,0 +1,272 @@
+#include "shell/world.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "shell/save_keys.h"
+#include "shell/start_log.h"
+#include "shell/sys_loadingstage.h"
+#include "state/tables.h"
+
+namespace {
+std::atomic<long> gLiveWorlds{0};
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : fallback;
+}
+} // namespace
+
+namespace kvr {
+ServerConfig ServerConfig::fromEnvironment() {
+    ServerConfig c;
+    c.makerServer = plat::makerServer();
+    c.probeSearch = envOr("KELVORAN_PROBE_SEARCH", "https://www.google.com/");
+    c.probeStore = envOr("KELVORAN_PROBE_STORE", "https://play.google.com/");
+    return c;
+}
+} // namespace kvr
+
+long World::liveCount() { return gLiveWorlds.load(); }
+
+std::array<std::vector<double>, 4> World::deliveryBoxX(double W, double t) {
+    std::array<std::vector<double>, 4> x;
+    const double mid = (W - 48 * t) / 2;
+    x[1] = {mid};
+    x[2] = {W / 2 - 53 * t, W / 2 + 5 * t};
+    x[3] = {mid - 58 * t, mid, mid + 58 * t};
+    return x;
+}
+
+World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig config)
+    : platform_(platform), root_(std::move(root)), config_(std::move(config)), alive_(std::make_shared<bool>(true)) {
+    ++gLiveWorlds;
+    const kvr::BuildVariant build = config_.build;
+    const bool web = build == kvr::BuildVariant::Web;
+
+    // 1. The save record of this build.
+    so_ = platform_.saves().open(kvr::saveRecordName(build));
+
+    loader_ = std::make_unique<kvr::AssetLoader>(platform_, config_.delays);
+    server_ = std::make_unique<kvr::MakerServer>(platform_.http(), config_.servers.makerServer, build);
+    // Load events arrive first in every frame.
+    onFrame(nullptr);
+
+    // 2. Reachability probe.
+    startProbe();
+
+    // 3. The registry.
+    info_.t = so_->get(kvr::keys::t).number(1);
+    info_.fwidth = so_->get(kvr::keys::fwidth).number(360);
+    info_.fheight = so_->get(kvr::keys::fheight).number(640);
+    info_.cellsize = 58;
+    info_.build = build;
+    info_.platform = &platform_;
+    info_.root = root_.get();
+    info_.random = &platform_.random();
+    info_.so = so_;
+    info_.buildversion = kvr::buildVersionFor(build);
+    info_.zhcn = platform_.lifecycle().systemLanguage() == "zh-CN";
+    info_.slot28 = 0;
+    loadingstage_ = std::make_unique<SysLoadingstage>(platform_, *loader_);
+    info_.sysLoadingstage = loadingstage_.get();
+    SysLoadingstage* ls = loadingstage_.get();
+    SpArr* sp = &sparr_;
+    info_.playSound = [ls, sp](const std::string& path) { ls->PlaySound(*sp, path); };
+
+    // 4. Start counter.
+    server_->sendStartCount();
+
+    // 5. Start-up log, "stage" and the loading cover's "bgstage".
+    startlog_ = std::make_unique<StartLog>(&platform_.engine(), web);
+    info_.startlog = startlog_.get();
+    auto stage = std::make_shared<plat::Container>();
+    stage->name = "stage";
+    root_->addChild(stage);
+    sparr_.set("stage", stage);
+    auto bgstage = std::make_shared<plat::Container>();
+    bgstage->name = "bgstage";
+    root_->addChild(bgstage);
+    sparr_.set("bgstage", bgstage);
+    if (web && startlog_->field()) root_->addChild(startlog_->field());
+
+    // 6. Content tables.
+    buildTables();
+
+    // 7. Delivery-quest item boxes.
+    xarr_ = deliveryBoxX(info_.fwidth, info_.t);
+
+    // 8. Version notice type.
+    if (build != kvr::BuildVariant::IOS) {
+        allversionload();
+        so_->flush();
+    }
+
+    // 9. Loading.
+    loadingstage_->Loadingstage(img_, info_, sparr_);
+    chainHandler_ = onFrame(&World::loadingcomplete);
+    tipCounter_ = 600;
+}
+
+World::~World() {
+    *alive_ = false;
+    // Nothing of this world may run after it: requests, loads, sounds, handlers, tweens.
+    server_->cancelAll();
+    for (auto id : probeRequests_) platform_.http().cancel(id);
+    probeRequests_.clear();
+    loader_->cancelAll();
+    loadingstage_->dispose();
+    if (backKeyHooked_) platform_.lifecycle().onBackKey = nullptr;
+    info_.playSound = nullptr;
+    if (root_) {
+        root_->frames().clear();
+        root_->juggler().clear();
+        platform_.engine().disposeRoot(root_);
+    }
+    sparr_.layers.clear();
+    img_.objects.clear();
+    info_.atlas = nullptr;
+    info_.startlog = nullptr;
+    root_.reset();
+    --gLiveWorlds;
+}
+
+plat::ListenerId World::onFrame(void (World::*fn)()) {
+    std::weak_ptr<bool> alive = alive_;
+    if (!fn) {
+        return root_->frames().add([this, alive] {
+            if (!alive.expired() && *alive.lock()) loader_->poll();
+        });
+    }
+    return root_->frames().add([this, alive, fn] {
+        if (!alive.expired() && *alive.lock()) (this->*fn)();
+    });
+}
+
+void World::log(const std::string& line) {
+    if (startlog_) startlog_->append(line);
+}
+
+void World::startProbe() {
+    const std::string search = config_.servers.probeSearch;
+    const std::string store = config_.servers.probeStore;
+    if (search.empty() || store.empty()) return;
+    std::weak_ptr<bool> alive = alive_;
+    auto& http = platform_.http();
+    probeRequests_.push_back(http.head(search, [this, alive, store](const plat::HttpResult& r) {
+        if (alive.expired() || !*alive.lock()) return;
+        const bool searchReachable = r.status > 0;
+        probeRequests_.push_back(platform_.http().head(store, [this, alive, searchReachable](const plat::HttpResult& s) {
+            if (alive.expired() || !*alive.lock()) return;
+            const bool storeReachable = s.status > 0;
+            info_.storeblocked = (!storeReachable && searchReachable) ? 1 : 0;
+        }));
+    }));
+}
+
+void World::buildTables() {
+    // The game side's record and the sound list of the loading stage.
+    loadingstage_->so = so_;
+    loadingstage_->loadingcom = 0;
+    loadingstage_->Data.assign(kvr::soundeffects.begin(), kvr::soundeffects.end());
+    info_.equipids = &kvr::equipids();
+    info_.bonustable = &kvr::bonustable();
+}
+
+void World::allversionload() {
+    if (config_.seams.allversionload) {
+        config_.seams.allversionload(info_);
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    server_->queryVersion(info_.buildversion, [this, alive](const std::string& type) {
+        if (alive.expired() || !*alive.lock()) return;
+        so_->set(kvr::keys::version, type);
+        so_->flush();
+    });
+}
+
+void World::loadingcomplete() {
+    if (loadingstage_->loadingcom != 2) return;
+    log("get source complete\n");
+    root_->frames().remove(chainHandler_);
+    chainHandler_ = onFrame(&World::buildcomplete);
+    step_ = Step::Building;
+    if (config_.seams.Build) {
+        config_.seams.Build(sparr_, img_, info_);
+        builtBySeam_ = true;
+    }
+}
+
+bool World::buildDone() const { return builtBySeam_; }
+
+void World::buildcomplete() {
+    if (!buildDone()) return;
+    step_ = Step::Fading;
+    loadingstage_->Fade(sparr_);
+    if (config_.seams.startmenuset) config_.seams.startmenuset(info_, img_);
+    root_->frames().remove(chainHandler_);
+    chainHandler_ = onFrame(&World::Loadingfadecomplete);
+}
+
+void World::Loadingfadecomplete() {
+    if (!loadingstage_->loadfade) return;
+    root_->frames().remove(chainHandler_);
+    chainHandler_ = 0;
+    const kvr::BuildVariant build = config_.build;
+    if (build != kvr::BuildVariant::IOS) {
+        const plat::Value& v = so_->get(kvr::keys::version);
+        const int type = kvr::looseEquals(v, 1) ? 1 : kvr::looseEquals(v, 2) ? 2 : 0;
+        if (type && config_.seams.showversion) config_.seams.showversion(sparr_, info_, img_, type);
+    }
+    log("let us play\n");
+    so_->set(kvr::keys::complete, true);
+    startlog_->clear();
+    if (build == kvr::BuildVariant::Web && startlog_->field()) startlog_->field()->removeFromParent();
+    versionHandler_ = onFrame(&World::version);
+    if (build == kvr::BuildVariant::Android) {
+        platform_.lifecycle().onBackKey = [] { return true; };
+        backKeyHooked_ = true;
+    }
+    step_ = Step::Running;
+    if (config_.seams.StartMENU) config_.seams.StartMENU(img_, info_, sparr_);
+}
+
+void World::version() {
+    plat::Container* play = sparr_["totgamestage"];
+    if (play && play->visible) {
+        if (config_.seams.neigouwait) config_.seams.neigouwait(sparr_, info_, img_);
+        if (++tipCounter_ > 600) {
+            tipCounter_ = 0;
+            replaceTip();
+        }
+    }
+    if (config_.build != kvr::BuildVariant::IOS) {
+        plat::Container* notice = sparr_["versionstage"];
+        if (!notice || !notice->visible) {
+            if (++noticeCounter_ > 72000) {
+                allversionload();
+                noticeCounter_ = 0;
+            }
+        } else {
+            noticeCounter_ = 0;
+        }
+    }
+}
+
+void World::replaceTip() {
+    auto tip = img_.get<plat::Picture>("tip");
+    if (!tip || !info_.atlas) return;
+    const std::string shown = tip->textureName();
+    std::string name;
+    for (int tries = 0; tries < 1000; ++tries) {
+        const double r = info_.random->next();
+        const int n = config_.build == kvr::BuildVariant::Android ? static_cast<int>(kvr::roundHalfUp(r * 28))
+                                                                   : static_cast<int>(kvr::roundHalfUp(r * 25)) + 2;
+        name = "tip" + std::to_string(n);
+        if (name != shown) break;
+    }
+    if (name == shown) return;
+    tip->releaseTexture();
+    tip->setTexture(info_.atlas->texture(name));
+}

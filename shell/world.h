@@ -1,0 +1,117 @@
+#pragma once
+// The root of the game world: the registry, the layer and object maps, the
+// content tables, the reachability probe, the start counter and version query,
+// the start-up chain and the per-frame loop `version`.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+#include "shell/asset_loader.h"
+#include "shell/maker_server.h"
+#include "shell/registry.h"
+
+class SysLoadingstage;
+
+namespace kvr {
+
+// Addresses the world talks to. An empty address sends nothing.
+struct ServerConfig {
+    std::string makerServer;
+    std::string probeSearch; // a widely used search site's home page
+    std::string probeStore;  // the Android app store's home page
+    // makerServer() and KELVORAN_PROBE_SEARCH / KELVORAN_PROBE_STORE.
+    static ServerConfig fromEnvironment();
+    // Nothing leaves the machine (tests and the developer program).
+    static ServerConfig offline() { return {}; }
+};
+
+// Calls the chain makes into screens and services that other classes own.
+// An empty hook does nothing.
+struct ChainSeams {
+    std::function<void(SpArr&, Img&, Sysinfo&)> Build;        // replaces the screen builder
+    std::function<void(Sysinfo&, Img&)> startmenuset;
+    std::function<void(Img&, Sysinfo&, SpArr&)> StartMENU;
+    std::function<void(SpArr&, Sysinfo&, Img&)> neigouwait;   // the ad-reward poll
+    std::function<void(SpArr&, Sysinfo&, Img&, int)> showversion;
+    std::function<void(Sysinfo&)> allversionload;              // replaces the built-in query
+};
+
+struct WorldConfig {
+    BuildVariant build = BuildVariant::Android;
+    ServerConfig servers;
+    ChainSeams seams;
+    AssetDelays delays;
+};
+
+} // namespace kvr
+
+class World {
+public:
+    enum class Step { Loading, Building, Fading, Running };
+
+    World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig config);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Step step() const { return step_; }
+    Sysinfo& sysinfo() { return info_; }
+    SpArr& sparr() { return sparr_; }
+    Img& img() { return img_; }
+    const plat::RootPtr& root() const { return root_; }
+    SysLoadingstage& loadingstage() { return *loadingstage_; }
+    kvr::MakerServer& server() { return *server_; }
+    kvr::AssetLoader& loader() { return *loader_; }
+    const std::shared_ptr<plat::SaveRecord>& so() const { return so_; }
+    const kvr::WorldConfig& config() const { return config_; }
+
+    int tipCounter() const { return tipCounter_; }
+    int noticeCounter() const { return noticeCounter_; }
+    // Item-box x positions of the delivery-quest dialog for 1, 2 or 3 kinds (entry 0 empty).
+    const std::array<std::vector<double>, 4>& xarr() const { return xarr_; }
+    static std::array<std::vector<double>, 4> deliveryBoxX(double fwidth, double t);
+
+    // Fetches the version-notice type and stores it in `version`.
+    void allversionload();
+    // World objects alive in this process.
+    static long liveCount();
+
+private:
+    void startProbe();
+    void buildTables();
+    void loadingcomplete();
+    void buildcomplete();
+    void Loadingfadecomplete();
+    void version();
+    void replaceTip();
+    bool buildDone() const;
+    void log(const std::string& line);
+    plat::ListenerId onFrame(void (World::*fn)());
+
+    plat::Platform& platform_;
+    plat::RootPtr root_;
+    kvr::WorldConfig config_;
+    std::shared_ptr<plat::SaveRecord> so_;
+    Sysinfo info_;
+    SpArr sparr_;
+    Img img_;
+    std::unique_ptr<kvr::AssetLoader> loader_;
+    std::unique_ptr<kvr::MakerServer> server_;
+    std::unique_ptr<StartLog> startlog_;
+    std::unique_ptr<SysLoadingstage> loadingstage_;
+    std::array<std::vector<double>, 4> xarr_;
+    std::vector<std::uint64_t> probeRequests_;
+    std::shared_ptr<bool> alive_;
+
+    Step step_ = Step::Loading;
+    plat::ListenerId chainHandler_ = 0;
+    plat::ListenerId versionHandler_ = 0;
+    int tipCounter_ = 0;
+    int noticeCounter_ = 0;
+    bool backKeyHooked_ = false;
+    bool builtBySeam_ = false;
+};

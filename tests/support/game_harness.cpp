@@ -1,0 +1,147 @@
+#include "tests/support/game_harness.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/value_json.h"
+
+#ifndef KVR_RES_DIR
+#define KVR_RES_DIR "res"
+#endif
+
+namespace kvr::test {
+
+std::string resDir() { return KVR_RES_DIR; }
+
+GameHarness::GameHarness(GameOptions options) : options_(std::move(options)) {
+    if (options_.dataDir.empty()) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kvr-game-XXXXXX").string();
+        if (char* d = ::mkdtemp(tmpl.data())) dataDir_ = d;
+        ownDataDir_ = true;
+    } else {
+        dataDir_ = options_.dataDir;
+    }
+    startProgram();
+}
+
+GameHarness::~GameHarness() {
+    host_.reset();
+    platform_.reset();
+    if (ownDataDir_ && !dataDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+}
+
+void GameHarness::startProgram() {
+    plat::PlatformOptions po;
+    po.headless = true;
+    po.width = options_.width;
+    po.height = options_.height;
+    po.dataDir = dataDir_;
+    po.resDir = options_.resDir.empty() ? resDir() : options_.resDir;
+    po.language = options_.language;
+    po.seed = options_.seed;
+    platform_ = plat::makeHeadlessPlatform(po);
+    HostConfig hc;
+    hc.build = options_.build;
+    hc.servers = options_.servers;
+    hc.seams = options_.seams;
+    hc.delays = options_.delays;
+    hc.texttalk = options_.texttalk;
+    hc.ads = options_.ads;
+    host_ = std::make_unique<Kelvoran>(*platform_, std::move(hc));
+}
+
+void GameHarness::restartProgram() {
+    host_.reset();
+    platform_.reset();
+    startProgram();
+}
+
+void GameHarness::step(int frames) {
+    for (int i = 0; i < frames; ++i) engine().step();
+}
+
+bool GameHarness::stepUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        engine().step();
+        if (done()) return true;
+    }
+    return false;
+}
+
+bool GameHarness::startUp(int maxFrames) {
+    return stepUntil([this] { return world() && world()->step() == World::Step::Running; }, maxFrames);
+}
+
+plat::DisplayObject* GameHarness::find(const std::string& name) {
+    if (!world()) return nullptr;
+    if (auto* o = world()->img()[name]) return o;
+    return world()->sparr()[name];
+}
+
+bool GameHarness::shown(const std::string& name) {
+    plat::DisplayObject* o = find(name);
+    if (!o || !o->root()) return false;
+    for (plat::DisplayObject* p = o; p; p = p->parent())
+        if (!p->visible) return false;
+    return true;
+}
+
+double GameHarness::alpha(const std::string& name) {
+    plat::DisplayObject* o = find(name);
+    return o ? o->alpha() : -1;
+}
+
+std::string GameHarness::picture(const std::string& name) {
+    if (auto* p = dynamic_cast<plat::Picture*>(find(name))) return p->textureName();
+    return "";
+}
+
+plat::Rect GameHarness::bounds(const std::string& name) {
+    plat::DisplayObject* o = find(name);
+    if (!o) return {};
+    plat::Rect r = o->boundsOnScreen();
+    if (plat::Root* root = o->root()) {
+        r.x += root->viewport().x;
+        r.y += root->viewport().y;
+    }
+    return r;
+}
+
+void GameHarness::touchAt(double px, double py, int framesAfter) {
+    engine().touch(plat::TouchPhase::Began, px, py);
+    engine().touch(plat::TouchPhase::Ended, px, py);
+    step(framesAfter);
+}
+
+bool GameHarness::tap(const std::string& name, int framesAfter) {
+    if (!find(name)) return false;
+    const plat::Rect r = bounds(name);
+    touchAt(r.x + r.width / 2, r.y + r.height / 2, framesAfter);
+    return true;
+}
+
+std::string GameHarness::saveJson() { return plat::recordToJson(save().values(), true); }
+
+std::vector<plat::PlayRecord> GameHarness::plays() const {
+    const auto* log = platform_->playLog();
+    return log ? *log : std::vector<plat::PlayRecord>{};
+}
+
+std::vector<plat::PlayRecord> GameHarness::musicPlays() const {
+    std::vector<plat::PlayRecord> out;
+    for (auto& p : plays())
+        if (p.music) out.push_back(p);
+    return out;
+}
+
+std::vector<plat::PlayRecord> GameHarness::effectPlays() const {
+    std::vector<plat::PlayRecord> out;
+    for (auto& p : plays())
+        if (!p.music) out.push_back(p);
+    return out;
+}
+
+} // namespace kvr::test

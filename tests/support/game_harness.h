@@ -1,0 +1,91 @@
+#pragma once
+// The whole game, headless: the host and its world over a chosen screen size,
+// language, build and seed, with the save record in a temporary folder.
+// Steps frames, finds controls by name, touches them, reads what they show,
+// takes screenshots and reads the save record.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+#include "shell/kelvoran.h"
+
+namespace kvr::test {
+
+struct GameOptions {
+    int width = 360;
+    int height = 640;
+    std::string language = "en";   // the system language code the platform reports
+    BuildVariant build = BuildVariant::Android;
+    std::uint64_t seed = 1;
+    std::string dataDir;            // "" for a fresh temporary folder, removed at the end
+    std::string resDir;             // "" for the generated assets
+    ServerConfig servers = ServerConfig::offline();
+    ChainSeams seams;
+    AssetDelays delays;
+    std::shared_ptr<TextInputSeam> texttalk;
+    std::shared_ptr<AdBridgeSeam> ads;
+};
+
+class GameHarness {
+public:
+    explicit GameHarness(GameOptions options = {});
+    ~GameHarness();
+    GameHarness(const GameHarness&) = delete;
+    GameHarness& operator=(const GameHarness&) = delete;
+
+    plat::Platform& platform() { return *platform_; }
+    plat::Engine& engine() { return platform_->engine(); }
+    Kelvoran& host() { return *host_; }
+    World* world() { return host_->world(); }
+    Sysinfo* info() { return world() ? &world()->sysinfo() : nullptr; }
+    SpArr* sparr() { return world() ? &world()->sparr() : nullptr; }
+    Img* img() { return world() ? &world()->img() : nullptr; }
+    const GameOptions& options() const { return options_; }
+    const std::string& dataDir() const { return dataDir_; }
+
+    void step(int frames = 1);
+    // Steps until the condition holds (checked after each frame); false after maxFrames.
+    bool stepUntil(const std::function<bool()>& done, int maxFrames);
+    // Through the 45-frame wait and the whole start-up chain.
+    bool startUp(int maxFrames = 2000);
+
+    // A control by its name in Img, else a layer by its name in SpArr.
+    plat::DisplayObject* find(const std::string& name);
+    bool exists(const std::string& name) { return find(name) != nullptr; }
+    // Visible itself and through every parent.
+    bool shown(const std::string& name);
+    double alpha(const std::string& name);
+    std::string picture(const std::string& name); // the atlas name a picture shows
+    plat::Rect bounds(const std::string& name);   // in output pixels
+    // A touch that begins and ends on the object's centre; delivered by the next frame.
+    bool tap(const std::string& name, int framesAfter = 1);
+    void touchAt(double px, double py, int framesAfter = 1);
+
+    bool screenshot(const std::string& pngPath) { return engine().screenshot(pngPath); }
+    plat::SaveRecord& save() { return host_->so(); }
+    std::string saveJson();
+
+    // Ends this program run and starts a new one on the same save folder
+    // (the in-memory records are dropped, the files stay).
+    void restartProgram();
+
+    std::vector<plat::PlayRecord> plays() const;
+    std::vector<plat::PlayRecord> musicPlays() const;
+    std::vector<plat::PlayRecord> effectPlays() const;
+
+private:
+    void startProgram();
+    GameOptions options_;
+    std::string dataDir_;
+    bool ownDataDir_ = false;
+    std::unique_ptr<plat::Platform> platform_;
+    std::unique_ptr<Kelvoran> host_;
+};
+
+// The generated asset folder.
+std::string resDir();
+
+} // namespace kvr::test
