@@ -1,1 +1,9 @@
-# Platform service tests: target_sources(platform_tests PRIVATE ...)
+# Platform service tests: their own executable, so they build and run while
+# the rest of the platform tests are still in the making.
+find_library(KVR_MP3LAME_LIB mp3lame REQUIRED)
+add_executable(platform_services_tests
+  services_save_test.cpp
+  services_audio_test.cpp
+)
+target_link_libraries(platform_services_tests PRIVATE kvr_platform PkgConfig::SDL2 ${KVR_MP3LAME_LIB} GTest::gtest_main)
+gtest_discover_tests(platform_services_tests DISCOVERY_TIMEOUT 60)
