@@ -84,7 +84,8 @@ public:
     double pivotX = 0, pivotY = 0;
     bool visible = true;
     bool touchable = true;
-    BlendMode blend = BlendMode::Normal;
+    BlendMode blend = BlendMode::Normal; // Add also applies to everything inside
+    double brightness = 1; // colour multiplier down the tree (dimmed looks)
 
     double alpha() const { return alpha_; }
     void setAlpha(double a); // clamped to [0, 1]
@@ -123,8 +124,16 @@ public:
     // Hit test in local coordinates: the topmost touchable visible object.
     virtual DisplayObject* hitTest(Point local);
 
+    // Bounds of the content after the transform m (local space to m's space).
+    virtual Rect boundsUnder(const Matrix& m) const;
+
+    // Effective visibility: this object and every parent visible, not disposed.
+    bool shownOnScreen() const;
+
 protected:
     friend class Container;
+    // Called for each object on the bubbling path before its handlers.
+    virtual void touched(TouchEvent&) {}
     Container* parent_ = nullptr;
     bool disposed_ = false;
 
@@ -151,6 +160,7 @@ public:
     const std::vector<DisplayPtr>& children() const { return children_; }
 
     Rect localBounds() const override; // union of the children's bounds
+    Rect boundsUnder(const Matrix& m) const override;
     DisplayObject* hitTest(Point local) override;
     void dispose() override;
     ~Container() override;
@@ -202,11 +212,15 @@ public:
     std::size_t triggeredCount() const { return triggered_.size(); }
     void dispose() override;
 
+protected:
+    void touched(TouchEvent& ev) override;
+
 private:
-    void handleTouch(TouchEvent& ev);
+    void updateLook();
     ContainerPtr skin_;
     bool enabled_ = true;
-    bool pressed_ = false;
+    bool pressed_ = false;  // a press is held and lies over the button
+    bool tracking_ = false; // a press began on the button and has not ended
     struct Handler {
         ListenerId id;
         std::function<void()> fn;

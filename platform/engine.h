@@ -66,7 +66,13 @@ public:
     void removeFramePoll(ListenerId id);
 
     // Queue touches in output pixels; they are delivered at the next frame boundary.
+    // A Began goes to the topmost touchable object under the point (roots later
+    // in the list lie above earlier ones); Moved and Ended go to that same
+    // object wherever the point is. A new Began ends an unfinished touch first.
     void touch(TouchPhase phase, double px, double py);
+    bool touchActive() const { return !touchTarget_.expired(); }
+    // The object under a point in output pixels, as a Began would find it.
+    DisplayObject* hitTest(double px, double py) const;
 
     // One frame: polls, queued touches, each root's per-frame handlers, tweens.
     void step();
@@ -89,6 +95,8 @@ private:
     };
     std::vector<PendingTouch> pending_;
     std::weak_ptr<DisplayObject> touchTarget_; // the one active touch
+    std::weak_ptr<Root> touchRoot_;            // the root it began on
+    Point lastTouch_;                          // in output pixels
 };
 
 } // namespace plat

@@ -4,6 +4,7 @@
 // does not run, one added during dispatch first runs next frame.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/display.h"
@@ -25,7 +26,8 @@ private:
         std::function<void()> fn;
         bool live;
     };
-    std::vector<Entry> entries_;
+    void compact();
+    std::vector<std::shared_ptr<Entry>> entries_;
     int depth_ = 0;
 };
 

@@ -59,12 +59,14 @@ public:
     void removeTweensOf(const DisplayObject* target);
     void advance(double dt);
     void clear();
-    std::size_t size() const { return tweens_.size(); }
+    std::size_t size() const; // tweens still running
+    bool contains(const TweenPtr& t) const;
     double elapsed() const { return elapsed_; }
 
 private:
-    std::vector<TweenPtr> tweens_;
+    std::vector<TweenPtr> tweens_; // null slots while advancing, removed after
     double elapsed_ = 0;
+    int depth_ = 0;
 };
 
 } // namespace plat
