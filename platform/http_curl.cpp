@@ -173,6 +173,8 @@ private:
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
         curl_easy_setopt(easy, CURLOPT_USERAGENT, "kelvoran");
+        // The own machine is never reached through a proxy.
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r->errbuf);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, r.get());
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
