@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <lame/lame.h>
 #include <SDL.h>
+#include <SDL_mixer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -122,6 +124,58 @@ TEST_F(AudioTest, AnEndHandlerMayPlayAgain) {
     };
     audio->play(get, 2, again);
     ASSERT_TRUE(pollUntil(*audio, [&] { return plays == 3; }));
+}
+
+// The one mixer channel playing now, or -1.
+int playingChannel() {
+    int found = -1;
+    for (int c = 0; c < Mix_AllocateChannels(-1); ++c)
+        if (Mix_Playing(c)) found = found < 0 ? c : -2;
+    return found;
+}
+
+int peak(const Mix_Chunk* chunk) {
+    int p = 0;
+    const auto* s = reinterpret_cast<const Sint16*>(chunk->abuf);
+    for (Uint32 i = 0; i < chunk->alen / 2; ++i) p = std::max(p, std::abs(static_cast<int>(s[i])));
+    return p;
+}
+
+TEST_F(AudioTest, LoudPlaysUseAnAmplifiedCopyQuietOnesTheChannelVolume) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto audio = plat::makeSdlAudio();
+    int freq = 0, chans = 0;
+    Uint16 fmt = 0;
+    ASSERT_TRUE(Mix_QuerySpec(&freq, &fmt, &chans));
+    ASSERT_EQ(fmt, AUDIO_S16SYS);
+    const plat::SoundId s = audio->load(path("bgm.mp3"));
+    ASSERT_NE(s, 0u);
+    struct Seen {
+        int peak, volume;
+    };
+    auto playAt = [&](double v) {
+        const plat::ChannelId id = audio->play(s, v);
+        const int c = playingChannel();
+        EXPECT_GE(c, 0);
+        Seen seen{c >= 0 ? peak(Mix_GetChunk(c)) : 0, c >= 0 ? Mix_Volume(c, -1) : 0};
+        audio->stop(id);
+        audio->poll();
+        return seen;
+    };
+    const Seen full = playAt(1);
+    EXPECT_EQ(full.volume, MIX_MAX_VOLUME);
+    ASSERT_GT(full.peak, 5000);
+    ASSERT_LT(full.peak, 12000);
+    for (double v : {2.0, 2.5}) {
+        const Seen loud = playAt(v);
+        EXPECT_EQ(loud.volume, MIX_MAX_VOLUME);
+        EXPECT_NEAR(loud.peak, full.peak * v, 2 * v);
+    }
+    for (double v : {0.4, 0.25, 0.3}) {
+        const Seen quiet = playAt(v);
+        EXPECT_EQ(quiet.peak, full.peak); // the shared decoded samples
+        EXPECT_EQ(quiet.volume, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+    }
 }
 
 TEST(AmplifySamples, ScalesAndClips) {
