@@ -149,7 +149,7 @@ TEST_F(HttpTest, CancelledRequestsCallNothing) {
     EXPECT_EQ(calls, 0);
 }
 
-TEST(MakerServer, FromTheEnvironmentWithADefault) {
+TEST(ServerSetting, FromTheEnvironmentWithADefault) {
     const char* old = std::getenv("KELVORAN_SERVER");
     const std::string keep = old ? old : "";
     ::unsetenv("KELVORAN_SERVER");

@@ -76,7 +76,7 @@ TEST_F(BrowserTest, SystemBrowserPassesTheAddressAsOneArgumentWithoutAShell) {
     fs::remove_all(dir);
 }
 
-TEST(Language, FromTheLocale) {
+TEST(SystemLanguage, FromTheLocale) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"zh_CN.UTF-8", "zh-CN"}, {"zh_CN", "zh-CN"}, {"zh_SG.UTF-8", "zh-CN"}, {"zh", "zh-CN"},
         {"zh_TW.UTF-8", "zh-TW"}, {"zh_HK.Big5", "zh-TW"}, {"zh-TW", "zh-TW"},  {"en_US.UTF-8", "en"},
@@ -86,7 +86,7 @@ TEST(Language, FromTheLocale) {
     for (const auto& [locale, code] : cases) EXPECT_EQ(plat::languageFromLocale(locale), code) << locale;
 }
 
-TEST(Language, EnvironmentOrderAndOverride) {
+TEST(SystemLanguage, EnvironmentOrderAndOverride) {
     const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     std::vector<std::optional<std::string>> saved;
     for (const char* n : names) {
@@ -109,7 +109,7 @@ TEST(Language, EnvironmentOrderAndOverride) {
     }
 }
 
-TEST(Lifecycle, KeepAwakeAndHooks) {
+TEST(LifecycleHooks, KeepAwakeAndHooks) {
     std::vector<bool> applied;
     plat::BasicLifecycle life("", [&](bool on) { applied.push_back(on); });
     EXPECT_FALSE(life.keptAwake());
@@ -131,7 +131,7 @@ TEST(Lifecycle, KeepAwakeAndHooks) {
     EXPECT_TRUE(life.notifyBack());
 }
 
-TEST(Log, SinkSeesEveryLine) {
+TEST(PlatformLog, SinkSeesEveryLine) {
     std::vector<std::string> lines;
     plat::setLogSink([&](const std::string& l) { lines.push_back(l); });
     plat::setLogQuiet(true);

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PlatformTest : public ::testing::Test {
+class PlatformAggregateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/kvr-platform-XXXXXX";
@@ -38,7 +38,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(PlatformTest, HeadlessServicesAnswerAtFrameBoundaries) {
+TEST_F(PlatformAggregateTest, HeadlessServicesAnswerAtFrameBoundaries) {
     testsrv::Server server([](int fd, const std::atomic<bool>& stopping) {
         testsrv::readRequest(fd, stopping);
         testsrv::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\nG");
@@ -90,7 +90,7 @@ TEST_F(PlatformTest, HeadlessServicesAnswerAtFrameBoundaries) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(p->random().next(), q->random().next());
 }
 
-TEST_F(PlatformTest, SdlRunLoopStepsAndDrawsAtMostSixtyFramesASecond) {
+TEST_F(PlatformAggregateTest, SdlRunLoopStepsAndDrawsAtMostSixtyFramesASecond) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     auto p = plat::makeSdlPlatform(options());
