@@ -1,8 +1,10 @@
 // The factory entry point, the hero cards and the layer utilities.
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/services.h"
 #include "screens/sys_build2.h"
+#include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 
 namespace {
@@ -106,11 +108,93 @@ void SysBuild2::ImgRemove(SpArr& sparr, Img& img, const std::string& layer, cons
     img.erase(name);
 }
 
-void SysBuild2::partyBuffs(const Sysinfo&, std::int64_t& atk, std::int64_t& def) {
+void SysBuild2::partyBuffs(const Sysinfo& info, std::int64_t& atk, std::int64_t& def) {
     atk = 0;
     def = 0;
+    if (!info.sysBuildData) return;
+    const partystate& ps = info.sysBuildData->otherinfo.partystate;
+    if (!ps.atkbuff.empty()) atk = SysFigure::ArrToNum(ps.atkbuff);
+    if (!ps.defbuff.empty()) def = SysFigure::ArrToNum(ps.defbuff);
 }
 
-void SysBuild2::sethero(SpArr&, Img&, Sysinfo&, bool) {}
+void SysBuild2::sethero(SpArr& sparr, Img& img, Sysinfo& info, bool start) {
+    if (!info.sysBuildData) return;
+    SysBuildData& data = *info.sysBuildData;
+    const auto& order = data.allinfo.globalinfo.partyorder;
+    if (start) {
+        auto inRange = [](int slot) { return slot >= 0 && slot < 3; };
+        const int cell = data.mapinfo.partycell.index();
+        plat::DisplayObject* tile = img["landbg" + std::to_string(cell >= 0 && cell < 36 ? cell : 0)];
+        plat::DisplayObject* bar = img["landuibg"];
+        if (inRange(order[0]) && tile) {
+            if (plat::Container* lead = sparr["Playhero" + std::to_string(order[0])]) {
+                lead->x = tile->x;
+                lead->y = tile->y;
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            plat::Point at{bar ? bar->x + (2 + 56 * k) * info.t : 0, bar ? bar->y + 4 * info.t : 0};
+            parr[k] = at;
+            if (!inRange(order[k + 1])) continue;
+            if (plat::Container* reserve = sparr["Playhero" + std::to_string(order[k + 1])]) {
+                reserve->x = at.x;
+                reserve->y = at.y;
+            }
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "Playhero" + std::to_string(i);
+        plat::Container* card = sparr[name];
+        const std::optional<HeroView>& hero = data.playarr[i];
+        if (!hero) {
+            if (card) card->visible = false;
+            continue;
+        }
+        if (card) card->visible = true;
+        if (plat::DisplayObject* dead = img[name + "dead"]) {
+            dead->visible = SysFigure::ArrToNum(hero->herostats.curhp) == 0;
+        }
+        changecard(img, info, name, {hero->cardimages.begin(), hero->cardimages.end()});
+        newcardnum(img, info, name, hero->herostats.curhp, hero->herostats.curmp, hero->herostats.attack,
+                   hero->herostats.defence);
+    }
+    setherohpmp(img, info);
+}
 
-void SysBuild2::setherohpmp(Img&, Sysinfo&, long, long) {}
+void SysBuild2::setherohpmp(Img& img, Sysinfo& info, long hp, long mp) {
+    if (!info.sysBuildData) return;
+    SysBuildData& data = *info.sysBuildData;
+    const int lead = data.allinfo.globalinfo.partyorder[0];
+    if (lead < 0 || lead > 2 || !data.playarr[lead]) return;
+    const HeroStats& stats = data.playarr[lead]->herostats;
+    const std::string card = "Playhero" + std::to_string(lead);
+
+    // One of the two panel rows: the number, its maximum and the bar.
+    auto row = [&](long value, const ScrambledNumber& stored, const ScrambledNumber& max, const char* num,
+                   const char* tot, const char* barName, const std::function<void(long)>& jump) -> long {
+        if (value == -99) return value;
+        if (value == -1) {
+            value = SysFigure::ArrToNum(stored);
+            if (jump) jump(value);
+        }
+        const long maxValue = SysFigure::ArrToNum(max);
+        SysFigure::point(LabelValue(value), img, info, num, std::nullopt, 2, "a");
+        SysFigure::point(LabelValue(maxValue), img, info, tot, std::nullopt, 2, "a");
+        if (plat::DisplayObject* bar = img[barName]) {
+            if (value <= 0) {
+                bar->visible = false;
+            } else {
+                bar->visible = true;
+                const double share = maxValue > 0 ? std::min<double>(value, maxValue) / maxValue : 0;
+                bar->scaleX = 33 * share * info.t;
+            }
+        }
+        return value;
+    };
+    const long shownHp = row(hp, stats.curhp, stats.maxhp, "showhpnum", "showtothpnum", "showhp", onnowhp);
+    if (shownHp != -99) {
+        if (plat::DisplayObject* dead = img[card + "dead"]) dead->visible = shownHp <= 0;
+    }
+    row(mp, stats.curmp, stats.maxmp, "showmpnum", "showtotmpnum", "showmp", onnowmp);
+    newcardnum(img, info, card, stats.curhp, stats.curmp, stats.attack, stats.defence);
+}

@@ -4,12 +4,14 @@
 // (sethero, setherohpmp) and two small layer utilities.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/display.h"
 #include "screens/img_add.h"
 #include "shell/registry.h"
+#include "state/records.h"
 #include "state/number_label.h"
 
 class SysBuild2 {
@@ -48,14 +50,33 @@ public:
     // Takes the picture off the layer, releases it and clears its entry.
     void ImgRemove(SpArr& sparr, Img& img, const std::string& layer, const std::string& name);
 
+    // ---- The play screen showing the game state ----
+    // Hides every marker; unless hideOnly, shows those around the lead's cell.
+    void showMoveOrAtk(SpArr& sparr, Img& img, Sysinfo& info, bool hideOnly = false);
+    // Redraws the floor, markers and top bar; sets doorindex and chestindex.
+    void setmap(SpArr& sparr, Img& img, Sysinfo& info, FloorMap& map);
+    // Resets the party states (all of them with `all`), then setstate.
+    void clearstate(SpArr& sparr, Img& img, Sysinfo& info, bool all = false);
+    // Packs the active party-state icons from the left.
+    void setstate(SpArr& sparr, Img& img, Sysinfo& info);
+    // Redraws quick slots s to e - 1; slots 0 and 1 show hero n's runes (-1: the lead).
+    void setfast(SpArr& sparr, Img& img, Sysinfo& info, int n = -1, int s = 0, int e = 4);
+
     // Card suffixes in the order of a hero's card pictures.
     std::vector<std::string> bodyarr{"minor", "wepon", "body", "face", "bg", "block"};
     // Screen positions (pixels) of the two reserve cards on the bottom bar.
     std::array<plat::Point, 2> parr{};
     // The chat has not been joined since the world was made or the switch turned on.
     bool first = true;
+    // The HUD's rolling HP and MP counters jump to a value shown from the store;
+    // the HUD loop's owner connects these.
+    std::function<void(long)> onnowhp, onnowmp;
 
 private:
     // The party's current attack and defence bonuses.
     static void partyBuffs(const Sysinfo& info, std::int64_t& atk, std::int64_t& def);
+
+private:
+    // Names that setmap entered for the floor on screen, dropped at the next one.
+    std::vector<std::string> floornames_;
 };
