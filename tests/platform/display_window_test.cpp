@@ -1,0 +1,121 @@
+// The window renderer and its event pump, on SDL's dummy video driver.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/renderers.h"
+
+using namespace plat;
+
+namespace {
+
+void push(const SDL_Event& e) {
+    SDL_Event copy = e;
+    ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+}
+
+SDL_Event mouseButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.which = 0;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+} // namespace
+
+TEST(WindowRenderer, DrawsAndPumpsEventsIntoTheEngine) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto renderer = makeWindowRenderer(100, 200, "test");
+    if (!renderer) GTEST_SKIP() << "no dummy video driver";
+    Engine engine(std::move(renderer));
+    EXPECT_EQ(engine.renderer().outputWidth(), 100);
+    auto root = engine.createRoot({0, 0, 100, 200});
+    auto q = std::make_shared<Quad>(50, 200, 0x00FF00FF);
+    root->addChild(q);
+    std::vector<std::string> seen;
+    q->onTouch([&](TouchEvent& ev) {
+        const char* ph = ev.phase == TouchPhase::Began ? "began" : ev.phase == TouchPhase::Moved ? "moved" : "ended";
+        seen.push_back(std::string(ph) + " " + std::to_string(static_cast<int>(ev.global.x)) + "," +
+                       std::to_string(static_cast<int>(ev.global.y)));
+    });
+    int active = -1, backs = 0;
+    WindowEvents events;
+    events.onActive = [&](bool a) { active = a; };
+    events.onBack = [&] {
+        ++backs;
+        return true;
+    };
+    engine.draw();
+
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 12;
+    motion.motion.y = 22;
+    push(motion);
+    push(mouseButton(SDL_MOUSEBUTTONUP, 12, 22));
+    // A finger at a quarter across and half down: output pixels 25, 100.
+    push(finger(SDL_FINGERDOWN, 0.25f, 0.5f));
+    push(finger(SDL_FINGERUP, 0.25f, 0.5f));
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    push(key);
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(focus);
+    EXPECT_TRUE(pumpWindowEvents(engine, events));
+    EXPECT_TRUE(seen.empty()); // touches wait for the frame
+    engine.step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 10,20", "moved 12,22", "ended 12,22", "began 25,100",
+                                              "ended 25,100"}));
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(active, 0);
+
+    auto dir = std::filesystem::temp_directory_path() / ("kvr-window-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string shot = (dir / "window.png").string();
+    ASSERT_TRUE(engine.screenshot(shot));
+    SDL_Surface* raw = IMG_Load(shot.c_str());
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 100);
+    EXPECT_EQ(s->h, 200);
+    Uint8 r, g, b, a;
+    auto at = [&](int x, int y) {
+        Uint32 v = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+        SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
+    };
+    at(10, 10);
+    EXPECT_EQ(g, 255);
+    at(80, 10);
+    EXPECT_EQ(g, 0);
+    SDL_FreeSurface(s);
+    std::filesystem::remove_all(dir);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_FALSE(pumpWindowEvents(engine, events));
+}
