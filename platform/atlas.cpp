@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/display_log.h"
 #include "platform/engine.h"
@@ -55,6 +56,22 @@ bool TextureAtlas::load(Renderer& renderer, const std::string& pngPath, const st
     }
     page_ = std::move(page);
     return true;
+}
+
+bool TextureAtlas::load(Renderer& renderer, const std::string& xmlPath) {
+    clear();
+    pugi::xml_document doc;
+    if (!doc.load_file(xmlPath.c_str()) || !doc.child("TextureAtlas")) {
+        displayLog("atlas: cannot read " + xmlPath);
+        return false;
+    }
+    std::string image = doc.child("TextureAtlas").attribute("imagePath").as_string();
+    std::filesystem::path ip(image);
+    if (image.empty() || ip.has_root_path() || ip.filename() != ip || image == "." || image == "..") {
+        displayLog("atlas: refused picture path \"" + image + "\" in " + xmlPath);
+        return false;
+    }
+    return load(renderer, (std::filesystem::path(xmlPath).parent_path() / ip).string(), xmlPath);
 }
 
 TexturePtr TextureAtlas::texture(const std::string& name) const {

@@ -16,6 +16,9 @@ class TextureAtlas {
 public:
     // Loads page and names; false (and a log line) when either file is unusable.
     bool load(Renderer& renderer, const std::string& pngPath, const std::string& xmlPath);
+    // Same, with the page named by the XML's imagePath: a plain file name in the
+    // XML's own folder (a path that leads elsewhere is refused).
+    bool load(Renderer& renderer, const std::string& xmlPath);
     // The sub-picture; a name the atlas lacks gives a visible placeholder and a log line.
     // The placeholder carries the asked name (so name checks still work) and
     // has placeholder set; it draws as a magenta checker.

@@ -159,6 +159,16 @@ TEST(Atlas, UnusableFilesFailWithALogLine) {
                           {"atlas.png", "other.xml"},
                           {"absent.png", "atlas.xml"},
                           {"notpng.png", "atlas.xml"}};
+    // The page named inside the XML must be a plain file beside it.
+    TextureAtlas byName;
+    EXPECT_TRUE(byName.load(r, dir.file("atlas.xml")));
+    EXPECT_TRUE(byName.has("blue"));
+    for (const char* image : {"../atlas.png", "/etc/passwd", "sub/atlas.png", ""}) {
+        Captured log;
+        std::ofstream(dir.file("escape.xml")) << "<TextureAtlas imagePath=\"" << image << "\"/>";
+        EXPECT_FALSE(byName.load(r, dir.file("escape.xml"))) << image;
+        EXPECT_TRUE(log.mentions("refused")) << image;
+    }
     for (const auto& c : cases) {
         Captured log;
         TextureAtlas atlas;
