@@ -186,6 +186,8 @@ bool isWebAddress(const std::string& s) {
         if (port.empty() || port.size() > 5) return false;
         for (unsigned char c : port)
             if (!std::isdigit(c)) return false;
+        const int p = std::stoi(port);
+        if (p < 1 || p > 65535) return false;
     }
     return isIpv4(host) || isHostName(host);
 }

@@ -3,9 +3,14 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "screens/sys_build.h"
+#include "screens/sys_effect.h"
+#include "screens/systexiao.h"
 #include "shell/save_keys.h"
 #include "shell/start_log.h"
 #include "shell/sys_loadingstage.h"
+#include "state/sys_build_data.h"
+#include "state/sys_figure.h"
 #include "state/tables.h"
 
 namespace {
@@ -68,8 +73,18 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     info_.buildversion = kvr::buildVersionFor(build);
     info_.zhcn = platform_.lifecycle().systemLanguage() == "zh-CN";
     info_.slot28 = 0;
+    sysBuild_ = std::make_unique<SysBuild>();
+    info_.sysBuild = sysBuild_.get();
     loadingstage_ = std::make_unique<SysLoadingstage>(platform_, *loader_);
     info_.sysLoadingstage = loadingstage_.get();
+    sysBuildData_ = std::make_unique<SysBuildData>();
+    info_.sysBuildData = sysBuildData_.get();
+    sysEffect_ = std::make_unique<SysEffect>();
+    info_.sysEffect = sysEffect_.get();
+    sysFigure_ = std::make_unique<SysFigure>();
+    info_.sysFigure = sysFigure_.get();
+    systexiao_ = std::make_unique<Systexiao>();
+    info_.systexiao = systexiao_.get();
     SysLoadingstage* ls = loadingstage_.get();
     SpArr* sp = &sparr_;
     info_.playSound = [ls, sp](const std::string& path) { ls->PlaySound(*sp, path); };
@@ -166,11 +181,14 @@ void World::startProbe() {
 
 void World::buildTables() {
     // The game side's record and the sound list of the loading stage.
-    loadingstage_->so = so_;
+    sysBuildData_->BuildbaseData(static_cast<int>(config_.build), &platform_.saves());
+    loadingstage_->so = sysBuildData_->so ? sysBuildData_->so : so_;
     loadingstage_->loadingcom = 0;
     loadingstage_->Data.assign(kvr::soundeffects.begin(), kvr::soundeffects.end());
-    info_.equipids = &kvr::equipids();
-    info_.bonustable = &kvr::bonustable();
+    equipids_ = std::make_unique<kvr::EquipIds>(SysBuildData::BuildEquipData());
+    info_.equipids = equipids_.get();
+    bonustable_ = std::make_unique<kvr::BonusTable>(SysBuildData::BuildRateData());
+    info_.bonustable = bonustable_.get();
 }
 
 void World::allversionload() {
@@ -192,13 +210,18 @@ void World::loadingcomplete() {
     root_->frames().remove(chainHandler_);
     chainHandler_ = onFrame(&World::buildcomplete);
     step_ = Step::Building;
+    buildCalled_ = true;
     if (config_.seams.Build) {
         config_.seams.Build(sparr_, img_, info_);
         builtBySeam_ = true;
+    } else {
+        sysBuild_->Build(sparr_, img_, info_);
     }
 }
 
-bool World::buildDone() const { return builtBySeam_; }
+bool World::buildDone() const {
+    return buildCalled_ && (builtBySeam_ || sysBuild_->bulidcomplete == 4);
+}
 
 void World::buildcomplete() {
     if (!buildDone()) return;

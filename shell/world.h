@@ -13,8 +13,14 @@
 #include "shell/asset_loader.h"
 #include "shell/maker_server.h"
 #include "shell/registry.h"
+#include "state/tables.h"
 
 class SysLoadingstage;
+class SysBuild;
+class SysBuildData;
+class SysEffect;
+class SysFigure;
+class Systexiao;
 
 namespace kvr {
 
@@ -102,8 +108,17 @@ private:
     std::unique_ptr<kvr::AssetLoader> loader_;
     std::unique_ptr<kvr::MakerServer> server_;
     std::unique_ptr<StartLog> startlog_;
+    // The registry classes this world owns, in slot order.
+    std::unique_ptr<SysBuild> sysBuild_;
     std::unique_ptr<SysLoadingstage> loadingstage_;
+    std::unique_ptr<SysBuildData> sysBuildData_;
+    std::unique_ptr<SysEffect> sysEffect_;
+    std::unique_ptr<SysFigure> sysFigure_;
+    std::unique_ptr<Systexiao> systexiao_;
     std::array<std::vector<double>, 4> xarr_;
+    // Slots 4 and 9 point here.
+    std::unique_ptr<kvr::EquipIds> equipids_;
+    std::unique_ptr<kvr::BonusTable> bonustable_;
     std::vector<std::uint64_t> probeRequests_;
     std::shared_ptr<bool> alive_;
 
@@ -114,4 +129,5 @@ private:
     int noticeCounter_ = 0;
     bool backKeyHooked_ = false;
     bool builtBySeam_ = false;
+    bool buildCalled_ = false;
 };

@@ -25,6 +25,7 @@ GameHarness::GameHarness(GameOptions options) : options_(std::move(options)) {
 }
 
 GameHarness::~GameHarness() {
+    scene_.reset();
     host_.reset();
     platform_.reset();
     if (ownDataDir_ && !dataDir_.empty()) {
@@ -51,9 +52,16 @@ void GameHarness::startProgram() {
     hc.texttalk = options_.texttalk;
     hc.ads = options_.ads;
     host_ = std::make_unique<Kelvoran>(*platform_, std::move(hc));
+    scene_ = std::make_unique<SceneHarness>(platform_->engine());
+    scene_->setLookup([this](const std::string& name) -> plat::DisplayObject* {
+        if (!world()) return nullptr;
+        if (auto* o = world()->img()[name]) return o;
+        return world()->sparr()[name];
+    });
 }
 
 void GameHarness::restartProgram() {
+    scene_.reset();
     host_.reset();
     platform_.reset();
     startProgram();
@@ -73,54 +81,6 @@ bool GameHarness::stepUntil(const std::function<bool()>& done, int maxFrames) {
 
 bool GameHarness::startUp(int maxFrames) {
     return stepUntil([this] { return world() && world()->step() == World::Step::Running; }, maxFrames);
-}
-
-plat::DisplayObject* GameHarness::find(const std::string& name) {
-    if (!world()) return nullptr;
-    if (auto* o = world()->img()[name]) return o;
-    return world()->sparr()[name];
-}
-
-bool GameHarness::shown(const std::string& name) {
-    plat::DisplayObject* o = find(name);
-    if (!o || !o->root()) return false;
-    for (plat::DisplayObject* p = o; p; p = p->parent())
-        if (!p->visible) return false;
-    return true;
-}
-
-double GameHarness::alpha(const std::string& name) {
-    plat::DisplayObject* o = find(name);
-    return o ? o->alpha() : -1;
-}
-
-std::string GameHarness::picture(const std::string& name) {
-    if (auto* p = dynamic_cast<plat::Picture*>(find(name))) return p->textureName();
-    return "";
-}
-
-plat::Rect GameHarness::bounds(const std::string& name) {
-    plat::DisplayObject* o = find(name);
-    if (!o) return {};
-    plat::Rect r = o->boundsOnScreen();
-    if (plat::Root* root = o->root()) {
-        r.x += root->viewport().x;
-        r.y += root->viewport().y;
-    }
-    return r;
-}
-
-void GameHarness::touchAt(double px, double py, int framesAfter) {
-    engine().touch(plat::TouchPhase::Began, px, py);
-    engine().touch(plat::TouchPhase::Ended, px, py);
-    step(framesAfter);
-}
-
-bool GameHarness::tap(const std::string& name, int framesAfter) {
-    if (!find(name)) return false;
-    const plat::Rect r = bounds(name);
-    touchAt(r.x + r.width / 2, r.y + r.height / 2, framesAfter);
-    return true;
 }
 
 std::string GameHarness::saveJson() { return plat::recordToJson(save().values(), true); }

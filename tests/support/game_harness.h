@@ -11,6 +11,7 @@
 
 #include "platform/services.h"
 #include "shell/kelvoran.h"
+#include "tests/support/scene_harness.h"
 
 namespace kvr::test {
 
@@ -52,17 +53,18 @@ public:
     // Through the 45-frame wait and the whole start-up chain.
     bool startUp(int maxFrames = 2000);
 
-    // A control by its name in Img, else a layer by its name in SpArr.
-    plat::DisplayObject* find(const std::string& name);
+    // The scene: objects by name (Img first, then SpArr, then the trees).
+    SceneHarness& scene() { return *scene_; }
+    plat::DisplayObject* find(const std::string& name) { return scene_->find(name); }
     bool exists(const std::string& name) { return find(name) != nullptr; }
     // Visible itself and through every parent.
-    bool shown(const std::string& name);
-    double alpha(const std::string& name);
-    std::string picture(const std::string& name); // the atlas name a picture shows
-    plat::Rect bounds(const std::string& name);   // in output pixels
-    // A touch that begins and ends on the object's centre; delivered by the next frame.
-    bool tap(const std::string& name, int framesAfter = 1);
-    void touchAt(double px, double py, int framesAfter = 1);
+    bool shown(const std::string& name) { return scene_->shown(name); }
+    double alpha(const std::string& name) { return scene_->alpha(name); }
+    std::string picture(const std::string& name) { return scene_->textureName(name); }
+    plat::Rect bounds(const std::string& name) { return scene_->bounds(name); } // output pixels
+    // A touch that begins and ends on the object's centre.
+    bool tap(const std::string& name, int framesAfter = 1) { return scene_->tap(name, 1, framesAfter); }
+    void touchAt(double px, double py, int framesAfter = 1) { scene_->tapAt(px, py, 1, framesAfter); }
 
     bool screenshot(const std::string& pngPath) { return engine().screenshot(pngPath); }
     plat::SaveRecord& save() { return host_->so(); }
@@ -83,6 +85,7 @@ private:
     bool ownDataDir_ = false;
     std::unique_ptr<plat::Platform> platform_;
     std::unique_ptr<Kelvoran> host_;
+    std::unique_ptr<SceneHarness> scene_;
 };
 
 // The generated asset folder.
