@@ -153,7 +153,7 @@ public:
 
     virtual void connect(const std::string& host, int port, double timeoutSeconds = 10) = 0;
     virtual bool connected() const = 0;
-    virtual void writeUtf(const std::string& text) = 0; // buffered until flush
+    virtual void writeUtf(const std::string& text) = 0; // buffered; goes out at flush() or a later poll
     // Sends what can go without blocking; the rest goes out on later polls.
     virtual void flush() = 0;
     // Safe from inside the socket's own handlers; no event follows.
