@@ -63,7 +63,7 @@ Table pickerRow(const std::string& L, const std::string& plateName, const std::s
                 const std::string& left, const std::string& right) {
     const std::string P = L + "bg2";
     return {
-        pic(plateName, L, plate, 84, from(P, 240)),
+        pic(plateName, L, plate, 88, from(P, 246)),
         btn(left, L, "button033", "button102", "", before(plateName, 4), from(P, 240)),
         btn(right, L, "button032", "button102", "", past(plateName, 4), from(P, 240)),
     };
@@ -75,10 +75,10 @@ Table stagePicker() {
     Table t = {backdrop(L), panel(L)};
     append(t, title(L, "bg3", "bg4", "image004", "rtext022", "center", from(P, 20)));
     append(t, {
-        pic(L + "bg5", L, "block100", "center", past(L + "bg3", 4)),
-        pic(L + "bg6", L, "image088", "center", from(P, 122)),
-        pic(L + "bg7", L, "image086", "center", from(P, 90)),
-        onPlate("floorname", L, "rtext020", L + "bg7"),
+        pic(L + "bg5", L, "block100", from(P, 16), past(L + "bg3", 4)),
+        pic(L + "bg6", L, "image088", "center", from(P, 120)),
+        pic(L + "bg7", L, "image086", past(L + "bg5", 10), centerOn(L + "bg5")),
+        pic("floorname", L, "rtext020", from(L + "bg7", 6), centerOn(L + "bg7")),
         pic("floorclear", L, "image153", past("floorname", 4), centerOn(L + "bg7")),
         onPlate("floortext", L, "rtext064", L + "bg6"),
     });
@@ -102,7 +102,7 @@ Table endlessPicker() {
         pic(L + "bg4plate", L, "image062", past(L + "bg3", 8), from(P, 20)),
         onPlate(L + "bg4", L, "rtext137", L + "bg4plate"),
     };
-    append(t, resourceBar(L + "bg6", L, "Endless", "center", from(P, 62)));
+    append(t, resourceBar(L + "bg6", L, "Endless", past(L + "bg3", 8), from(P, 52)));
     append(t, {
         pic(L + "bg5", L, "image088", "center", from(P, 92)),
         onPlate(L + "bg7", L, "rtext136", L + "bg5"),
@@ -118,41 +118,42 @@ Table endlessPicker() {
 }
 
 // Cards in a row, 60 units apart, centred on the screen.
-double rowStart(int count) { return 180 - (60.0 * (count - 1) + 56) / 2; }
-
 Table recruiting() {
     const std::string L = "Getplayerstage";
     const std::string P = L + "bg2";
     Table t = {backdrop(L), panel(L)};
     append(t, title(L, "bg3", "bg4", "image059", "rtext019", from(P, 14), from(P, 16)));
     t.push_back(pic(L + "bg5", L, "block123", endOn(P, -14), from(P, 8)));
-    append(t, resourceBar(L + "bg6", L, "getplayer", "center", from(P, 62)));
+    append(t, resourceBar(L + "bg6", L, "getplayer", from(P, 14), from(P, 50)));
     append(t, {
-        pic(L + "bg7", L, "image070", "center", from(P, 252)),
+        pic(L + "bg7", L, "image070", from(P, 10), from(P, 244)),
         pic(L + "bg8", L, "image070", "center", from(P, -68)),
         onPlate(L + "bg9", L, "rtext121", L + "bg8"),
     });
-    const double x0 = rowStart(4);
-    for (int k = 0; k < 4; ++k) t.push_back(card("getHero" + s(k), L, x0 + 60 * k, from(P, 92)));
+    // Four candidates, 60 units apart and centred, each over its price and its button.
+    const double x0 = 180 - (60.0 * 3 + 58) / 2;
+    for (int k = 0; k < 4; ++k) t.push_back(card("getHero" + s(k), L, x0 + 60 * k, from(P, 76)));
     for (int k = 0; k < 4; ++k) {
-        t.push_back(pic("getplayerinfo" + s(k), L, "image071", centerOn("getHero" + s(k)), from(P, 152)));
+        t.push_back(pic("getplayerinfo" + s(k), L, "image071", centerOn("getHero" + s(k)), from(P, 136)));
     }
     for (int k = 0; k < 4; ++k) {
         const std::string plate = "getplayerinfo" + s(k);
-        t.push_back(num("getHerocosthor" + s(k), L, from(plate, 6), centerOn(plate)));
+        t.push_back(num("getHerocosthor" + s(k), L, from(plate, 16), centerOn(plate)));
     }
     for (int k = 0; k < 4; ++k) {
         t.push_back(btn("getplayeryes" + s(k), L, "button034", "button102", "", centerOn("getHero" + s(k)),
                         past("getplayerinfo" + s(k), 2)));
     }
+    // The own party on its plate at the bottom.
     for (int k = 0; k < 3; ++k) {
-        t.push_back(card("GetplayerHero" + s(k), L, 40 + 60 * k, from(L + "bg7", 4)));
+        t.push_back(card("GetplayerHero" + s(k), L, from(L + "bg7", 11 + 60 * k), from(L + "bg7", 4)));
     }
     append(t, {
-        btn("Getplayerchange", L, "button039", "button101", "button040", 60, from(P, 206)),
-        btn("Getplayerclose", L, "button043", "button101", "button044", past("Getplayerchange", 16), from(P, 206)),
-        btn("Getplayerdismiss", L, "button050", "button101", "button051", past("GetplayerHero2", 14),
-            from(L + "bg7", 4)),
+        btn("Getplayerchange", L, "button039", "button101", "button040", from(P, 20), from(P, 198)),
+        btn("Getplayerclose", L, "button043", "button101", "button044", past("Getplayerchange", 12),
+            from(P, 198)),
+        btn("Getplayerdismiss", L, "button050", "button101", "button051", past("GetplayerHero2", 16),
+            centerOn(L + "bg7")),
     });
     return t;
 }
@@ -170,17 +171,18 @@ Table training() {
     };
     append(t, title(L, "bg5", "bg4", "image062", "rtext015", past(L + "bg3", 8), from(P, 16)));
     append(t, resourceBar(L + "bg6", L, "upgrade", past(L + "bg3", 8), from(P, 50)));
-    t.push_back(pic(L + "bg7", L, "image070", "center", from(P, 320)));
+    // The party stands on its plate just below the lifted panel.
+    t.push_back(pic(L + "bg7", L, "image070", from(P, 10), past(P, 8)));
     auto rowY = [&](int r, double d) { return from(P, 90 + 55 * r + d); };
     for (int r = 0; r < 4; ++r) t.push_back(pic("upgardename" + s(r), L, icons[r], from(P, 12), rowY(r, 0)));
     for (int r = 0; r < 4; ++r) {
         t.push_back(pic("upgardenameinfo" + s(r), L, names[r], past("upgardename" + s(r), 4), rowY(r, 0)));
     }
-    for (int r = 0; r < 4; ++r) t.push_back(pic("upgardebginfo" + s(r), L, gains[r], from(P, 92), rowY(r, 0)));
-    for (int r = 0; r < 4; ++r) t.push_back(pic("upgardebg" + s(r), L, "image071", from(P, 150), rowY(r, 0)));
+    for (int r = 0; r < 4; ++r) t.push_back(pic("upgardebginfo" + s(r), L, gains[r], from(P, 96), rowY(r, 0)));
+    for (int r = 0; r < 4; ++r) t.push_back(pic("upgardebg" + s(r), L, "image071", from(P, 196), rowY(r, -1)));
     for (int r = 0; r < 4; ++r) {
         const std::string plate = "upgardebg" + s(r);
-        t.push_back(num("upgradecosthor" + s(r), L, from(plate, 6), centerOn(plate)));
+        t.push_back(num("upgradecosthor" + s(r), L, from(plate, 16), centerOn(plate)));
     }
     for (int r = 0; r < 4; ++r) {
         for (int k = 0; k < 24; ++k) {
@@ -188,11 +190,13 @@ Table training() {
         }
     }
     for (int r = 0; r < 4; ++r) {
-        t.push_back(btn("upgardeyes" + s(r), L, "button049", "button102", "", endOn(P, -10), rowY(r, 0)));
+        t.push_back(btn("upgardeyes" + s(r), L, "button049", "button102", "", endOn(P, -12), rowY(r, -4)));
     }
-    for (int k = 0; k < 3; ++k) t.push_back(card("upgradeHero" + s(k), L, 40 + 60 * k, from(L + "bg7", 4)));
-    t.push_back(btn("upgradeclose", L, "button044", "button101", "button043", past("upgradeHero2", 14),
-                    from(L + "bg7", 4)));
+    for (int k = 0; k < 3; ++k) {
+        t.push_back(card("upgradeHero" + s(k), L, from(L + "bg7", 11 + 60 * k), from(L + "bg7", 4)));
+    }
+    t.push_back(btn("upgradeclose", L, "button044", "button101", "button043", past("upgradeHero2", 16),
+                    centerOn(L + "bg7")));
     return t;
 }
 

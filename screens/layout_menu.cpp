@@ -55,12 +55,12 @@ Table partyBuilder() {
         onPlate(L + "bg4", L, "rtext002", L + "bg3"),
         // HP and MP at the left, attack and defence at the right, level with the
         // card's numbers that stand beside them.
-        pic(L + "hp", L, "image051", from(P, 8), from(P, 155)),
-        pic(L + "mp", L, "image050", from(P, 8), from(P, 185)),
+        pic(L + "hp", L, "image051", from(P, 4), from(P, 155)),
+        pic(L + "mp", L, "image050", from(P, 4), from(P, 185)),
         pic(L + "hp2", L, "image009", past(L + "hp", 2), from(P, 155)),
         pic(L + "mp2", L, "image010", past(L + "mp", 2), from(P, 185)),
-        pic(L + "atk", L, "image007", from(P, 180), from(P, 158)),
-        pic(L + "def", L, "image008", from(P, 180), from(P, 186)),
+        pic(L + "atk", L, "image007", from(P, 168), from(P, 158)),
+        pic(L + "def", L, "image008", from(P, 168), from(P, 186)),
         pic(L + "atk2", L, "image013", past(L + "atk", 2), from(P, 158)),
         pic(L + "def2", L, "image021", past(L + "def", 2), from(P, 186)),
         card("buildhero", L, from(P, 103), from(P, 76)),

@@ -72,7 +72,7 @@ Table bestiary() {
         pic("mobname", L, "mob000", "center", past(L + "bg3", 4)),
         pic(L + "bg6", L, "image088", "center", from(P, 120)),
         onPlate("mobtext", L, "mob006t", L + "bg6"),
-        pic(L + "bg8", L, "image084", 84, from(P, 240)),
+        pic(L + "bg8", L, "image084", 88, from(P, 246)),
         num("mobpage", L, from(L + "bg8", 4), centerOn(L + "bg8"), "", 2),
         num("mobpagetot", L, past(L + "bg8", -26), centerOn(L + "bg8"), "", 2),
         btn("mobleft", L, "button033", "button102", "", before(L + "bg8", 4), from(P, 240)),
@@ -88,7 +88,7 @@ Table giftCode() {
     Table t = {backdrop(L), panel(L)};
     append(t, panelTitle(L, "bg3", "bg4", "rtext122"));
     // Four columns 54 apart, centred; two rows 60 apart.
-    const double x0 = 180 - (54 * 3 + 48) / 2.0;
+    const double x0 = 180 - (54 * 3 + 50) / 2.0;
     for (int k = 0; k < 8; ++k) {
         t.push_back(pic("keybg" + s(k), L, "block138", x0 + 54 * (k % 4), from(P, 80 + 60 * (k / 4))));
     }
@@ -126,7 +126,7 @@ Table rewardBox() {
     };
     append(t, resourceBar(L + "bg6", L, "getbox", "center", from(P, -30)));
     append(t, {
-        pic(L + "bg7", L, "image086", "center", "center62"),
+        pic(L + "bg7", L, "image086", "center", past(L + "bg5", 4)),
         pic("boxgetgold", L, "image044", from(L + "bg7", 12), centerOn(L + "bg7")),
         num("getgoldnum", L, from("boxgetgold", 28), from("boxgetgold", 5)),
         btn("getbox", L, "block133", "block133", "", "center", "center"),
