@@ -1,0 +1,160 @@
+// Developer program: runs the real game headless for a number of frames,
+// taps named controls on the way, then writes a screenshot and the save record.
+//
+//   kvr_devshot --frames 300 [--tap name@frame ...] [--shot out.png] [--save out.json]
+//               [--width W --height H] [--lang CODE] [--build 0|1|2] [--seed N]
+//               [--data-dir DIR] [--res-dir DIR] [--server URL]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+#include "platform/value_json.h"
+#include "shell/kelvoran.h"
+
+#ifndef KVR_RES_DIR
+#define KVR_RES_DIR "res"
+#endif
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: kvr_devshot --frames N [--tap name@frame ...] [--shot out.png] [--save out.json]\n"
+                 "                   [--width W --height H] [--lang CODE] [--build 0|1|2] [--seed N]\n"
+                 "                   [--data-dir DIR] [--res-dir DIR] [--server URL]\n");
+}
+
+bool toLong(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtol(s.c_str(), &end, 10);
+    return end && *end == '\0';
+}
+
+plat::DisplayObject* findNamed(World* w, const std::string& name) {
+    if (!w) return nullptr;
+    if (auto* o = w->img()[name]) return o;
+    return w->sparr()[name];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    plat::PlatformOptions po;
+    po.headless = true;
+    po.resDir = KVR_RES_DIR;
+    po.language = "en";
+    po.seed = 1;
+    kvr::BuildVariant build = kvr::defaultBuild();
+    long frames = -1;
+    std::string shot, savePath, server;
+    std::multimap<long, std::string> taps;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        const std::string v = hasValue ? argv[i + 1] : "";
+        long n = 0;
+        if (!hasValue) {
+            usage();
+            return 2;
+        }
+        ++i;
+        if (a == "--frames" && toLong(v, n) && n >= 0) frames = n;
+        else if (a == "--width" && toLong(v, n) && n > 0 && n <= 8192) po.width = static_cast<int>(n);
+        else if (a == "--height" && toLong(v, n) && n > 0 && n <= 8192) po.height = static_cast<int>(n);
+        else if (a == "--build" && toLong(v, n) && n >= 0 && n <= 2) build = kvr::buildFromNumber(n);
+        else if (a == "--seed" && toLong(v, n) && n > 0) po.seed = static_cast<std::uint64_t>(n);
+        else if (a == "--lang") po.language = v;
+        else if (a == "--data-dir") po.dataDir = v;
+        else if (a == "--res-dir") po.resDir = v;
+        else if (a == "--shot") shot = v;
+        else if (a == "--save") savePath = v;
+        else if (a == "--server") server = v;
+        else if (a == "--tap") {
+            const auto at = v.rfind('@');
+            if (at == std::string::npos || at == 0 || !toLong(v.substr(at + 1), n) || n < 0) {
+                usage();
+                return 2;
+            }
+            taps.emplace(n, v.substr(0, at));
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (frames < 0) {
+        usage();
+        return 2;
+    }
+    // A fresh save folder unless one is given.
+    std::string tempDir;
+    if (po.dataDir.empty()) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kvr-devshot-XXXXXX").string();
+        if (char* d = ::mkdtemp(tmpl.data())) tempDir = d;
+        po.dataDir = tempDir;
+    }
+
+    int rc = 0;
+    {
+        auto platform = plat::makeHeadlessPlatform(po);
+        kvr::HostConfig config;
+        config.build = build;
+        config.servers = kvr::ServerConfig::offline();
+        config.servers.makerServer = server;
+        Kelvoran host(*platform, std::move(config));
+        plat::Engine& engine = platform->engine();
+        std::vector<std::pair<double, double>> pendingEnds;
+        for (long f = 0; f < frames; ++f) {
+            for (auto& [x, y] : pendingEnds) engine.touch(plat::TouchPhase::Ended, x, y);
+            pendingEnds.clear();
+            auto range = taps.equal_range(f);
+            for (auto it = range.first; it != range.second; ++it) {
+                plat::DisplayObject* o = findNamed(host.world(), it->second);
+                if (!o) {
+                    std::fprintf(stderr, "kvr_devshot: frame %ld: no control named \"%s\"\n", f, it->second.c_str());
+                    rc = 1;
+                    continue;
+                }
+                plat::Rect b = o->boundsOnScreen();
+                if (plat::Root* r = o->root()) {
+                    b.x += r->viewport().x;
+                    b.y += r->viewport().y;
+                }
+                const double x = b.x + b.width / 2, y = b.y + b.height / 2;
+                engine.touch(plat::TouchPhase::Began, x, y);
+                pendingEnds.emplace_back(x, y);
+            }
+            engine.step();
+        }
+        if (!pendingEnds.empty()) {
+            for (auto& [x, y] : pendingEnds) engine.touch(plat::TouchPhase::Ended, x, y);
+            engine.step();
+        }
+        if (!shot.empty() && !engine.screenshot(shot)) {
+            std::fprintf(stderr, "kvr_devshot: cannot write %s\n", shot.c_str());
+            rc = 1;
+        }
+        if (!savePath.empty()) {
+            std::ofstream out(savePath, std::ios::binary | std::ios::trunc);
+            out << plat::recordToJson(host.so().values(), true) << "\n";
+            if (!out) {
+                std::fprintf(stderr, "kvr_devshot: cannot write %s\n", savePath.c_str());
+                rc = 1;
+            }
+        }
+        std::printf("kvr_devshot: %ld frames, world %s\n", frames,
+                    !host.world() ? "not started"
+                    : host.world()->step() == World::Step::Running ? "running"
+                                                                   : "starting");
+    }
+    if (!tempDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(tempDir, ec);
+    }
+    return rc;
+}
