@@ -40,6 +40,8 @@ HeroStats GetHeroData(GameRecord& allinfo, const HeroRecord& brr) {
 
     const std::array<const std::optional<EquipItem>*, 5> items = {&brr.weaponslot, &brr.minorslot, &brr.bodyslot,
                                                                   &brr.chainslot, &brr.ringslot};
+    auto& statseen = allinfo.globalinfo.statseen;
+    if (statseen.size() < 16) statseen.resize(16, false);
     HeroStats out;
     for (int i = 0; i < StatVector::size; ++i) {
         std::int64_t total = 0;
