@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/services.h"
+#include "play/gp.h"
 #include "screens/sys_build2.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
@@ -171,11 +172,11 @@ void SysBuild2::setherohpmp(Img& img, Sysinfo& info, long hp, long mp) {
 
     // One of the two panel rows: the number, its maximum and the bar.
     auto row = [&](long value, const ScrambledNumber& stored, const ScrambledNumber& max, const char* num,
-                   const char* tot, const char* barName, const std::function<void(long)>& jump) -> long {
+                   const char* tot, const char* barName, long GP::*counter) -> long {
         if (value == -99) return value;
         if (value == -1) {
             value = SysFigure::ArrToNum(stored);
-            if (jump) jump(value);
+            if (info.gp) info.gp->*counter = value; // the rolling counter jumps to it
         }
         const long maxValue = SysFigure::ArrToNum(max);
         SysFigure::point(LabelValue(value), img, info, num, std::nullopt, 2, "a");
@@ -191,10 +192,10 @@ void SysBuild2::setherohpmp(Img& img, Sysinfo& info, long hp, long mp) {
         }
         return value;
     };
-    const long shownHp = row(hp, stats.curhp, stats.maxhp, "showhpnum", "showtothpnum", "showhp", onnowhp);
+    const long shownHp = row(hp, stats.curhp, stats.maxhp, "showhpnum", "showtothpnum", "showhp", &GP::nowhp);
     if (shownHp != -99) {
         if (plat::DisplayObject* dead = img[card + "dead"]) dead->visible = shownHp <= 0;
     }
-    row(mp, stats.curmp, stats.maxmp, "showmpnum", "showtotmpnum", "showmp", onnowmp);
+    row(mp, stats.curmp, stats.maxmp, "showmpnum", "showtotmpnum", "showmp", &GP::nowmp);
     newcardnum(img, info, card, stats.curhp, stats.curmp, stats.attack, stats.defence);
 }

@@ -4,7 +4,6 @@
 // (sethero, setherohpmp) and two small layer utilities.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,9 +67,6 @@ public:
     std::array<plat::Point, 2> parr{};
     // The chat has not been joined since the world was made or the switch turned on.
     bool first = true;
-    // The HUD's rolling HP and MP counters jump to a value shown from the store;
-    // the HUD loop's owner connects these.
-    std::function<void(long)> onnowhp, onnowmp;
 
 private:
     // The party's current attack and defence bonuses.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "play/gp.h"
 #include "screens/sys_build.h"
 #include "screens_fixture.h"
 #include "state/sys_build_data.h"
@@ -156,10 +157,12 @@ TEST(HeroCard, SetheroPlacesLeadOnItsCellAndReservesOnTheBar) {
 
 TEST(HeroCard, SetherohpmpFollowsTheRollingValues) {
     PartyWorld p;
-    long jumped = -7;
-    p.b.onnowhp = [&](long v) { jumped = v; };
+    GP gp;
+    gp.nowhp = -7;
+    p.w.info.gp = &gp;
     p.b.sethero(p.w.sparr, p.w.img, p.w.info, true);
-    EXPECT_EQ(jumped, 30);
+    EXPECT_EQ(gp.nowhp, 30);
+    EXPECT_EQ(gp.nowmp, 10);
     const double t = 2;
 
     // A rolling HP of 0 hides the bar and shows the lead's overlay; -99 leaves MP alone.
@@ -180,7 +183,7 @@ TEST(HeroCard, SetherohpmpFollowsTheRollingValues) {
     EXPECT_DOUBLE_EQ(p.w.img["showhp"]->scaleX, 33 * t);
     EXPECT_FALSE(p.w.img["showmp"]->visible);
     EXPECT_FALSE(p.w.img["Playhero1dead"]->visible); // MP at 0 touches no overlay
-    EXPECT_EQ(jumped, 30);
+    EXPECT_EQ(gp.nowhp, 30); // only a -1 takes the stored value
 }
 
 TEST(HeroCard, RemoveAndImgRemove) {
