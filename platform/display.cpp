@@ -142,8 +142,10 @@ Root* DisplayObject::root() const {
 
 void DisplayObject::removeFromParent() {
     if (!parent_) return;
-    auto self = weak_from_this().lock();
-    if (self) parent_->removeChild(self);
+    std::size_t i = parent_->childIndex(this);
+    if (i == static_cast<std::size_t>(-1)) return;
+    DisplayPtr self = parent_->childAt(i); // keeps this alive while it leaves
+    parent_->removeChild(self);
 }
 
 ListenerId DisplayObject::onTouch(std::function<void(TouchEvent&)> fn) {

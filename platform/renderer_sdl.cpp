@@ -131,7 +131,6 @@ Uint8 toByte(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0
 class SdlRenderer final : public Renderer {
 public:
     SdlRenderer(std::shared_ptr<SdlContext> ctx, int w, int h) : ctx_(std::move(ctx)), w_(w), h_(h) {
-        lastFrame_ = SDL_GetTicks64();
     }
 
     std::shared_ptr<TexturePage> loadPng(const std::string& path) override {
@@ -206,10 +205,13 @@ public:
 private:
     void pace() {
         // 60 frames a second even where vsync runs faster or is missing.
-        const Uint64 frameMs = 16;
-        Uint64 now = SDL_GetTicks64();
-        if (now - lastFrame_ < frameMs) SDL_Delay(static_cast<Uint32>(frameMs - (now - lastFrame_)));
-        lastFrame_ = SDL_GetTicks64();
+        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        const double frame = 1.0 / 60.0;
+        double now = SDL_GetPerformanceCounter() / freq;
+        if (nextFrame_ <= 0 || now - nextFrame_ > 0.25) nextFrame_ = now; // first frame, or a long stall
+        nextFrame_ += frame;
+        double wait = nextFrame_ - now;
+        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
     }
 
     void drawAll(const std::vector<RootPtr>& roots) {
@@ -317,7 +319,7 @@ private:
 
     std::shared_ptr<SdlContext> ctx_;
     int w_, h_;
-    Uint64 lastFrame_ = 0;
+    double nextFrame_ = 0; // seconds on the performance counter
 };
 
 bool imageStarted = false;
@@ -388,7 +390,7 @@ bool pumpWindowEvents(Engine& engine, const WindowEvents& events) {
     static bool mouseDown = false;
     static bool fingerDown = false;
     static SDL_FingerID finger = 0;
-    static int active = -1; // unknown
+    static int active = 1; // the app starts active; only changes are told
     auto setActive = [&](bool a) {
         if (active == static_cast<int>(a)) return;
         active = a;
