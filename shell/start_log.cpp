@@ -19,7 +19,7 @@ void StartLog::append(const std::string& line) {
 }
 
 void StartLog::clear() {
-    text_ = "LOG:";
+    text_.clear();
     redraw();
 }
 

@@ -13,7 +13,7 @@ class StartLog {
 public:
     StartLog(plat::Engine* engine, bool drawn);
     void append(const std::string& line);
-    void clear(); // back to "LOG:"
+    void clear(); // empties the field
     const std::string& text() const { return text_; }
     // The field; nullptr unless drawn.
     const plat::ContainerPtr& field() const { return field_; }

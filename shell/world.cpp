@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "play/gp.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "screens/systexiao.h"
@@ -83,6 +84,8 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     info_.sysEffect = sysEffect_.get();
     sysFigure_ = std::make_unique<SysFigure>();
     info_.sysFigure = sysFigure_.get();
+    gp_ = std::make_unique<GP>();
+    info_.gp = gp_.get();
     systexiao_ = std::make_unique<Systexiao>();
     info_.systexiao = systexiao_.get();
     SysLoadingstage* ls = loadingstage_.get();

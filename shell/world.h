@@ -20,6 +20,7 @@ class SysBuild;
 class SysBuildData;
 class SysEffect;
 class SysFigure;
+class GP;
 class Systexiao;
 
 namespace kvr {
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<SysBuildData> sysBuildData_;
     std::unique_ptr<SysEffect> sysEffect_;
     std::unique_ptr<SysFigure> sysFigure_;
+    std::unique_ptr<GP> gp_;
     std::unique_ptr<Systexiao> systexiao_;
     std::array<std::vector<double>, 4> xarr_;
     // Slots 4 and 9 point here.

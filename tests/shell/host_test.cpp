@@ -102,8 +102,11 @@ TEST_P(ChainOrder, ReachesTheBuiltScreens) {
         }
     }
     ASSERT_EQ(w->step(), World::Step::Running);
-    if (GetParam() > 40) EXPECT_GT(atlasFrame, soundsFrame);
-    else EXPECT_LT(atlasFrame, soundsFrame);
+    if (GetParam() > 40) {
+        EXPECT_GT(atlasFrame, soundsFrame);
+    } else {
+        EXPECT_LT(atlasFrame, soundsFrame);
+    }
     EXPECT_EQ(ls.loadingcom, 2);
     EXPECT_TRUE(ls.loadfade);
     EXPECT_EQ(g.info()->sysBuild->bulidcomplete, 4);
@@ -114,7 +117,7 @@ TEST_P(ChainOrder, ReachesTheBuiltScreens) {
     EXPECT_DOUBLE_EQ(g.alpha("bgstage"), 1);
     EXPECT_EQ(seams.calls, (std::vector<std::string>{"startmenuset", "StartMENU"}));
     EXPECT_EQ(g.save().get("complete"), plat::Value(true)); // for the host's next poll
-    EXPECT_EQ(g.info()->startlog->text(), "LOG:");
+    EXPECT_EQ(g.info()->startlog->text(), "");
     g.step();
     EXPECT_TRUE(g.host().musicStarted());
     EXPECT_EQ(g.save().get("complete"), plat::Value(false));
@@ -239,8 +242,11 @@ TEST(VersionLoop, TipChangesOnTheFirstPlayFrameThenEvery601Frames) {
                 ++changes;
                 shown = tip->textureName();
                 const int n = std::stoi(shown.substr(3));
-                if (b == BuildVariant::Android) EXPECT_TRUE(n >= 0 && n <= 28);
-                else EXPECT_TRUE(n >= 2 && n <= 27) << n;
+                if (b == BuildVariant::Android) {
+                    EXPECT_TRUE(n >= 0 && n <= 28) << n;
+                } else {
+                    EXPECT_TRUE(n >= 2 && n <= 27) << n;
+                }
             }
         }
         EXPECT_EQ(changes, 5); // 601 * 6 frames less the 300 spent away

@@ -115,7 +115,9 @@ TEST(ServerRequests, RepliesAreCheckedBeforeUse) {
         EXPECT_EQ(chat, "127.0.0.1");
         EXPECT_EQ(adReplies, 1);
         EXPECT_EQ(ads.has_value(), b != BuildVariant::Web);
-        if (b == BuildVariant::IOS) EXPECT_EQ(ads->secondId, "rv");
+        if (b == BuildVariant::IOS) {
+            EXPECT_EQ(ads->secondId, "rv");
+        }
         std::sort(gifts.begin(), gifts.end());
         EXPECT_EQ(gifts, (std::vector<bool>{false, false, true})); // "G\n" is not "G"
         EXPECT_EQ(server.count("/kvr/gift/gift.asp?id=1234"), 0);
