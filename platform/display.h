@@ -100,8 +100,9 @@ public:
     void setHeight(double h); // changes scaleY
 
     Matrix localMatrix() const;
-    Matrix globalMatrix() const; // up to the root
+    Matrix globalMatrix() const; // up to and including the root's own transform
     Rect boundsInParent() const;
+    // In the root's viewport coordinates (add the viewport's origin for output pixels).
     Rect boundsOnScreen() const;
     Point globalToLocal(Point p) const;
     Point localToGlobal(Point p) const;
@@ -110,7 +111,8 @@ public:
     Root* root() const; // nullptr while not attached
     void removeFromParent();
 
-    // Touch handlers; they bubble from the target to its parents.
+    // Touch handlers; they bubble from the target to its parents. Handlers
+    // removed during a dispatch do not run; ones added wait for the next touch.
     ListenerId onTouch(std::function<void(TouchEvent&)> fn);
     void removeTouch(ListenerId id);
     bool hasTouchHandlers() const { return !touchHandlers_.empty(); }
