@@ -4,7 +4,7 @@
 #include "platform/atlas.h"
 #include "state/sys_figure.h"
 
-NumberLabelPtr SysFigure::Buildnum(const LabelContext& ctx, plat::Container& stage, const std::string& name,
+NumberLabelPtr SysFigure::buildLabel(const LabelContext& ctx, plat::Container& stage, const std::string& name,
                                    double x, const LabelY& y, std::optional<int> len, double n,
                                    const std::string& RE) {
     const int places = len.value_or(4) > 0 ? len.value_or(4) : 0;
@@ -26,7 +26,7 @@ NumberLabelPtr SysFigure::Buildnum(const LabelContext& ctx, plat::Container& sta
     return label;
 }
 
-void SysFigure::point(const LabelValue& getpoint, const LabelContext& ctx, NumberLabel& label,
+void SysFigure::pointLabel(const LabelValue& getpoint, const LabelContext& ctx, NumberLabel& label,
                       std::optional<int> len, double ffff, const std::string& type) {
     const auto* atlas = ctx.atlas;
     auto width = [atlas](const std::string& picture) {
@@ -46,7 +46,7 @@ void SysFigure::point(const LabelValue& getpoint, const LabelContext& ctx, Numbe
     }
 }
 
-void SysFigure::REnum(NumberLabel& label) {
+void SysFigure::removeLabel(NumberLabel& label) {
     for (auto& pic : label.glyphs) {
         label.removeChild(pic);
         pic->dispose();

@@ -23,14 +23,14 @@ public:
 
     // ---- Number labels on explicit objects ----
     // Makes the label's layer on `stage` with `len` places (empty: 4).
-    static NumberLabelPtr Buildnum(const LabelContext& ctx, plat::Container& stage, const std::string& name,
+    static NumberLabelPtr buildLabel(const LabelContext& ctx, plat::Container& stage, const std::string& name,
                                    double x = 0, const LabelY& y = LabelY{}, std::optional<int> len = {},
                                    double n = 0, const std::string& RE = "c");
     // Shows a value: `len` empty is the 4-place abbreviating mode.
-    static void point(const LabelValue& getpoint, const LabelContext& ctx, NumberLabel& label,
+    static void pointLabel(const LabelValue& getpoint, const LabelContext& ctx, NumberLabel& label,
                       std::optional<int> len = {}, double ffff = 0, const std::string& type = "c");
     // Disposes of the glyphs and takes the layer off its parent.
-    static void REnum(NumberLabel& label);
+    static void removeLabel(NumberLabel& label);
 
     // ---- The same through the registry's maps (SpArr, Sysinfo, Img) ----
     // The label's layer is entered in SpArr and Img under its name.
@@ -40,7 +40,7 @@ public:
                          std::optional<int> len = {}, double n = 0, const std::string& RE = "c") {
         auto parent = sparr.get(stage);
         if (!parent) return;
-        auto label = Buildnum(LabelContext::of(sys), *parent, name, x, y, len, n, RE);
+        auto label = buildLabel(LabelContext::of(sys), *parent, name, x, y, len, n, RE);
         sparr.set(name, label);
         img.set(name, label);
     }
@@ -49,7 +49,7 @@ public:
     static void point(const LabelValue& getpoint, ImgT& img, const SysT& sys, const std::string& name,
                       std::optional<int> len = {}, double ffff = 0, const std::string& type = "c") {
         auto label = img.template get<NumberLabel>(name);
-        if (label) point(getpoint, LabelContext::of(sys), *label, len, ffff, type);
+        if (label) pointLabel(getpoint, LabelContext::of(sys), *label, len, ffff, type);
     }
 
     // Nothing happens when `name` holds no label.
@@ -60,7 +60,7 @@ public:
         if (!label) return;
         auto parent = sparr.get(name2);
         if (parent && label->parent() == parent.get()) parent->removeChild(label);
-        REnum(*label);
+        removeLabel(*label);
         img.erase(name);
         sparr.layers.erase(name);
     }

@@ -115,3 +115,107 @@ TEST(NumberLabelGlyphs, AllNamesAreTheThirteenGlyphsInThirteenStyles) {
                                         "text7g", "text8b", "text6i"};
     for (const auto& s : some) EXPECT_NE(std::find(names.begin(), names.end(), s), names.end()) << s;
 }
+
+// ---- The display step ----
+
+#include <unordered_map>
+
+#include "platform/atlas.h"
+
+namespace {
+
+// The shape of the registry's maps, as the map-taking operations use them.
+struct FakeSpArr {
+    std::unordered_map<std::string, plat::ContainerPtr> layers;
+    plat::ContainerPtr get(const std::string& n) const {
+        auto it = layers.find(n);
+        return it == layers.end() ? nullptr : it->second;
+    }
+    void set(const std::string& n, plat::ContainerPtr c) { layers[n] = std::move(c); }
+};
+struct FakeImg {
+    std::unordered_map<std::string, plat::DisplayPtr> objects;
+    template <class T> std::shared_ptr<T> get(const std::string& n) const {
+        auto it = objects.find(n);
+        return it == objects.end() ? nullptr : std::dynamic_pointer_cast<T>(it->second);
+    }
+    void set(const std::string& n, plat::DisplayPtr o) { objects[n] = std::move(o); }
+    void erase(const std::string& n) { objects.erase(n); }
+};
+struct FakeSys {
+    const plat::TextureAtlas* atlas = nullptr;
+    double t = 2;
+    double fheight = 640;
+};
+
+} // namespace
+
+TEST(NumberLabelDisplay, BuildPointAndRemoveThroughTheMaps) {
+    // An empty atlas hands out placeholders (32 px) under the names asked for.
+    plat::TextureAtlas atlas;
+    const double w = plat::TextureAtlas::kPlaceholderSize;
+    FakeSys sys{&atlas, 2, 640};
+    FakeSpArr sparr;
+    FakeImg img;
+    auto hud = std::make_shared<plat::Container>();
+    sparr.set("Gamestage", hud);
+
+    SysFigure::Buildnum(sparr, sys, img, "gold", "Gamestage", 10, "bottom", {}, 2, "");
+    auto label = img.get<NumberLabel>("gold");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(sparr.get("gold"), label);
+    EXPECT_EQ(label->parent(), hud.get());
+    EXPECT_EQ(label->x, 20);
+    EXPECT_EQ(label->y, 640 - 46);
+    ASSERT_EQ(label->glyphs.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(label->glyphs[k]->textureName(), "text0");
+        EXPECT_EQ(label->glyphs[k]->scaleX, 2);
+        EXPECT_FALSE(label->glyphs[k]->smoothing);
+        EXPECT_EQ(label->glyphs[k]->x, (w * 2 - 4) * k);
+    }
+
+    SysFigure::point(1234, img, sys, "gold", {}, 2, "");
+    const auto expect = kvr::layoutNumber(1234, {}, 2, "", 2, [w](const std::string&) { return w; });
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(label->glyphs[k]->textureName(), expect.places[k].picture);
+        EXPECT_EQ(label->glyphs[k]->x, expect.places[k].x);
+        EXPECT_EQ(label->glyphs[k]->visible, expect.places[k].visible);
+    }
+    EXPECT_EQ(label->glyphs[1]->textureName(), "text%d");
+
+    SysFigure::point(SysFigure::NumEncrypt(-7), img, sys, "gold");
+    EXPECT_EQ(label->glyphs[3]->textureName(), "text7r");
+    EXPECT_FALSE(label->glyphs[0]->visible);
+
+    SysFigure::point(5, img, sys, "nothing"); // no such label: nothing happens
+    SysFigure::REnum(sparr, sys, img, "nothing", "Gamestage");
+    EXPECT_EQ(hud->numChildren(), 1u);
+
+    auto glyph = label->glyphs[0];
+    SysFigure::REnum(sparr, sys, img, "gold", "Gamestage");
+    EXPECT_EQ(hud->numChildren(), 0u);
+    EXPECT_FALSE(img.get<NumberLabel>("gold"));
+    EXPECT_FALSE(sparr.get("gold"));
+    EXPECT_EQ(label->numChildren(), 0u);
+    EXPECT_TRUE(glyph->disposed());
+}
+
+TEST(NumberLabelDisplay, FixedWidthLabelAndSmoothSampling) {
+    plat::TextureAtlas atlas;
+    plat::Container parent;
+    LabelContext ctx{&atlas, 1.5, 640};
+    auto label = SysFigure::buildLabel(ctx, parent, "count", 0, "center", 2);
+    ASSERT_EQ(label->glyphs.size(), 2u);
+    EXPECT_TRUE(label->glyphs[0]->smoothing);
+    EXPECT_EQ(label->y, (640 - 23 * 1.5) / 2);
+    SysFigure::pointLabel(100, ctx, *label, 2);
+    EXPECT_EQ(label->glyphs[0]->textureName(), "text9c");
+    EXPECT_EQ(label->glyphs[1]->textureName(), "text9c");
+    SysFigure::pointLabel(7, ctx, *label, 2);
+    EXPECT_FALSE(label->glyphs[0]->visible);
+    EXPECT_TRUE(label->glyphs[1]->visible);
+    // Writing more places than the label has touches only the places it has.
+    SysFigure::pointLabel(123456, ctx, *label);
+    EXPECT_EQ(label->glyphs[0]->textureName(), "text1c");
+}
