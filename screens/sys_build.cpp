@@ -75,6 +75,11 @@ const Table& versionLayers() {
 } // namespace
 
 void SysBuild::Build(SpArr& sparr, Img& img, Sysinfo& info) {
+    if (bulidcomplete == 4) {
+        // The screens are made once per world; a second tree would shadow the first.
+        plat::logLine("Build: screens are already built");
+        return;
+    }
     bulidcomplete = 0;
     if (!sparr.has("stage")) {
         // The start-up chain makes "stage"; a world without one still gets a tree.

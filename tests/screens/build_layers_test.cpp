@@ -94,6 +94,18 @@ TEST(BuildLayers, ChainShowsTheStartMenuWhenTheCoverFades) {
     EXPECT_FALSE(w.sparr["confirmstage"]->shownOnScreen());
 }
 
+TEST(BuildLayers, BuildsOncePerWorld) {
+    ScreenWorld w;
+    SysBuild sb;
+    sb.Build(w.sparr, w.img, w.info);
+    const std::size_t children = w.sparr["stage"]->numChildren();
+    plat::DisplayObject* start = w.img["start"];
+    sb.Build(w.sparr, w.img, w.info);
+    EXPECT_EQ(w.sparr["stage"]->numChildren(), children);
+    EXPECT_EQ(w.img["start"], start);
+    EXPECT_EQ(sb.bulidcomplete, 4);
+}
+
 TEST(BuildLayers, WithoutAStageLayerBuildMakesOne) {
     ScreenWorld w;
     w.sparr.layers.clear();
