@@ -1,0 +1,477 @@
+// Text pictures, plates, panels, buttons, frames and markers.
+#include <algorithm>
+#include <cmath>
+
+#include "tools/assetgen/draw.h"
+
+namespace ag {
+
+namespace {
+
+int alignOf(const Motif& m, int def) {
+    std::string a = m.get("align");
+    if (a == "left") return 0;
+    if (a == "right") return 2;
+    if (a == "center" || a == "centre") return 1;
+    return def;
+}
+
+void applySize(const Motif& m, TextStyle& st) {
+    int sz = m.num("size", 0);
+    if (sz > 0) st.maxPx = sz;
+}
+
+void drawText(Ctx& ctx, Canvas& c) {
+    const std::string& k = ctx.e.kind;
+    TextStyle st;
+    Rgba col;
+    bool coloured = false;
+    for (auto& w : std::vector<std::string>{ctx.m.subject}) coloured = colourWord(w, col);
+    if (!coloured) coloured = motifHasColour(ctx.m), col = motifColour(ctx.m, hex(0xffffff));
+    std::string t = ctx.text();
+    int x = 0, y = 0, w = c.w, h = c.h;
+    if (k == "text-title") {
+        st.top = hex(0xfff4b0), st.bottom = hex(0xf0a028), st.outline = hex(0x2a1206);
+        st.outlineR = c.h >= 24 ? 2 : 1;
+        st.maxPx = std::clamp(int(c.h * 0.72f), 8, 40);
+        st.wrap = true;
+    } else if (k == "text-body") {
+        st.top = hex(0xfffaf0), st.bottom = hex(0xeee2c8), st.outline = hex(0x1e1420);
+        st.maxPx = std::clamp(int(c.h * 0.6f), 7, 15);
+        st.minPx = 6;
+        st.wrap = true;
+        st.bold = ctx.lang == Lang::EN ? false : false;
+        st.align = alignOf(ctx.m, 1);
+        st.lineGap = 1.0f;
+    } else if (k == "text-stat") {
+        st.top = hex(0xfff0c8), st.bottom = hex(0xe8c890), st.outline = hex(0x1e1420);
+        st.maxPx = std::clamp(int(c.h * 0.75f), 7, 18);
+        st.align = alignOf(ctx.m, 0);
+        st.minPx = 5;
+    } else if (k == "text-refusal") {
+        st.top = hex(0xffffff), st.bottom = hex(0xffe070), st.outline = hex(0x301010);
+        st.maxPx = std::clamp(int(c.h * 0.55f), 7, 18);
+        st.wrap = true;
+    } else if (k == "text-plain") {
+        st.top = st.bottom = hex(0x3a2818);
+        st.outlineR = 0, st.shadow = false, st.bold = false;
+        st.maxPx = std::clamp(int(c.h * 0.6f), 7, 16);
+        st.wrap = true;
+        st.align = alignOf(ctx.m, 1);
+    } else if (k == "monster-name" || k == "text-name") {
+        c.fillRound(0, 0, c.w, c.h, std::min(4, c.h / 3), hex(0x140c18, 170));
+        c.fillRect(2, c.h - 2, c.w - 4, 1, hex(0xc89038, 200));
+        st.top = hex(0xffffff), st.bottom = hex(0xf0d8a8);
+        st.maxPx = std::clamp(int(c.h * 0.72f), 7, 18);
+        st.minPx = 5;
+        x = 1, w = c.w - 2, h = c.h - 1;
+    } else if (k == "tip") {
+        c.fillRound(0, 0, c.w, c.h, std::min(6, c.h / 3), hex(0x100a18, 175));
+        c.strokeRect(0, 0, c.w, c.h, hex(0x6a5230, 120));
+        int b = std::min(c.h - 4, 16);
+        // A little lamp glyph before the hint.
+        c.fillCircle(3 + b / 2.0f, c.h / 2.0f - 1, b * 0.36f, hex(0xffe060));
+        c.fillRect(3 + b / 2 - b / 6, c.h / 2 + b / 4 - 1, std::max(2, b / 3), std::max(2, b / 6), hex(0xa0a0b0));
+        c.set(3 + b / 2 - 1, c.h / 2 - b / 4, hex(0xffffff));
+        st.top = hex(0xfff8e8), st.bottom = hex(0xe8dcc0);
+        st.maxPx = std::clamp(int(c.h * 0.55f), 7, 15);
+        st.minPx = 6;
+        st.wrap = true;
+        st.bold = false;
+        st.align = 0;
+        x = b + 5, w = c.w - b - 7;
+    } else {  // text-label, button-label
+        st.top = hex(0xffffff), st.bottom = hex(0xf0e8d8);
+        st.maxPx = std::clamp(int(c.h * 0.72f), 7, 28);
+        st.minPx = 5;
+        st.align = alignOf(ctx.m, 1);
+        st.wrap = ctx.m.has("wrap");
+        if (k == "button-label") st.outlineR = c.h >= 26 ? 2 : 1, st.bottom = hex(0xffe8a0);
+    }
+    if (coloured) st.top = lighter(col, 0.45f), st.bottom = col;
+    applySize(ctx.m, st);
+    if (t.empty()) t = ctx.e.name;
+    ctx.fonts.draw(c, x, y, w, h, t, ctx.lang, st);
+}
+
+Rgba plateColour(const Motif& m, Rgba def) { return motifColour(m, def); }
+
+void drawButton(Ctx& ctx, Canvas& c) {
+    const std::string& k = ctx.e.kind;
+    Rgba base = plateColour(ctx.m, hex(0xc07838));
+    std::string icon = ctx.m.get("icon");
+    if (k == "button-icon" && icon.empty()) icon = ctx.m.subject;
+    bool round = k == "button-icon" && std::abs(c.w - c.h) <= 4;
+    if (round) {
+        Ramp r = rampOf(base);
+        float cx = c.w / 2.0f, cy = c.h / 2.0f, rad = std::min(c.w, c.h) / 2.0f;
+        c.fillCircle(cx, cy, rad, r[0]);
+        c.fillCircle(cx, cy + 0.5f, rad - 1, r[1]);
+        c.fillCircle(cx, cy - 1, rad - 2, r[2]);
+        c.fillEllipse(cx, cy - rad * 0.35f, rad * 0.72f, rad * 0.42f, r[3]);
+        c.set(int(cx - rad * 0.45f), int(cy - rad * 0.5f), r[4]);
+    } else {
+        bevelPlate(c, 0, 0, c.w, c.h, base, std::clamp(std::min(c.w, c.h) / 5, 2, 8));
+    }
+    if (k == "button-plate") return;
+    int lip = std::max(2, c.h / 10);
+    std::string t = ctx.text();
+    if (!icon.empty() && (t.empty() || k == "button-icon")) {
+        int s = std::min(c.w, c.h) * 6 / 10;
+        drawIcon(c, icon, (c.w - s) / 2, (c.h - lip - s) / 2, s, s, hex(0xfff8e8));
+        return;
+    }
+    if (t.empty()) return;
+    TextStyle st;
+    st.top = hex(0xffffff), st.bottom = hex(0xfff0c0);
+    st.outline = rampOf(base)[0];
+    st.maxPx = std::clamp(int((c.h - lip) * 0.66f), 7, 26);
+    st.minPx = 5;
+    st.wrap = true;
+    int ix = 0;
+    if (!icon.empty()) {
+        int s = (c.h - lip) * 6 / 10;
+        drawIcon(c, icon, 4, (c.h - lip - s) / 2, s, s, hex(0xfff8e8));
+        ix = s + 4;
+    }
+    ctx.fonts.draw(c, ix + 2, 1, c.w - ix - 4, c.h - lip - 1, t, ctx.lang, st);
+}
+
+void drawSwitch(Ctx& ctx, Canvas& c) {
+    bool on = ctx.m.subject != "off" && !ctx.m.has("off");
+    Rgba track = on ? hex(0x48b048) : hex(0x6a6070);
+    int h = c.h, w = c.w;
+    c.fillRound(0, 0, w, h, h / 2, rampOf(track)[0]);
+    c.fillRound(1, 1, w - 2, h - 2, h / 2 - 1, rampOf(track)[1]);
+    c.fillRound(2, 3, w - 4, h - 5, h / 2 - 2, rampOf(track)[2]);
+    float kr = h / 2.0f - 2;
+    float kx = on ? w - h / 2.0f : h / 2.0f;
+    partEllipse(c, kx, h / 2.0f, kr, kr, hex(0xe8e4f0), 1);
+    std::string t = ctx.text();
+    if (t.empty()) t = on ? (ctx.lang == Lang::CN ? "开" : "ON") : (ctx.lang == Lang::CN ? "关" : "OFF");
+    TextStyle st;
+    st.maxPx = std::clamp(int(h * 0.55f), 6, 18);
+    st.minPx = 5;
+    int tx = on ? 3 : h;
+    ctx.fonts.draw(c, tx, 0, w - h - 3, h, t, ctx.lang, st);
+}
+
+void drawPlate(Ctx& ctx, Canvas& c) {
+    Rgba base = motifColour(ctx.m, hex(0x4a3e5e));
+    Ramp r = rampOf(base);
+    int rad = std::clamp(std::min(c.w, c.h) / 6, 2, 8);
+    Rgba trim = ctx.m.has("plain") ? r[3] : hex(0xc8963c);
+    c.fillRound(0, 0, c.w, c.h, rad, hex(0x140c18));
+    c.fillRound(1, 1, c.w - 2, c.h - 2, rad - 1, rampOf(trim)[1]);
+    c.fillRound(2, 2, c.w - 4, c.h - 4, std::max(0, rad - 2), trim);
+    c.fillRound(3, 3, c.w - 6, c.h - 6, std::max(0, rad - 2), hex(0x140c18));
+    c.vgradient(4, 4, c.w - 8, c.h - 8, r[3], r[1], std::clamp(c.h / 8, 2, 6));
+    c.fillRect(4, 4, c.w - 8, 1, r[4]);
+    // Little corner studs.
+    if (c.w > 40 && c.h > 20) {
+        for (auto [x, y] : {std::pair{2, 2}, {c.w - 4, 2}, {2, c.h - 4}, {c.w - 4, c.h - 4}}) {
+            c.fillRect(x, y, 2, 2, hex(0xffe8a0));
+        }
+    }
+    std::string t = ctx.text();
+    if (!t.empty()) {
+        TextStyle st;
+        st.top = hex(0xfff4b0), st.bottom = hex(0xf0b040), st.outline = hex(0x1c1008);
+        st.maxPx = std::clamp(int(c.h * 0.6f), 7, 24);
+        st.wrap = true;
+        ctx.fonts.draw(c, 4, 3, c.w - 8, c.h - 6, t, ctx.lang, st);
+    }
+}
+
+void drawBar(Ctx& ctx, Canvas& c) {
+    Rgba base = motifColour(ctx.m, hex(0x2a2436));
+    c.fillRound(0, 0, c.w, c.h, std::min(6, c.h / 3), hex(0x100a14));
+    c.fillRound(1, 1, c.w - 2, c.h - 2, std::min(5, c.h / 3), hex(0x8a6a3c));
+    c.fillRound(2, 2, c.w - 4, c.h - 4, std::min(4, c.h / 3), base);
+    c.fillRect(3, 2, c.w - 6, 1, lighter(base, 0.2f));
+    std::vector<std::string> icons;
+    static const char* const known[] = {"food", "gold", "hor", "hp", "mp", "coin", "medal", "heart", "mana"};
+    std::vector<std::string> all{ctx.m.subject};
+    all.insert(all.end(), ctx.m.words.begin(), ctx.m.words.end());
+    for (auto& w : all)
+        for (auto* k : known)
+            if (w == k) icons.push_back(w);
+    if (icons.empty()) return;
+    int slotW = (c.w - 4) / int(icons.size());
+    for (size_t i = 0; i < icons.size(); ++i) {
+        int sx = 2 + int(i) * slotW;
+        insetCell(c, sx + 2, 4, slotW - 4, c.h - 8, hex(0x3a3248));
+        int s = std::min(c.h - 10, slotW / 3);
+        drawIcon(c, icons[i], sx + 4, (c.h - s) / 2, s, s, hex(0xffffff));
+    }
+}
+
+void drawGauge(Ctx& ctx, Canvas& c) {
+    bool frame = ctx.e.kind == "gauge-frame";
+    Rgba col = motifColour(ctx.m, hex(0xd83838));
+    if (ctx.m.has("mp")) col = hex(0x3c7ce8);
+    if (ctx.m.has("hp")) col = hex(0xd83838);
+    if (ctx.m.has("xp")) col = hex(0xe8c030);
+    int rad = std::min(3, c.h / 2);
+    if (frame) {
+        c.fillRound(0, 0, c.w, c.h, rad, hex(0x100a14));
+        c.fillRound(1, 1, c.w - 2, c.h - 2, rad, hex(0x2a2230));
+        c.fillRect(2, 1, c.w - 4, 1, hex(0x1a141e));
+        return;
+    }
+    Ramp r = rampOf(col);
+    c.fillRect(0, 0, c.w, c.h, r[2]);
+    c.fillRect(0, 0, c.w, std::max(1, c.h / 3), r[3]);
+    c.fillRect(0, 0, c.w, 1, r[4]);
+    c.fillRect(0, c.h - std::max(1, c.h / 4), c.w, std::max(1, c.h / 4), r[1]);
+}
+
+void drawCell(Ctx& ctx, Canvas& c) {
+    Rgba base = motifColour(ctx.m, hex(0x3a3248));
+    insetCell(c, 0, 0, c.w, c.h, base);
+    if (ctx.e.kind == "placeholder") {
+        c.multiplyAlpha(0.7f);
+        TextStyle st;
+        st.top = st.bottom = hex(0x9a90b0);
+        st.outline = hex(0x1a1424);
+        st.maxPx = std::clamp(int(c.h * 0.6f), 6, 30);
+        ctx.fonts.draw(c, 0, 0, c.w, c.h, "?", Lang::EN, st);
+    }
+}
+
+void drawBackdrop(Ctx& ctx, Canvas& c) {
+    Rgba col = motifColour(ctx.m, hex(0x000000));
+    int a = ctx.m.num("alpha", ctx.e.kind == "solid" ? 255 : 170);
+    c.fillRect(0, 0, c.w, c.h, withAlpha(col, uint8_t(std::clamp(a, 0, 255))));
+}
+
+void drawQualityFrame(Ctx& ctx, Canvas& c) {
+    int tier = motifTier(ctx.m, 0);
+    Rgba col = motifHasColour(ctx.m) ? motifColour(ctx.m, tierColour(tier)) : tierColour(tier);
+    Ramp r = rampOf(col);
+    int rad = std::clamp(std::min(c.w, c.h) / 8, 2, 6);
+    c.fillRound(0, 0, c.w, c.h, rad, r[0]);
+    c.fillRound(1, 1, c.w - 2, c.h - 2, rad - 1, r[2]);
+    // Inside: a dark well lit from the centre by the tier colour.
+    float cx = c.w / 2.0f, cy = c.h / 2.0f;
+    for (int j = 3; j < c.h - 3; ++j)
+        for (int i = 3; i < c.w - 3; ++i) {
+            float d = std::hypot((i - cx) / (c.w / 2.0f), (j - cy) / (c.h / 2.0f));
+            float t = std::clamp(1.0f - d, 0.0f, 1.0f);
+            t = std::floor(t * 4) / 4;
+            c.set(i, j, mix(hex(0x1a1424), darker(col, 0.35f), t * 0.8f));
+        }
+    c.fillRect(3, 2, c.w - 6, 1, r[4]);
+    c.fillRect(2, 3, 1, c.h - 6, r[3]);
+    // Corner gems.
+    for (auto [x, y] : {std::pair{1, 1}, {c.w - 3, 1}, {1, c.h - 3}, {c.w - 3, c.h - 3}}) c.fillRect(x, y, 2, 2, r[4]);
+}
+
+void drawCardFrame(Ctx& ctx, Canvas& c) {
+    Rgba trim = hex(0xb8c0cc);
+    if (ctx.m.has("elite")) trim = hex(0x9c54d0);
+    if (ctx.m.has("boss")) trim = hex(0xf0b830);
+    trim = motifHasColour(ctx.m) ? motifColour(ctx.m, trim) : trim;
+    Ramp r = rampOf(trim);
+    int t = std::clamp(std::min(c.w, c.h) / 16, 2, 4);
+    Canvas m(c.w, c.h);
+    m.fillRound(0, 0, c.w, c.h, t + 1, hex(0xffffff));
+    for (int j = t; j < c.h - t; ++j)
+        for (int i = t; i < c.w - t; ++i) m.set(i, j, Rgba{});
+    c.paintShape(m, r, 1, false);
+    c.strokeRect(0, 0, c.w, c.h, r[0]);
+    c.strokeRect(t, t, c.w - 2 * t, c.h - 2 * t, r[0]);
+    // Corner ornaments.
+    int o = t + 2;
+    for (auto [x, y] : {std::pair{0, 0}, {c.w - o, 0}, {0, c.h - o}, {c.w - o, c.h - o}}) {
+        c.fillRect(x, y, o, o, r[0]);
+        c.fillRect(x + 1, y + 1, o - 2, o - 2, r[4]);
+    }
+    if (ctx.m.has("boss")) {
+        // A small crown on the top edge.
+        int cw = std::min(c.w / 3, 16), ch = std::max(4, cw / 2);
+        float cx = c.w / 2.0f;
+        partPoly(c, {{cx - cw / 2.0f, float(ch)}, {cx - cw / 2.0f, 0}, {cx - cw / 6.0f, ch / 2.0f}, {cx, 0},
+                     {cx + cw / 6.0f, ch / 2.0f}, {cx + cw / 2.0f, 0}, {cx + cw / 2.0f, float(ch)}},
+                 hex(0xf0c040), 1);
+    }
+}
+
+void drawMarker(Ctx& ctx, Canvas& c) {
+    bool atk = ctx.e.kind == "marker-attack";
+    Rgba col = motifColour(ctx.m, atk ? hex(0xe83c30) : hex(0x58d8f0));
+    float cx = c.w / 2.0f, cy = c.h / 2.0f, r = std::min(c.w, c.h) / 2.0f - 2;
+    // Soft filled square with bright corner brackets.
+    c.fillRound(3, 3, c.w - 6, c.h - 6, 4, withAlpha(col, 60));
+    int L = std::max(4, c.w / 4), t = std::max(2, c.w / 20);
+    for (int sx : {0, 1})
+        for (int sy : {0, 1}) {
+            int x = sx ? c.w - 2 - L : 2, y = sy ? c.h - 2 - t : 2;
+            c.fillRect(x, y, L, t, col);
+            int vx = sx ? c.w - 2 - t : 2, vy = sy ? c.h - 2 - L : 2;
+            c.fillRect(vx, vy, t, L, col);
+        }
+    if (atk) {
+        Canvas sw(c.w, c.h);
+        float s = r * 0.55f;
+        for (int k : {-1, 1}) {
+            sw.line(cx - k * s, cy - s, cx + k * s, cy + s, std::max(2.0f, r / 7), hex(0xf0f0f8));
+            sw.line(cx + k * s * 0.45f - s * 0.25f * k, cy + s * 0.5f - s * 0.2f, cx + k * s * 0.45f + s * 0.25f * k,
+                    cy + s * 0.5f + s * 0.2f, std::max(2.0f, r / 6), hex(0xc89038));
+        }
+        // Hilts drawn as short bars across the lower ends.
+        sw.line(cx - s * 0.9f, cy + s * 0.35f, cx - s * 0.35f, cy + s * 0.9f, std::max(2.0f, r / 7), hex(0xc89038));
+        sw.line(cx + s * 0.9f, cy + s * 0.35f, cx + s * 0.35f, cy + s * 0.9f, std::max(2.0f, r / 7), hex(0xc89038));
+        sw.outline(hex(0x3a0808));
+        c.blit(sw, 0, 0);
+    } else {
+        // Footprint dots pointing the way.
+        c.fillCircle(cx, cy, r * 0.22f, withAlpha(col, 230));
+        c.ring(cx, cy, r * 0.5f, std::max(1.5f, r / 10), withAlpha(col, 200));
+    }
+}
+
+void drawLoading(Ctx& ctx, Canvas& c) {
+    c.vgradient(0, 0, c.w, c.h, hex(0x0e0c24), hex(0x3a2440), 10);
+    Dice d(ctx.seed);
+    for (int k = 0; k < c.w * c.h / 300; ++k) {
+        int x = d.range(0, c.w - 1), y = d.range(0, c.h * 2 / 3);
+        c.set(x, y, d.chance(20) ? hex(0xfff0c0) : hex(0x8888c0));
+    }
+    float mr = std::min(c.w, c.h) * 0.09f;
+    c.fillCircle(c.w * 0.78f, c.h * 0.2f, mr, hex(0xf8f0d0));
+    c.fillCircle(c.w * 0.78f + mr * 0.4f, c.h * 0.2f - mr * 0.2f, mr * 0.85f, hex(0x0e0c24, 0));
+    // Castle silhouette on a hill.
+    Rgba sil = hex(0x120c18);
+    float base = c.h * 0.78f;
+    c.fillEllipse(c.w * 0.5f, float(c.h), c.w * 0.75f, c.h * 0.3f, hex(0x1c1424));
+    float cw = c.w * 0.5f, cx = c.w * 0.5f;
+    c.fillRect(int(cx - cw / 2), int(base - c.h * 0.12f), int(cw), int(c.h * 0.25f), sil);
+    for (int k = 0; k < 3; ++k) {
+        float tx = cx - cw / 2 + k * cw / 2;
+        float th = c.h * (k == 1 ? 0.3f : 0.2f), tw = c.w * 0.1f;
+        c.fillRect(int(tx - tw / 2), int(base - th), int(tw), int(th), sil);
+        c.fillPoly({{tx - tw * 0.7f, base - th}, {tx + tw * 0.7f, base - th}, {tx, base - th - tw * 1.2f}}, sil);
+        c.fillRect(int(tx - 1), int(base - th * 0.7f), 2, 3, hex(0xf0b040));
+    }
+    for (int i = int(cx - cw / 2); i < cx + cw / 2; i += 6) c.fillRect(i, int(base - c.h * 0.12f) - 3, 3, 3, sil);
+    c.fillRect(0, int(base + c.h * 0.1f), c.w, c.h, hex(0x140e1a));
+    std::string t = ctx.text();
+    if (t.empty()) t = ctx.lang == Lang::CN ? "凯沃兰" : "KELVORAN";
+    TextStyle st;
+    st.top = hex(0xfff4b0), st.bottom = hex(0xf0a028), st.outline = hex(0x2a1206);
+    st.outlineR = 2;
+    st.maxPx = std::clamp(c.h / 6, 10, 48);
+    ctx.fonts.draw(c, 4, int(c.h * 0.3f), c.w - 8, c.h / 4, t, ctx.lang, st);
+}
+
+void drawStory(Ctx& ctx, Canvas& c) {
+    Dice d(ctx.seed);
+    std::string s = ctx.m.subject;
+    uint32_t sky1 = 0x1c1838, sky2 = 0x5a3a5a;
+    if (s == "dawn" || s == "village") sky1 = 0x4a6aa8, sky2 = 0xf0b080;
+    if (s == "darklord" || s == "battle") sky1 = 0x200808, sky2 = 0x802818;
+    if (s == "dungeon") sky1 = 0x100c14, sky2 = 0x2c2430;
+    c.vgradient(0, 0, c.w, c.h, hex(sky1), hex(sky2), 12);
+    if (s == "dungeon") {
+        for (int y = 0; y < c.h; y += 10)
+            for (int x = ((y / 10) % 2) * 10; x < c.w; x += 20) c.strokeRect(x, y, 20, 10, hex(0x1a1420));
+        c.fillCircle(c.w * 0.2f, c.h * 0.35f, 6, hex(0xf0a030, 200));
+        c.fillCircle(c.w * 0.8f, c.h * 0.35f, 6, hex(0xf0a030, 200));
+    } else {
+        for (int k = 0; k < c.w * c.h / 400; ++k) c.set(d.range(0, c.w - 1), d.range(0, c.h / 2), hex(0xd0d0f0, 180));
+        // Rolling hills.
+        for (int layer = 0; layer < 3; ++layer) {
+            Rgba hc = mix(hex(sky2), hex(0x140c14), 0.4f + layer * 0.25f);
+            float base = c.h * (0.55f + layer * 0.12f);
+            for (int x = 0; x < c.w; ++x) {
+                float y = base + std::sin(x * 0.03f + layer * 2 + (ctx.seed % 7)) * c.h * 0.04f;
+                c.fillRect(x, int(y), 1, c.h, hc);
+            }
+        }
+    }
+    if (s == "castle" || s == "darklord") {
+        Rgba sil = hex(0x0c0810);
+        float cx = c.w * 0.5f, base = c.h * 0.6f;
+        c.fillRect(int(cx - c.w * 0.2f), int(base - c.h * 0.12f), int(c.w * 0.4f), int(c.h * 0.2f), sil);
+        c.fillRect(int(cx - c.w * 0.05f), int(base - c.h * 0.3f), int(c.w * 0.1f), int(c.h * 0.3f), sil);
+        c.fillPoly({{cx - c.w * 0.07f, base - c.h * 0.3f}, {cx + c.w * 0.07f, base - c.h * 0.3f}, {cx, base - c.h * 0.38f}}, sil);
+        if (s == "darklord") {
+            c.fillCircle(cx - 4, base - c.h * 0.22f, 2, hex(0xff3020));
+            c.fillCircle(cx + 4, base - c.h * 0.22f, 2, hex(0xff3020));
+        }
+    }
+    if (s == "heroes" || s == "battle" || s == "village") {
+        // Three small figures on the ridge.
+        for (int k = 0; k < 3; ++k) {
+            float fx = c.w * (0.35f + k * 0.15f), fy = c.h * 0.72f;
+            Rgba cloak = k == 0 ? hex(0xc83838) : k == 1 ? hex(0x3868c8) : hex(0x48a048);
+            c.fillRect(int(fx - 3), int(fy - 10), 6, 10, cloak);
+            c.fillCircle(fx, fy - 13, 3, hex(0xf0c8a0));
+            c.line(fx + 4, fy - 12, fx + 7, fy - 18, 1, hex(0xe0e0f0));
+        }
+    }
+    // Frame.
+    c.strokeRect(0, 0, c.w, c.h, hex(0x140c10), 1);
+    c.strokeRect(1, 1, c.w - 2, c.h - 2, hex(0xc8963c), 2);
+    c.strokeRect(3, 3, c.w - 6, c.h - 6, hex(0x140c10), 1);
+    std::string t = ctx.text();
+    if (!t.empty()) {
+        int th = c.h / 3;
+        c.fillRect(4, c.h - th - 4, c.w - 8, th, hex(0x100a14, 190));
+        TextStyle st;
+        st.wrap = true;
+        st.bold = false;
+        st.maxPx = 14;
+        st.minPx = 6;
+        ctx.fonts.draw(c, 6, c.h - th - 4, c.w - 12, th, t, ctx.lang, st);
+    }
+}
+
+} // namespace
+
+bool drawUi(Ctx& ctx, Canvas& c) {
+    const std::string& k = ctx.e.kind;
+    if (k == "text-title" || k == "text-body" || k == "text-label" || k == "text-stat" || k == "text-name" ||
+        k == "monster-name" || k == "text-refusal" || k == "text-plain" || k == "tip" || k == "button-label" ||
+        k == "text") {
+        drawText(ctx, c);
+    } else if (k == "button-plate" || k == "button-face" || k == "button-icon" || k == "button") {
+        drawButton(ctx, c);
+    } else if (k == "switch") {
+        drawSwitch(ctx, c);
+    } else if (k == "panel") {
+        darkPanel(c, 0, 0, c.w, c.h, ctx.seed);
+        if (!ctx.text().empty()) {
+            TextStyle st;
+            st.wrap = true;
+            st.maxPx = 16;
+            ctx.fonts.draw(c, 10, 10, c.w - 20, c.h - 20, ctx.text(), ctx.lang, st);
+        }
+    } else if (k == "plate") {
+        drawPlate(ctx, c);
+    } else if (k == "backdrop" || k == "solid") {
+        drawBackdrop(ctx, c);
+    } else if (k == "bar") {
+        drawBar(ctx, c);
+    } else if (k == "gauge" || k == "gauge-frame") {
+        drawGauge(ctx, c);
+    } else if (k == "cell" || k == "placeholder") {
+        drawCell(ctx, c);
+    } else if (k == "quality-frame") {
+        drawQualityFrame(ctx, c);
+    } else if (k == "card-frame") {
+        drawCardFrame(ctx, c);
+    } else if (k == "marker-move" || k == "marker-attack") {
+        drawMarker(ctx, c);
+    } else if (k == "loading-bg") {
+        drawLoading(ctx, c);
+    } else if (k == "story-page") {
+        drawStory(ctx, c);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace ag

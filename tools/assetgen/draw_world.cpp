@@ -1,0 +1,284 @@
+// Floor tiles, walls, borders and the things that stand on the floor.
+#include <algorithm>
+#include <cmath>
+
+#include "tools/assetgen/draw.h"
+
+namespace ag {
+
+namespace {
+
+struct Theme {
+    const char* name;
+    uint32_t floor, floor2, wall, accent;
+};
+const Theme kThemes[] = {
+    {"town", 0x8aa858, 0x9ab868, 0x8a7a68, 0xc89858},    {"stone", 0x6a6878, 0x5e5c6c, 0x4a4658, 0x8a86a0},
+    {"grass", 0x58944a, 0x64a454, 0x4a6a38, 0x88c060},   {"crypt", 0x4a4258, 0x403a4e, 0x2e2a3a, 0x7a6a90},
+    {"sand", 0xd8b878, 0xcaa868, 0xa88050, 0xe8d098},    {"ice", 0x9cc8e0, 0x8cb8d8, 0x6a90b8, 0xd0f0ff},
+    {"lava", 0x4a3030, 0x3e2828, 0x2a1a1c, 0xf06020},    {"cave", 0x6a5a48, 0x5e4e40, 0x40342c, 0x8a7860},
+    {"forest", 0x4a7a3a, 0x3e6a32, 0x2e4a26, 0x6a9a48},  {"castle", 0x7a6a6a, 0x6e5e5e, 0x524444, 0xa88868},
+};
+
+const Theme& themeOf(const Motif& m) {
+    int n = m.num("theme", -1);
+    if (n >= 0) return kThemes[n % 10];
+    for (auto& t : kThemes)
+        if (m.has(t.name)) return t;
+    return kThemes[1];
+}
+
+void flagstones(Canvas& c, const Theme& t, uint32_t seed) {
+    Dice d(seed);
+    Rgba a = hex(t.floor), b = hex(t.floor2), grout = darker(hex(t.floor), 0.4f);
+    c.fillRect(0, 0, c.w, c.h, grout);
+    int rows = std::max(2, c.h / 14), cols = std::max(2, c.w / 14);
+    int sh = c.h / rows, sw = c.w / cols;
+    for (int r = 0; r < rows; ++r) {
+        int off = (r % 2) * sw / 2;
+        for (int k = -1; k <= cols; ++k) {
+            int x = k * sw + off, y = r * sh;
+            Rgba col = d.chance(50) ? a : b;
+            col = mix(col, hex(0xffffff), d.range(0, 6) / 100.0f);
+            c.fillRect(x + 1, y + 1, sw - 1, sh - 1, col);
+            c.fillRect(x + 1, y + 1, sw - 1, 1, lighter(col, 0.15f));
+            c.fillRect(x + 1, y + sh - 1, sw - 1, 1, darker(col, 0.12f));
+        }
+    }
+    c.speckle(seed ^ 7, darker(a, 0.2f), 40);
+    c.speckle(seed ^ 9, lighter(a, 0.15f), 25);
+}
+
+void grassTile(Canvas& c, const Theme& t, uint32_t seed) {
+    c.fillRect(0, 0, c.w, c.h, hex(t.floor));
+    Dice d(seed);
+    for (int k = 0; k < c.w * c.h / 18; ++k) {
+        int x = d.range(0, c.w - 1), y = d.range(0, c.h - 1);
+        c.set(x, y, hex(t.floor2));
+        c.set(x, y - 1, d.chance(30) ? hex(t.accent) : hex(t.floor2));
+    }
+    for (int k = 0; k < 3; ++k) {
+        int x = d.range(3, c.w - 4), y = d.range(3, c.h - 4);
+        if (d.chance(50)) c.fillRect(x, y, 2, 2, hex(0xf0e060));
+        else c.fillRect(x, y, 2, 2, hex(0xf0f0f0));
+    }
+}
+
+void sandTile(Canvas& c, const Theme& t, uint32_t seed) {
+    c.vgradient(0, 0, c.w, c.h, hex(t.floor), hex(t.floor2), 4);
+    Dice d(seed);
+    for (int k = 0; k < 4; ++k) {
+        int y = d.range(2, c.h - 3);
+        for (int x = 0; x < c.w; ++x) c.set(x, y + int(std::sin(x * 0.25f + k) * 1.5f), darker(hex(t.floor), 0.12f));
+    }
+    c.speckle(seed, hex(t.wall), 20);
+}
+
+void iceTile(Canvas& c, const Theme& t, uint32_t seed) {
+    c.fillRect(0, 0, c.w, c.h, hex(t.floor));
+    Dice d(seed);
+    for (int k = 0; k < 3; ++k) {
+        float x0 = float(d.range(0, c.w)), y0 = float(d.range(0, c.h));
+        c.line(x0, y0, x0 + d.range(-12, 12), y0 + d.range(-12, 12), 1, hex(t.accent));
+    }
+    c.line(3, float(c.h - 6), float(c.w / 2), 3, 1, withAlpha(hex(0xffffff), 160));
+    c.strokeRect(0, 0, c.w, c.h, darker(hex(t.floor), 0.15f));
+}
+
+void lavaTile(Canvas& c, const Theme& t, uint32_t seed) {
+    flagstones(c, t, seed);
+    Dice d(seed);
+    for (int k = 0; k < 2; ++k) {
+        float x = float(d.range(4, c.w - 4)), y = float(d.range(4, c.h - 4));
+        for (int s = 0; s < 4; ++s) {
+            float nx = x + d.range(-6, 6), ny = y + d.range(-6, 6);
+            c.line(x, y, nx, ny, 1, hex(t.accent));
+            x = nx, y = ny;
+        }
+    }
+}
+
+void planks(Canvas& c, Rgba wood, uint32_t seed) {
+    Dice d(seed);
+    int n = std::max(3, c.h / 10), ph = c.h / n;
+    for (int k = 0; k < n; ++k) {
+        Rgba col = mix(wood, d.chance(50) ? hex(0xffffff) : hex(0x000000), d.range(0, 10) / 100.0f);
+        c.fillRect(0, k * ph, c.w, ph, col);
+        c.fillRect(0, k * ph, c.w, 1, darker(col, 0.35f));
+        c.fillRect(0, k * ph + 1, c.w, 1, lighter(col, 0.15f));
+        int seam = d.range(4, c.w - 4);
+        c.fillRect(seam, k * ph, 1, ph, darker(col, 0.35f));
+        c.set(seam + 2, k * ph + ph / 2, darker(col, 0.5f));
+    }
+}
+
+void bricks(Canvas& c, const Theme& t, uint32_t seed) {
+    Dice d(seed);
+    Rgba base = hex(t.wall), grout = darker(base, 0.5f);
+    c.fillRect(0, 0, c.w, c.h, grout);
+    int bh = std::max(5, c.h / 6), bw = std::max(8, c.w / 3);
+    for (int r = 0; r * bh < c.h; ++r) {
+        int off = (r % 2) * bw / 2;
+        for (int x = -bw + off; x < c.w; x += bw) {
+            Rgba col = mix(base, d.chance(50) ? hex(0xffffff) : hex(0x000000), d.range(0, 14) / 100.0f);
+            c.fillRect(x + 1, r * bh + 1, bw - 1, bh - 1, col);
+            c.fillRect(x + 1, r * bh + 1, bw - 1, 1, lighter(col, 0.2f));
+            c.fillRect(x + 1, r * bh + bh - 1, bw - 1, 1, darker(col, 0.25f));
+        }
+    }
+    c.speckle(seed ^ 3, darker(base, 0.3f), 30);
+    // Top edge lit, bottom edge in shadow: reads as a raised block.
+    c.fillRect(0, 0, c.w, 2, lighter(base, 0.35f));
+    c.fillRect(0, c.h - 3, c.w, 3, darker(base, 0.55f));
+}
+
+void hedge(Canvas& c, const Theme& t, uint32_t seed) {
+    Dice d(seed);
+    c.fillRect(0, 0, c.w, c.h, darker(hex(t.wall), 0.3f));
+    for (int k = 0; k < c.w * c.h / 30; ++k) {
+        float x = float(d.range(0, c.w)), y = float(d.range(0, c.h));
+        float r = float(d.range(2, 5));
+        c.fillCircle(x, y, r, mix(hex(t.wall), hex(t.accent), y / c.h * 0.2f + d.range(0, 30) / 100.0f));
+    }
+    c.fillRect(0, c.h - 3, c.w, 3, darker(hex(t.wall), 0.55f));
+}
+
+void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m, uint32_t seed) {
+    Rgba wood = hex(0x9c5c2c), gold = hex(0xf0c040), stoneC = hex(0x8a8698);
+    if (s == "chest" || s == "chest-open") {
+        bool open = s == "chest-open" || m.has("open");
+        c.fillEllipse(f.x(16), f.y(28), f.d(13), f.d(2.5f), hex(0x000000, 90));
+        partRound(c, int(f.x(4)), int(f.y(14)), int(f.d(24)), int(f.d(14)), 1, wood);
+        if (open) {
+            partPoly(c, {f.p(4, 14), f.p(28, 14), f.p(26, 5), f.p(6, 5)}, darker(wood, 0.2f));
+            c.fillRect(int(f.x(6)), int(f.y(13)), int(f.d(20)), int(f.d(3)), hex(0xffe060));
+        } else {
+            partRound(c, int(f.x(4)), int(f.y(7)), int(f.d(24)), int(f.d(9)), int(f.d(3)), lighter(wood, 0.1f));
+        }
+        c.fillRect(int(f.x(4)), int(f.y(15)), int(f.d(24)), std::max(1, int(f.d(1.5f))), gold);
+        c.fillRect(int(f.x(8)), int(f.y(8)), std::max(1, int(f.d(2))), int(f.d(20)), gold);
+        c.fillRect(int(f.x(22)), int(f.y(8)), std::max(1, int(f.d(2))), int(f.d(20)), gold);
+        partRound(c, int(f.x(14)), int(f.y(14)), int(f.d(4)), int(f.d(5)), 1, gold, 1);
+    } else if (s == "door" || s == "door-open" || s == "gate") {
+        bool open = s == "door-open" || m.has("open");
+        partRound(c, int(f.x(4)), int(f.y(2)), int(f.d(24)), int(f.d(29)), int(f.d(8)), stoneC);
+        if (open) {
+            c.fillRound(int(f.x(8)), int(f.y(6)), int(f.d(16)), int(f.d(25)), int(f.d(6)), hex(0x100818));
+            partPoly(c, {f.p(8, 10), f.p(11, 8), f.p(11, 31), f.p(8, 31)}, wood, 1);
+        } else {
+            partRound(c, int(f.x(8)), int(f.y(6)), int(f.d(16)), int(f.d(25)), int(f.d(6)), wood);
+            for (int k = 1; k < 4; ++k) c.fillRect(int(f.x(8 + k * 4)), int(f.y(7)), 1, int(f.d(24)), darker(wood, 0.35f));
+            c.fillRect(int(f.x(8)), int(f.y(12)), int(f.d(16)), std::max(1, int(f.d(1.5f))), hex(0x4a4a58));
+            c.fillRect(int(f.x(8)), int(f.y(24)), int(f.d(16)), std::max(1, int(f.d(1.5f))), hex(0x4a4a58));
+            partRound(c, int(f.x(14)), int(f.y(16)), int(f.d(4)), int(f.d(5)), 1, gold, 1);
+            c.fillRect(int(f.x(15.5f)), int(f.y(18)), std::max(1, int(f.d(1))), std::max(1, int(f.d(2))), hex(0x101010));
+        }
+    } else if (s == "stairs" || s == "stairs-down" || s == "stairs-up") {
+        bool up = s == "stairs-up" || m.has("up");
+        c.fillRect(int(f.x(3)), int(f.y(3)), int(f.d(26)), int(f.d(26)), hex(0x100818));
+        for (int k = 0; k < 5; ++k) {
+            int i = up ? 4 - k : k;
+            Rgba col = mix(stoneC, hex(0x100818), i * 0.18f);
+            partRound(c, int(f.x(3 + k * 0.0f)), int(f.y(3 + k * 5.2f)), int(f.d(26 - k * 2.5f)), int(f.d(5)), 0, col, 1);
+        }
+        partPoly(c, up ? std::vector<Pt>{f.p(24, 10), f.p(28, 10), f.p(26, 6)} : std::vector<Pt>{f.p(24, 24), f.p(28, 24), f.p(26, 28)}, hex(0xf0e060), 1);
+    } else if (s == "crate" || s == "box") {
+        c.fillEllipse(f.x(16), f.y(28.5f), f.d(13), f.d(2), hex(0x000000, 90));
+        partRound(c, int(f.x(4)), int(f.y(5)), int(f.d(24)), int(f.d(23)), 1, hex(0xa8743c));
+        Ramp r = rampOf(hex(0xa8743c));
+        float t = std::max(1.0f, f.d(1.6f));
+        c.strokeRect(int(f.x(6)), int(f.y(7)), int(f.d(20)), int(f.d(19)), r[1], int(t));
+        c.line(f.x(7), f.y(8), f.x(25), f.y(25), t, r[1]);
+        c.line(f.x(25), f.y(8), f.x(7), f.y(25), t, r[1]);
+    } else if (s == "crate-piece" || s == "shard" || s == "rubble") {
+        Dice d(seed);
+        std::vector<Pt> v;
+        for (int k = 0; k < 5; ++k) {
+            float a = k * 6.2832f / 5 + d.unit();
+            float r = 8 + d.range(0, 6);
+            v.push_back(f.p(16 + std::cos(a) * r, 16 + std::sin(a) * r));
+        }
+        partPoly(c, v, motifColour(m, hex(0xa8743c)));
+    } else if (s == "barrel") {
+        partRound(c, int(f.x(7)), int(f.y(3)), int(f.d(18)), int(f.d(26)), int(f.d(6)), hex(0x9c6438));
+        for (float y : {8.0f, 23.0f}) c.fillRect(int(f.x(7)), int(f.y(y)), int(f.d(18)), std::max(1, int(f.d(2))), hex(0x5a5a68));
+    } else if (s == "portal") {
+        for (int k = 6; k >= 1; --k) c.fillEllipse(f.x(16), f.y(16), f.d(2.2f * k), f.d(2.6f * k), withAlpha(mix(hex(0x3a1880), hex(0xc0a0ff), (6 - k) / 6.0f), 220));
+    } else if (s == "altar" || s == "statue" || s == "well" || s == "fountain") {
+        partRound(c, int(f.x(5)), int(f.y(20)), int(f.d(22)), int(f.d(9)), 1, stoneC);
+        if (s == "statue") partEllipse(c, f.x(16), f.y(11), f.d(5), f.d(9), stoneC);
+        else if (s == "altar") c.fillCircle(f.x(16), f.y(16), f.d(4), hex(0x80e0ff, 200));
+        else c.fillEllipse(f.x(16), f.y(21.5f), f.d(8), f.d(2.5f), hex(0x4888e0));
+    } else if (s == "tree") {
+        partRound(c, int(f.x(14)), int(f.y(18)), int(f.d(4)), int(f.d(12)), 1, hex(0x7a4a28), 1);
+        partEllipse(c, f.x(16), f.y(12), f.d(11), f.d(10), hex(0x4a9a3a));
+    } else if (s == "rock") {
+        partPoly(c, {f.p(4, 27), f.p(7, 14), f.p(15, 7), f.p(25, 10), f.p(29, 27)}, stoneC);
+    } else if (s == "grave") {
+        partRound(c, int(f.x(9)), int(f.y(6)), int(f.d(14)), int(f.d(22)), int(f.d(7)), stoneC);
+        c.fillRect(int(f.x(15)), int(f.y(10)), std::max(1, int(f.d(2))), int(f.d(9)), hex(0x4a4658));
+        c.fillRect(int(f.x(12)), int(f.y(13)), int(f.d(8)), std::max(1, int(f.d(2))), hex(0x4a4658));
+    } else if (s == "torch") {
+        partRound(c, int(f.x(14)), int(f.y(14)), int(f.d(4)), int(f.d(16)), 1, hex(0x7a4a28), 1);
+        partEllipse(c, f.x(16), f.y(10), f.d(5), f.d(7), hex(0xf08020));
+        partEllipse(c, f.x(16), f.y(11), f.d(2.5f), f.d(4), hex(0xffe060), 1);
+    } else if (s == "trap" || s == "spikes") {
+        for (int k = 0; k < 4; ++k) partPoly(c, {f.p(5 + k * 6.0f, 26), f.p(11 + k * 6.0f, 26), f.p(8 + k * 6.0f, 14)}, hex(0xb8c0cc), 1);
+    } else if (s == "sign") {
+        partRound(c, int(f.x(15)), int(f.y(14)), int(f.d(3)), int(f.d(16)), 1, hex(0x7a4a28), 1);
+        partRound(c, int(f.x(5)), int(f.y(5)), int(f.d(22)), int(f.d(11)), 1, hex(0xb07840));
+    }
+}
+
+} // namespace
+
+bool drawWorld(Ctx& ctx, Canvas& c) {
+    const std::string& k = ctx.e.kind;
+    const Theme& t = themeOf(ctx.m);
+    std::string tn = t.name;
+    if (k == "tile-floor") {
+        if (tn == "grass" || tn == "forest" || tn == "town") grassTile(c, t, ctx.seed);
+        else if (tn == "sand") sandTile(c, t, ctx.seed);
+        else if (tn == "ice") iceTile(c, t, ctx.seed);
+        else if (tn == "lava") lavaTile(c, t, ctx.seed);
+        else if (ctx.m.has("planks") || ctx.m.has("wood")) planks(c, hex(0x9c6438), ctx.seed);
+        else flagstones(c, t, ctx.seed);
+        return true;
+    }
+    if (k == "tile-wall") {
+        if (tn == "grass" || tn == "forest") hedge(c, t, ctx.seed);
+        else bricks(c, t, ctx.seed);
+        return true;
+    }
+    if (k == "border") {
+        // Dark stone rim with a lit inner edge toward the grid.
+        Rgba base = hex(t.wall);
+        bricks(c, t, ctx.seed);
+        c.tint(hex(0x100818), 0.35f);
+        std::string side = ctx.m.subject;
+        Rgba lip = hex(t.accent);
+        if (side == "top" || side == "tl" || side == "tr" || side == "corner") c.fillRect(0, c.h - 2, c.w, 2, lip);
+        if (side == "bottom" || side == "bl" || side == "br") c.fillRect(0, 0, c.w, 2, lip);
+        if (side == "left" || side == "tl" || side == "bl") c.fillRect(c.w - 2, 0, 2, c.h, lip);
+        if (side == "right" || side == "tr" || side == "br") c.fillRect(0, 0, 2, c.h, lip);
+        (void)base;
+        return true;
+    }
+    if (k == "floor-thing") {
+        Frame f(c.w, c.h, 32, std::max(1.0f, std::min(c.w, c.h) * 0.05f));
+        static const char* const known[] = {"chest", "chest-open", "door", "door-open", "gate", "stairs", "stairs-down", "stairs-up",
+                                            "crate", "box", "crate-piece", "shard", "rubble", "barrel", "portal", "altar", "statue",
+                                            "well", "fountain", "tree", "rock", "grave", "torch", "trap", "spikes", "sign"};
+        bool ok = false;
+        for (auto* n : known) ok = ok || ctx.m.subject == n;
+        if (!ok) {
+            drawFallback(ctx, c);
+            return true;
+        }
+        floorThing(c, f, ctx.m.subject, ctx.m, ctx.seed);
+        return true;
+    }
+    return false;
+}
+
+} // namespace ag

@@ -1,0 +1,328 @@
+// kvr_assetgen: draws both language atlases, the loading picture and the sounds.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/assetgen/atlas.h"
+#include "tools/assetgen/draw.h"
+#include "tools/assetgen/manifest.h"
+#include "tools/assetgen/sound.h"
+#include "tools/assetgen/text.h"
+
+namespace fs = std::filesystem;
+using namespace ag;
+
+#ifndef KVR_ASSETGEN_MANIFEST_DIR
+#define KVR_ASSETGEN_MANIFEST_DIR "res/manifest"
+#endif
+
+namespace {
+
+struct Options {
+    std::string manifestDir = KVR_ASSETGEN_MANIFEST_DIR;
+    std::vector<std::string> manifests;
+    std::string out, web, depfile, stamp, contact;
+    std::string fontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::string fontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string fontCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    bool sounds = true;
+    bool quiet = false;
+};
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: kvr_assetgen [--manifest-dir DIR] [--manifest FILE]... [--out RESDIR] [--web WEBDIR]\n"
+                 "                    [--contact-sheet OUT.png] [--no-sound] [--depfile FILE] [--stamp FILE]\n"
+                 "                    [--font-bold TTF] [--font-regular TTF] [--font-cjk TTC] [--quiet]\n");
+}
+
+bool parseArgs(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto val = [&](std::string& dst) {
+            if (i + 1 >= argc) return false;
+            dst = argv[++i];
+            return true;
+        };
+        std::string tmp;
+        if (a == "--manifest-dir") {
+            if (!val(o.manifestDir)) return false;
+        } else if (a == "--manifest") {
+            if (!val(tmp)) return false;
+            o.manifests.push_back(tmp);
+        } else if (a == "--out") {
+            if (!val(o.out)) return false;
+        } else if (a == "--web") {
+            if (!val(o.web)) return false;
+        } else if (a == "--depfile") {
+            if (!val(o.depfile)) return false;
+        } else if (a == "--stamp") {
+            if (!val(o.stamp)) return false;
+        } else if (a == "--contact-sheet") {
+            if (!val(o.contact)) return false;
+        } else if (a == "--font-bold") {
+            if (!val(o.fontBold)) return false;
+        } else if (a == "--font-regular") {
+            if (!val(o.fontRegular)) return false;
+        } else if (a == "--font-cjk") {
+            if (!val(o.fontCjk)) return false;
+        } else if (a == "--no-sound") {
+            o.sounds = false;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isTextKind(const Entry& e) {
+    // Pictures whose two atlases differ: anything carrying a caption.
+    return !(e.en.empty() && e.zh.empty()) && e.en != e.zh;
+}
+
+struct Drawn {
+    Canvas en, cn;  // cn empty when shared
+};
+
+void drawAll(const std::vector<Entry>& entries, const Options& o, std::vector<Drawn>& out, bool& fontsOk) {
+    out.assign(entries.size(), Drawn{});
+    // Each worker owns its fonts; FreeType faces are opened under one lock.
+    unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < n; ++w)
+        pool.emplace_back([&] {
+            Fonts fonts;
+            if (!fonts.open(o.fontBold, o.fontRegular, o.fontCjk)) {
+                ok = false;
+                return;
+            }
+            for (size_t i = next++; i < entries.size(); i = next++) {
+                out[i].en = drawEntry(entries[i], Lang::EN, fonts);
+                if (isTextKind(entries[i])) out[i].cn = drawEntry(entries[i], Lang::CN, fonts);
+            }
+        });
+    for (auto& t : pool) t.join();
+    fontsOk = ok;
+}
+
+Canvas compose(const std::vector<Placed>& placed, const std::vector<Drawn>& drawn, int pw, int ph, bool cn) {
+    Canvas page(pw, ph);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const Canvas& c = cn && drawn[i].cn.w ? drawn[i].cn : drawn[i].en;
+        for (int y = 0; y < c.h; ++y)
+            std::copy(c.px.begin() + size_t(y) * c.w, c.px.begin() + size_t(y + 1) * c.w,
+                      page.px.begin() + size_t(placed[i].y + y) * pw + placed[i].x);
+    }
+    return page;
+}
+
+bool contactSheet(const std::vector<Entry>& entries, const std::vector<Drawn>& drawn, bool cn, const Options& o,
+                  const std::string& path) {
+    Fonts fonts;
+    if (!fonts.open(o.fontBold, o.fontRegular, o.fontCjk)) return false;
+    const int sheetW = 1800, labelH = 12;
+    std::vector<Placed> cells;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        int w = std::max(entries[i].w * (entries[i].w < 40 && entries[i].h < 40 ? 2 : 1), 76) + 6;
+        int h = entries[i].h * (entries[i].w < 40 && entries[i].h < 40 ? 2 : 1) + labelH + 6;
+        cells.push_back({entries[i].name, std::min(w, sheetW), h, 0, 0});
+    }
+    // Keep manifest order on the sheet so families stay together.
+    int x = 0, y = 0, rowH = 0;
+    for (auto& c : cells) {
+        if (x + c.w > sheetW && x > 0) y += rowH, x = 0, rowH = 0;
+        c.x = x, c.y = y;
+        x += c.w;
+        rowH = std::max(rowH, c.h);
+    }
+    int sheetH = y + rowH;
+    if (sheetH > 30000) sheetH = 30000;
+    Canvas sheet(sheetW, sheetH);
+    for (int j = 0; j < sheetH; ++j)
+        for (int i = 0; i < sheetW; ++i) sheet.set(i, j, ((i / 8 + j / 8) % 2) ? hex(0x34303c) : hex(0x2a2632));
+    TextStyle st;
+    st.maxPx = 9, st.minPx = 6, st.bold = false, st.outlineR = 0, st.shadow = false, st.pad = 0;
+    st.top = st.bottom = hex(0xd8d4e0);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Canvas& c = cn && drawn[i].cn.w ? drawn[i].cn : drawn[i].en;
+        bool dbl = entries[i].w < 40 && entries[i].h < 40;
+        int px = cells[i].x + 3, py = cells[i].y + 3;
+        if (dbl) sheet.blitScaled(c, px, py, c.w * 2, c.h * 2);
+        else sheet.blit(c, px, py);
+        fonts.draw(sheet, cells[i].x, cells[i].y + cells[i].h - labelH - 2, cells[i].w, labelH, entries[i].name, Lang::EN, st);
+    }
+    return savePng(sheet, path);
+}
+
+std::string depEscape(const std::string& s) {
+    std::string o;
+    for (char c : s) {
+        if (c == ' ' || c == '#' || c == '\\') o += '\\';
+        if (c == '$') o += '$';
+        o += c;
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parseArgs(argc, argv, o)) {
+        usage();
+        return 2;
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    // Manifest files: the explicit ones, else every pictures*.tsv of the folder, by name.
+    std::vector<std::string> files = o.manifests;
+    if (files.empty()) {
+        std::error_code ec;
+        for (auto& de : fs::directory_iterator(o.manifestDir, ec)) {
+            std::string fn = de.path().filename().string();
+            if (fn.rfind("pictures", 0) == 0 && de.path().extension() == ".tsv") files.push_back(de.path().string());
+        }
+        std::sort(files.begin(), files.end());
+    }
+    std::vector<Entry> rows;
+    std::vector<std::string> warnings;
+    for (auto& f : files)
+        if (!readManifest(f, rows, warnings)) warnings.push_back("cannot read " + f);
+    if (files.empty()) warnings.push_back("no manifest found in " + o.manifestDir + "; only glyphs are drawn");
+    // First row of a name wins; the digit glyphs are always present.
+    std::vector<Entry> entries;
+    std::set<std::string> seen;
+    Entry loading{"loadingstagebg", 360, 240, "loading-bg", "KELVORAN", "凯沃兰", "loading picture", "", "default"};
+    bool haveLoading = false;
+    for (auto& e : rows) {
+        if (e.kind == "loading-bg" && !haveLoading) loading = e, haveLoading = true;
+        if (e.name == "loadingstagebg") continue;  // drawn as res/loading.png, not in the atlas
+        if (!seen.insert(e.name).second) {
+            warnings.push_back(e.source + ": duplicate name " + e.name + " ignored");
+            continue;
+        }
+        entries.push_back(e);
+    }
+    for (auto& g : glyphNames())
+        if (seen.insert(g).second) entries.push_back(Entry{g, 13, 23, "glyph", "", "", "digit glyph", "", "built-in"});
+    for (auto& w : warnings)
+        if (!o.quiet) std::fprintf(stderr, "kvr_assetgen: warning: %s\n", w.c_str());
+
+    std::vector<Drawn> drawn;
+    bool fontsOk = true;
+    drawAll(entries, o, drawn, fontsOk);
+    if (!fontsOk) {
+        std::fprintf(stderr, "kvr_assetgen: cannot open fonts (%s, %s)\n", o.fontBold.c_str(), o.fontCjk.c_str());
+        return 1;
+    }
+    int status = 0;
+    if (!o.contact.empty()) {
+        fs::path p(o.contact);
+        std::string stem = (p.parent_path() / p.stem()).string();
+        for (bool cn : {false, true}) {
+            std::string out = stem + (cn ? "_CN" : "_EN") + ".png";
+            if (!contactSheet(entries, drawn, cn, o, out)) {
+                std::fprintf(stderr, "kvr_assetgen: cannot write %s\n", out.c_str());
+                status = 1;
+            } else if (!o.quiet) {
+                std::printf("kvr_assetgen: contact sheet %s\n", out.c_str());
+            }
+        }
+    }
+    if (o.out.empty()) return status;
+
+    std::error_code ec;
+    fs::create_directories(fs::path(o.out) / "sound", ec);
+    std::vector<Placed> placed;
+    for (auto& e : entries) placed.push_back({e.name, e.w, e.h, 0, 0});
+    int pw = 0, ph = 0;
+    if (!packAtlas(placed, pw, ph))
+        std::fprintf(stderr, "kvr_assetgen: warning: atlas page %dx%d exceeds 4096x4096; some GPUs will refuse it\n", pw, ph);
+    for (bool cn : {false, true}) {
+        std::string lang = cn ? "CN" : "EN";
+        Canvas page = compose(placed, drawn, pw, ph, cn);
+        std::string png = (fs::path(o.out) / ("image" + lang + ".png")).string();
+        std::string xml = (fs::path(o.out) / ("image" + lang + ".xml")).string();
+        if (!savePng(page, png) || !writeText(xml, atlasXml("image" + lang + ".png", placed))) {
+            std::fprintf(stderr, "kvr_assetgen: cannot write %s\n", png.c_str());
+            return 1;
+        }
+    }
+    {
+        Fonts fonts;
+        fonts.open(o.fontBold, o.fontRegular, o.fontCjk);
+        Canvas lp = drawEntry(loading, Lang::EN, fonts);
+        if (!savePng(lp, (fs::path(o.out) / "loading.png").string())) {
+            std::fprintf(stderr, "kvr_assetgen: cannot write loading.png\n");
+            return 1;
+        }
+    }
+    if (o.sounds) {
+        std::vector<std::pair<std::string, bool>> jobs;
+        for (auto* n : kEffectNames) jobs.push_back({n, false});
+        for (auto* n : kMusicNames) jobs.push_back({n, true});
+        std::atomic<size_t> next{0};
+        std::mutex errLock;
+        std::vector<std::string> errors;
+        std::vector<std::thread> pool;
+        unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        for (unsigned w = 0; w < n; ++w)
+            pool.emplace_back([&] {
+                for (size_t i = next++; i < jobs.size(); i = next++) {
+                    auto pcm = jobs[i].second ? makeMusic(jobs[i].first) : makeEffect(jobs[i].first);
+                    std::string err;
+                    std::string path = (fs::path(o.out) / "sound" / (jobs[i].first + ".mp3")).string();
+                    if (!encodeMp3(pcm, jobs[i].second ? 64 : 64, path, err)) {
+                        std::lock_guard<std::mutex> g(errLock);
+                        errors.push_back(err);
+                    }
+                }
+            });
+        for (auto& t : pool) t.join();
+        for (auto& e : errors) std::fprintf(stderr, "kvr_assetgen: %s\n", e.c_str());
+        if (!errors.empty()) return 1;
+    }
+    if (!o.web.empty()) {
+        // The web build reads the same files without folders.
+        fs::create_directories(o.web, ec);
+        std::vector<fs::path> flat = {"loading.png", "imageCN.png", "imageCN.xml", "imageEN.png", "imageEN.xml"};
+        if (o.sounds) {
+            for (auto* n : kEffectNames) flat.push_back(fs::path("sound") / (std::string(n) + ".mp3"));
+            for (auto* n : kMusicNames) flat.push_back(fs::path("sound") / (std::string(n) + ".mp3"));
+        }
+        for (auto& f : flat) {
+            fs::copy_file(fs::path(o.out) / f, fs::path(o.web) / f.filename(), fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                std::fprintf(stderr, "kvr_assetgen: cannot copy %s: %s\n", f.string().c_str(), ec.message().c_str());
+                return 1;
+            }
+        }
+    }
+    if (!o.depfile.empty()) {
+        std::string d = depEscape(o.stamp.empty() ? (fs::path(o.out) / "imageEN.png").string() : o.stamp) + ":";
+        for (auto& f : files) d += " " + depEscape(fs::absolute(f).string());
+        // The folder itself, so that a new manifest file triggers a run.
+        if (o.manifests.empty() && fs::is_directory(o.manifestDir)) d += " " + depEscape(fs::absolute(o.manifestDir).string());
+        writeText(o.depfile, d + "\n");
+    }
+    if (!o.stamp.empty()) writeText(o.stamp, "ok\n");
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    if (!o.quiet)
+        std::printf("kvr_assetgen: %zu pictures, atlas %dx%d, %s in %lld ms\n", entries.size(), pw, ph,
+                    o.sounds ? "28 sounds" : "no sounds", static_cast<long long>(ms));
+    return status;
+}

@@ -1,0 +1,256 @@
+#include "tools/assetgen/text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace ag {
+
+namespace {
+
+std::vector<std::string> codepoints(const std::string& s) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        out.push_back(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+uint32_t decode(const std::string& cp) {
+    auto u = [&](size_t i) { return uint32_t(static_cast<unsigned char>(cp[i])); };
+    if (cp.size() == 1) return u(0);
+    if (cp.size() == 2) return ((u(0) & 0x1f) << 6) | (u(1) & 0x3f);
+    if (cp.size() == 3) return ((u(0) & 0x0f) << 12) | ((u(1) & 0x3f) << 6) | (u(2) & 0x3f);
+    return ((u(0) & 0x07) << 18) | ((u(1) & 0x3f) << 12) | ((u(2) & 0x3f) << 6) | (u(3) & 0x3f);
+}
+
+bool closingPunct(const std::string& cp) {
+    static const char* const p[] = {"，", "。", "！", "？", "、", "；", "：", "）", "」", "』", "…", ",", ".", "!", "?", ")", ":", ";"};
+    for (auto* x : p)
+        if (cp == x) return true;
+    return false;
+}
+
+// Tokens that may not be split: runs of ASCII non-space, single spaces, single wide characters.
+std::vector<std::string> tokens(const std::string& line) {
+    std::vector<std::string> out;
+    std::string word;
+    for (auto& cp : codepoints(line)) {
+        if (cp.size() == 1 && cp[0] != ' ') {
+            word += cp;
+            continue;
+        }
+        if (!word.empty()) out.push_back(word), word.clear();
+        out.push_back(cp);
+    }
+    if (!word.empty()) out.push_back(word);
+    return out;
+}
+
+int textWidth(TTF_Font* f, const std::string& s) {
+    int w = 0, h = 0;
+    if (s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int maxW, bool wrap) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        size_t nl = text.find('\n', start);
+        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!wrap) {
+            lines.push_back(trim(para));
+        } else {
+            std::string cur;
+            for (auto& tok : tokens(para)) {
+                std::string cand = cur + tok;
+                if (cur.empty() || textWidth(f, trim(cand)) <= maxW || closingPunct(tok)) {
+                    cur = cand;
+                } else {
+                    lines.push_back(trim(cur));
+                    cur = tok == " " ? "" : tok;
+                }
+                // A single word wider than the box: cut it by characters.
+                while (textWidth(f, trim(cur)) > maxW && codepoints(trim(cur)).size() > 1) {
+                    auto cps = codepoints(trim(cur));
+                    std::string head;
+                    size_t k = 0;
+                    while (k < cps.size() && textWidth(f, head + cps[k]) <= maxW) head += cps[k++];
+                    if (k == 0) head = cps[k++];
+                    lines.push_back(head);
+                    std::string rest;
+                    for (; k < cps.size(); ++k) rest += cps[k];
+                    cur = rest;
+                }
+            }
+            lines.push_back(trim(cur));
+        }
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+// FreeType's library object is shared: opening and closing faces is serialised.
+std::mutex& ftLock() {
+    static std::mutex m;
+    return m;
+}
+
+} // namespace
+
+Fonts::~Fonts() {
+    std::lock_guard<std::mutex> g(ftLock());
+    for (auto& [k, f] : cache_)
+        if (f) TTF_CloseFont(f);
+    if (inited_) TTF_Quit();
+}
+
+bool Fonts::open(const std::string& latinBold, const std::string& latinRegular, const std::string& cjk) {
+    if (!inited_) {
+        std::lock_guard<std::mutex> g(ftLock());
+        if (TTF_Init() != 0) return false;
+        inited_ = true;
+    }
+    latinBold_ = latinBold;
+    latinRegular_ = latinRegular;
+    cjk_ = cjk;
+    return font(cjk_, 12, false) && font(latinBold_, 12, true);
+}
+
+TTF_Font* Fonts::font(const std::string& file, int px, bool bold) {
+    auto key = std::make_pair(file + (bold ? "#b" : ""), px);
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    std::lock_guard<std::mutex> g(ftLock());
+    TTF_Font* f = TTF_OpenFontIndex(file.c_str(), px, 0);
+    if (f) {
+        TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
+        // The CJK face has no bold cut; embolden it synthetically.
+        if (bold && file == cjk_) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    }
+    cache_[key] = f;
+    return f;
+}
+
+Canvas Fonts::render(const std::string& utf8, Lang lang, int w, int h, const TextStyle& st) {
+    Canvas out(w, h);
+    draw(out, 0, 0, w, h, utf8, lang, st);
+    return out;
+}
+
+void Fonts::draw(Canvas& dst, int bx, int by, int bw, int bh, const std::string& utf8, Lang lang,
+                 const TextStyle& st) {
+    if (utf8.empty()) return;
+    // Latin text uses DejaVu unless it carries a character that face lacks.
+    std::string file = lang == Lang::CN ? cjk_ : (st.bold ? latinBold_ : latinRegular_);
+    if (file != cjk_) {
+        TTF_Font* probe = font(file, 12, st.bold);
+        for (auto& cp : codepoints(utf8)) {
+            uint32_t c = decode(cp);
+            if (c > 0xffff || (c != '\n' && probe && !TTF_GlyphIsProvided(probe, Uint16(c)))) {
+                file = cjk_;
+                break;
+            }
+        }
+    }
+    int edge = st.outlineR + (st.shadow ? 1 : 0);
+    int availW = bw - 2 * st.pad - 2 * edge, availH = bh - 2 * st.pad - 2 * edge;
+    if (availW < 2 || availH < 2) return;
+    TTF_Font* f = nullptr;
+    std::vector<std::string> lines;
+    int lineH = 0;
+    for (int px = std::max(st.maxPx, st.minPx); px >= std::min(st.minPx, st.maxPx); --px) {
+        f = font(file, px, st.bold);
+        if (!f) return;
+        lines = wrapLines(f, utf8, availW, st.wrap);
+        lineH = int(TTF_FontLineSkip(f) * st.lineGap);
+        int height = int(lines.size() - 1) * lineH + TTF_FontHeight(f);
+        int width = 0;
+        for (auto& l : lines) width = std::max(width, textWidth(f, l));
+        if (width <= availW && height <= availH) break;
+    }
+    if (!f) return;
+    int fontH = TTF_FontHeight(f);
+    int total = int(lines.size() - 1) * lineH + fontH;
+    // Glyph mask for the whole block.
+    Canvas mask(bw, bh);
+    int y = by + (bh - total) / 2 - by;
+    // Fonts carry room for descenders; nudge Latin caps a touch down to look centred.
+    for (auto& l : lines) {
+        if (!l.empty()) {
+            SDL_Surface* s = TTF_RenderUTF8_Blended(f, l.c_str(), SDL_Color{255, 255, 255, 255});
+            if (s) {
+                SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+                SDL_FreeSurface(s);
+                if (conv) {
+                    int lw = conv->w;
+                    int x = st.align == 0 ? st.pad + edge : st.align == 2 ? bw - st.pad - edge - lw : (bw - lw) / 2;
+                    SDL_LockSurface(conv);
+                    for (int j = 0; j < conv->h; ++j) {
+                        auto* row = static_cast<uint8_t*>(conv->pixels) + j * conv->pitch;
+                        for (int i = 0; i < conv->w; ++i) {
+                            uint8_t a = row[i * 4 + 3];
+                            if (a && mask.inside(x + i, y + j)) {
+                                Rgba& m = mask.px[size_t(y + j) * bw + x + i];
+                                m.a = std::max(m.a, a);
+                            }
+                        }
+                    }
+                    SDL_UnlockSurface(conv);
+                    SDL_FreeSurface(conv);
+                }
+            }
+        }
+        y += lineH;
+    }
+    // Outline: the mask grown by the outline radius; the shadow is that grown mask one pixel down-right.
+    Canvas layer(bw, bh);
+    if (st.outlineR > 0 || st.shadow) {
+        std::vector<uint8_t> grown(size_t(bw) * bh);
+        int r = st.outlineR;
+        for (int j = 0; j < bh; ++j)
+            for (int i = 0; i < bw; ++i) {
+                int best = 0;
+                for (int dy = -r; dy <= r; ++dy)
+                    for (int dx = -r; dx <= r; ++dx) {
+                        if (r > 1 && dx * dx + dy * dy > r * r + 1) continue;
+                        best = std::max(best, int(mask.alpha(i + dx, j + dy)));
+                    }
+                grown[size_t(j) * bw + i] = uint8_t(best);
+            }
+        for (int j = 0; j < bh; ++j)
+            for (int i = 0; i < bw; ++i) {
+                int a = grown[size_t(j) * bw + i];
+                if (st.shadow && i > 0 && j > 0) a = std::max(a, int(grown[size_t(j - 1) * bw + i - 1]));
+                if (a) layer.set(i, j, withAlpha(st.outline, uint8_t(std::min(255, a * 2))));
+            }
+    }
+    // Fill with a vertical gradient over the text block.
+    int top = (bh - total) / 2;
+    for (int j = 0; j < bh; ++j) {
+        float t = total > 1 ? std::clamp(float(j - top) / float(fontH), 0.0f, 1.0f) : 0;
+        if (lines.size() > 1) t = std::clamp(float((j - top) % std::max(lineH, 1)) / float(fontH), 0.0f, 1.0f);
+        Rgba fill = mix(st.top, st.bottom, t);
+        for (int i = 0; i < bw; ++i) {
+            uint8_t a = mask.alpha(i, j);
+            if (a) layer.blend(i, j, withAlpha(fill, a));
+        }
+    }
+    dst.blit(layer, bx, by);
+}
+
+} // namespace ag
