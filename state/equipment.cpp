@@ -128,8 +128,11 @@ int drawLevel(plat::Random& random, const EquipLevel& lv, bool& starter) {
 // Row entries are computed as doubles and truncated when stored.
 StatVector storeRow(const Row& row) {
     StatVector v;
-    for (int i = 0; i < StatVector::size; ++i)
-        v[i] = SysFigure::NumEncrypt(static_cast<std::int64_t>(std::trunc(row[static_cast<std::size_t>(i)])));
+    for (int i = 0; i < StatVector::size; ++i) {
+        // Clamped before the conversion; the scrambled form saturates to 32 bits anyway.
+        const double e = std::clamp(std::trunc(row[static_cast<std::size_t>(i)]), -4.0e9, 4.0e9);
+        v[i] = SysFigure::NumEncrypt(static_cast<std::int64_t>(e));
+    }
     return v;
 }
 
@@ -140,10 +143,10 @@ void setSlot(std::vector<std::optional<std::string>>& texts, std::size_t at, std
 
 } // namespace
 
-int equipbasevalue(int level) {
+std::int64_t equipbasevalue(int level) {
     if (level < 1) return kBaseValue[0];
     if (level <= 32) return kBaseValue[static_cast<std::size_t>(level - 1)];
-    return 440 + (level - 32) * 30;
+    return 440 + (static_cast<std::int64_t>(level) - 32) * 30;
 }
 
 EquipItem BuildEquip(plat::Random& random, int type, EquipLevel lv, bool rate, bool grate, bool brate, bool prate,
@@ -183,7 +186,7 @@ EquipItem BuildEquip(plat::Random& random, int type, EquipLevel lv, bool rate, b
     const auto& group = bonustable()[static_cast<std::size_t>(type == 8 ? 7 : type)];
     const std::array<const std::array<std::string_view, 16>*, 4> names = {&greenarr, &bluearr, &purparr, &yellowarr};
     for (std::size_t t = 0; t < 4; ++t) {
-        if (!has[t]) continue;
+        if (!has[t] || group.empty()) continue;
         const BonusPair& pair = drawEntry(random, group);
         const auto s = static_cast<std::size_t>(std::clamp(pair.stat, 0, StatVector::size - 1));
         rows[t + 1][s] = pair.base * kTiers[t].factor;

@@ -1,6 +1,8 @@
 #pragma once
 // Equipment and rune generation, and refreshing a hero after an item has
 // been put on or taken off.
+#include <cstdint>
+
 #include "platform/random.h"
 #include "state/records.h"
 
@@ -26,7 +28,7 @@ struct EquipLevel {
 };
 
 // Base value of an item by level (before its tiers).
-int equipbasevalue(int level);
+std::int64_t equipbasevalue(int level);
 
 // A new item. type -1 draws a type; with `rate` the tiers are rolled, else
 // the item gets exactly the tiers whose flags (green, blue, purple, yellow) are set.

@@ -118,6 +118,20 @@ TEST(BuildEquip, StarterAndFixedTiers) {
     }
 }
 
+TEST(BuildEquip, LevelsPastTheTable) {
+    // Endless chests pass level 32: value 440 + 30 per level above it.
+    plat::ScriptedRandom rng{0.0};
+    const EquipItem e = BuildEquip(rng, 0, 250, false);
+    EXPECT_EQ(e.equipheader.equiplevel, 250);
+    EXPECT_EQ(N(e.equipheader.equipvalue), 440 + 218 * 30);
+    EXPECT_EQ(N(e.whiterow.attack), 600);
+    // Absurd levels saturate instead of overflowing.
+    plat::ScriptedRandom rng2{0.0};
+    const EquipItem big = BuildEquip(rng2, 0, 2000000000, false);
+    EXPECT_EQ(N(big.whiterow.attack), 2147483647);
+    EXPECT_EQ(N(big.equipheader.equipvalue), 2147483647);
+}
+
 TEST(BuildEquip, LevelRanges) {
     {
         // Drawn again until the level lies within the range.
