@@ -43,7 +43,9 @@ protected:
 
     // A saved game whose floorkinds are `kinds`.
     void saveWithKinds(const std::vector<std::string>& kinds) {
-        path = ::testing::TempDir() + "kvr_floor_gen_test.json";
+        // One file per test: ctest may run the tests side by side.
+        path = ::testing::TempDir() + "kvr_floor_gen_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
         data.so = std::make_shared<plat::SaveRecord>("Kelvoransysinfo", path);
         GameRecord saved = data.allinfo;
         saved.globalinfo.floorkinds = kinds;
@@ -354,4 +356,81 @@ TEST_F(FloorGen, TownAtEachProgressThreshold) {
         EXPECT_EQ(got, expected);
         EXPECT_EQ(gotMarked, marked);
     }
+}
+
+TEST_F(FloorGen, StageFloorDrawOrderFullyScripted) {
+    plat::ScriptedRandom r;
+    for (int i = 0; i < 36; ++i) r.push({0.0, 0.0}); // every tile plain "map001"
+    // Special cells 0, 2, 4, 12, 14, 16 (candidate, then goal, in turn).
+    std::vector<int> candidates(36);
+    for (int i = 0; i < 36; ++i) candidates[i] = i;
+    for (auto [cell, goal] : std::vector<std::pair<int, double>>{
+             {0, 0.99}, {1, 0.99}, {2, 0.99}, {4, 0.99}, {12, 0.99}, {14, 0.99}, {16, 0.0}}) {
+        const auto it = std::find(candidates.begin(), candidates.end(), cell);
+        r.push(static_cast<double>(it - candidates.begin()) / static_cast<double>(candidates.size() - 1));
+        candidates.erase(it);
+        r.push(goal);
+    }
+    r.push(0.2);  // door: entry 1 of the six, cell 2
+    r.push(0.0);  // crate: cell 0
+    r.push(0.0);  // crate: cell 4
+    r.push(0.99); // potion: entry 2 of three, cell 16 (stage 1 draws no kind)
+    // Monster cells: beside the door (3), on a crate (0), then 35 and 20.
+    r.push({3.0 / 35, 0.0, 0.999, 20.0 / 35});
+    r.push(0.7); // monster 0: the second of the pair, floormob 0, as the elite
+    const auto m = buildfight(data, r, 1, 1);
+    EXPECT_EQ(r.remaining(), 0u);
+
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"block101", 2}, {"block131", 0},  {"block131", 4}, {"block102", 16},
+        {"block140", 12}, {"block136", 14}, {"mob008", 35},  {"mob004", 20},
+    };
+    ASSERT_EQ(m.entities.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(m.entities[i].entityname, expected[i].first) << i;
+        EXPECT_EQ(m.entities[i].entitycell.index(), expected[i].second) << i;
+    }
+    EXPECT_EQ(m.entities[6].mobrank, 1);
+    EXPECT_EQ(m.entities[7].mobrank, 0);
+    EXPECT_EQ(m.partycell, (CellPos{2, 1}));
+    for (const auto& t : m.tilenames) EXPECT_EQ(t, "map001");
+    EXPECT_EQ(m.floorcounter, (std::array<int, 2>{1, 3}));
+}
+
+TEST_F(FloorGen, EndlessFloorDrawOrderFullyScripted) {
+    auto& seen = data.allinfo.globalinfo.mobseen;
+    seen.assign(43, false);
+    std::fill_n(seen.begin(), 21, true); // pool: floormob 0 to 10
+    plat::ScriptedRandom r{0.99};        // theme round(0.99 * 14) = 14: set B
+    for (int i = 0; i < 36; ++i) r.push({0.0, 0.0});
+    std::vector<int> candidates(36);
+    for (int i = 0; i < 36; ++i) candidates[i] = i;
+    for (auto [cell, goal] : std::vector<std::pair<int, double>>{
+             {0, 0.99}, {2, 0.99}, {4, 0.99}, {12, 0.99}, {14, 0.99}, {16, 0.0}}) {
+        const auto it = std::find(candidates.begin(), candidates.end(), cell);
+        r.push(static_cast<double>(it - candidates.begin()) / static_cast<double>(candidates.size() - 1));
+        candidates.erase(it);
+        r.push(goal);
+    }
+    r.push({0.0, 0.0, 0.0, 0.0}); // door 0, crates 2 and 4, potion 12
+    r.push(0.0);                  // potion kind: "block103"
+    r.push({5.0 / 35, 30.0 / 35, 25.0 / 35, 33.0 / 35});
+    // Pool draws: the boss's draw is spent, then floormob 1, 10 and 2.
+    r.push({0.0, 0.0, 0.999, 0.0});
+    const auto m = buildfight(data, r, -1, 100);
+    EXPECT_EQ(r.remaining(), 0u);
+    EXPECT_EQ(m.bordernames[0], "map138");
+    for (const auto& t : m.tilenames) EXPECT_EQ(t, "map130");
+    EXPECT_EQ(m.floorcounter, (std::array<int, 2>{100, 0}));
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"block101", 0},  {"block131", 2},  {"block131", 4},  {"block103", 12}, {"block113", 14},
+        {"block136", 16}, {"mob011", 5},    {mob(1), 30},     {mob(10), 25},    {mob(2), 33},
+    };
+    ASSERT_EQ(m.entities.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(m.entities[i].entityname, expected[i].first) << i;
+        EXPECT_EQ(m.entities[i].entitycell.index(), expected[i].second) << i;
+    }
+    EXPECT_EQ(m.entities[6].mobrank, 2);
+    EXPECT_EQ(m.partycell, (CellPos{0, 1}));
 }
