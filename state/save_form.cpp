@@ -321,6 +321,17 @@ std::optional<GameRecord> readPlaydata(const Value& v) {
         anyHero = anyHero || r.partyheroes[slot].has_value();
     }
     if (!anyHero) return std::nullopt;
+    // The leader must be a hero: an order that leads with an empty slot takes
+    // the first slot that holds one to the front.
+    auto& order = r.globalinfo.partyorder;
+    if (!r.partyheroes[static_cast<std::size_t>(order[0])]) {
+        for (std::size_t k = 1; k < 3; ++k) {
+            if (r.partyheroes[static_cast<std::size_t>(order[k])]) {
+                std::swap(order[0], order[k]);
+                break;
+            }
+        }
+    }
     return r;
 }
 

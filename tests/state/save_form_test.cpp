@@ -162,6 +162,8 @@ TEST(SaveForm, CorruptElementsReadAsEmptyOrZero) {
          [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.partyorder, (std::array<int, 3>{0, 1, 2})); }},
         {"partyorder short", withGlobal(5, Value(Array{Value(2)})),
          [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.partyorder, (std::array<int, 3>{0, 1, 2})); }},
+        {"partyorder leading with an empty slot", withGlobal(5, Value(Array{Value(2), Value(1), Value(0)})),
+         [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.partyorder, (std::array<int, 3>{0, 1, 2})); }},
         {"mobseen oversized", withGlobal(7, Value(Array(5000, Value(true)))),
          [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.mobseen.size(), kvr::kMobseenLimit); }},
         {"stagepage NaN", withGlobal(11, Value(std::nan(""))), [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.stagepage, 1); }},
