@@ -89,6 +89,13 @@ std::array<std::string, 6> cardimagesOf(const HeroRecord& hero) {
             "block" + std::to_string((w ? w->equipheader.equiptype : 0) + 12)};
 }
 
+std::optional<HeroView> heroviewOf(GameRecord& allinfo, int slot) {
+    if (slot < 0 || slot > 2) return std::nullopt;
+    const auto& hero = allinfo.partyheroes[static_cast<std::size_t>(slot)];
+    if (!hero) return std::nullopt;
+    return HeroView{cardimagesOf(*hero), GetHeroData(allinfo, *hero)};
+}
+
 HeroRecord rndhero(plat::Random& random, int n) {
     HeroRecord h;
     for (std::size_t i = 0; i < 4; ++i) h.basestats[i] = SysFigure::NumEncrypt(herobasedata[i]);

@@ -19,6 +19,10 @@ void nowhpmp(const GameRecord& allinfo, PlayArr& playarr, int heronum, const Scr
 // The six card pictures of a hero record.
 std::array<std::string, 6> cardimagesOf(const HeroRecord& hero);
 
+// The view of party slot `slot` built afresh from allinfo (full HP and MP),
+// or nullopt for an empty slot.
+std::optional<HeroView> heroviewOf(GameRecord& allinfo, int slot);
+
 // A hero of level n for recruiting.
 HeroRecord rndhero(plat::Random& random, int n = 1);
 

@@ -166,8 +166,16 @@ TEST(Rndhero, PartsDifferFromTheHeldRoll) {
     EXPECT_EQ(r.body.equipheader.equipimage, "body000");
     EXPECT_EQ(r.face, "face000");
 
-    // The roll becomes the new game's hero 0.
-    const GameRecord g = kvr::BuildHero(r);
+    // The roll becomes the new game's hero 0, and its view shows the roll.
+    GameRecord g = kvr::BuildHero(r);
     EXPECT_EQ(g.partyheroes[0]->minorslot, r.minor);
-    EXPECT_EQ(g.partyheroes[0]->facename, "face000");
+    const auto view = kvr::heroviewOf(g, 0);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->cardimages, (std::array<std::string, 6>{"minor201", "wepon000", "body000", "face000", "bg0", "block12"}));
+    // attack 3 + starter sword 4, maxhp 34 + off-hand 4 + body 4.
+    EXPECT_EQ(N(view->herostats.attack), 3 + 4 + 1);
+    EXPECT_EQ(N(view->herostats.maxhp), 42);
+    EXPECT_EQ(N(view->herostats.curhp), 42);
+    EXPECT_FALSE(kvr::heroviewOf(g, 1));
+    EXPECT_FALSE(kvr::heroviewOf(g, 3));
 }
