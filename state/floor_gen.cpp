@@ -1,10 +1,10 @@
 #include "state/floor_gen.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/random.h"
 #include "platform/services.h"
+#include "state/draw.h"
 #include "state/monsters.h"
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
@@ -15,8 +15,7 @@ namespace kvr {
 
 namespace {
 
-// The game's random idiom: round(random * n).
-int draw(plat::Random& rnd, int n) { return static_cast<int>(std::round(rnd.next() * n)); }
+int draw(plat::Random& rnd, int n) { return drawround(rnd, n); }
 
 // Entry round(random * (count - 1)) of a list, taken out of it.
 template <class T> T takeFrom(plat::Random& rnd, std::vector<T>& list) {
