@@ -16,6 +16,7 @@ Kelvoran::Kelvoran(plat::Platform& platform, kvr::HostConfig config)
     sound_ = std::make_unique<SysPlaysound>(platform_, config_.build);
     so_ = platform_.saves().open(kvr::saveRecordName(config_.build));
     sound_->so = so_;
+    config_.texttalk->so = so_;
     // 4.
     StarLand();
 }

@@ -21,6 +21,7 @@ BuildVariant defaultBuild();
 class TextInputSeam {
 public:
     virtual ~TextInputSeam() = default;
+    std::shared_ptr<plat::SaveRecord> so; // the host's record
     virtual void BulidTalk(plat::Container& overlay) { (void)overlay; }
     virtual void texttalkinput() {}
     virtual void texttalkend() {}

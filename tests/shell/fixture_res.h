@@ -30,9 +30,18 @@ inline void writeAtlas(const std::filesystem::path& dir, const std::string& stem
     xml << "</TextureAtlas>\n";
 }
 
+// Removed when the test program ends.
+struct FixtureDir {
+    std::string path;
+    ~FixtureDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 // Makes the folder (once) and returns it.
 inline std::string fixtureRes() {
-    static const std::string dir = [] {
+    static const FixtureDir dir{[] {
         auto d = std::filesystem::temp_directory_path() / ("kvr-shell-res-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d / "sound");
         writePng((d / "loading.png").string(), 40, 20);
@@ -45,8 +54,8 @@ inline std::string fixtureRes() {
         for (const char* m : {"bgm.mp3", "bgm2.mp3", "boss.mp3", "fight1.mp3", "fight2.mp3", "fight3.mp3"})
             std::ofstream(d / "sound" / m) << "music";
         return d.string();
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 } // namespace kvr::test
