@@ -333,3 +333,39 @@ TEST(Sounds, FadeTakesTwentyFrames) {
 
 } // namespace
 } // namespace kvr::test
+
+namespace kvr::test {
+namespace {
+
+// The harness finds, touches and reads controls in the letterboxed game area.
+TEST(Harness, TapsNamedControlsInTheGameArea) {
+    GameOptions o = fixtureOptions();
+    o.width = 720;
+    o.height = 1440; // game area 80 pixels down
+    GameHarness g(o);
+    ASSERT_TRUE(g.startUp());
+    auto button = std::make_shared<plat::Button>();
+    button->skin()->addChild(std::make_shared<plat::Quad>(60, 40, 0xFF0000FFu));
+    button->x = 100;
+    button->y = 10;
+    (*g.sparr())["stage"]->addChild(button);
+    g.img()->set("testbutton", button);
+    int pressed = 0;
+    button->onTriggered([&] { ++pressed; });
+    const plat::Rect b = g.bounds("testbutton");
+    EXPECT_DOUBLE_EQ(b.x, 100);
+    EXPECT_DOUBLE_EQ(b.y, 90);
+    EXPECT_TRUE(g.shown("testbutton"));
+    EXPECT_TRUE(g.tap("testbutton"));
+    EXPECT_EQ(pressed, 1);
+    g.touchAt(b.x + 30, b.y - 20); // above it, on the band
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(g.tap("nosuchcontrol"));
+    const std::string shot = g.dataDir() + "/shot.png";
+    EXPECT_TRUE(g.screenshot(shot));
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_NE(g.saveJson().find("\"state\": 0"), std::string::npos);
+}
+
+} // namespace
+} // namespace kvr::test
