@@ -273,7 +273,7 @@ void SysBuild2::setfast(SpArr&, Img& img, Sysinfo& sys, int n, int s, int e) {
         setPicture(img, sys, "fastrate" + i, rate);
         setPicture(img, sys, "fastthing" + i, thing);
         const std::string label = "fastthingnum" + i;
-        if (shown) SysFigure::point(*shown, img, sys, label, {}, 0, "c");
+        if (shown) SysFigure::point(*shown, img, sys, label, {}, 2, "c");
         setVisible(img, label, shown.has_value());
     }
 }
