@@ -84,6 +84,7 @@ TEST(BuildChain, Screenshots) {
     std::filesystem::create_directories(dir);
     shoot(360, 640, dir);
     shoot(1080, 2340, dir);
+    shoot(720, 1080, dir); // exactly 1.5: the sunken bottom bar
 }
 
 } // namespace
