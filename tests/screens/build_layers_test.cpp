@@ -94,6 +94,32 @@ TEST(BuildLayers, ChainShowsTheStartMenuWhenTheCoverFades) {
     EXPECT_FALSE(w.sparr["confirmstage"]->shownOnScreen());
 }
 
+TEST(BuildLayers, PlayScreenDrawingOrder) {
+    ScreenWorld w;
+    SysBuild sb;
+    sb.Build(w.sparr, w.img, w.info);
+    std::vector<std::string> order;
+    for (int i = 0; i < 36; ++i) order.push_back("landbg" + std::to_string(i));
+    for (const char* n : {"landbgup", "landbgleft", "landbgright", "landbgdown"}) order.push_back(n);
+    for (int i = 0; i < 36; ++i) order.push_back("landmove" + std::to_string(i));
+    for (const char* n : {"landuibg", "tip", "landuibg2", "landuiname", "floor", "floortot", "food", "totfood",
+                          "gold", "hor"})
+        order.push_back(n);
+    for (int i = 0; i < 9; ++i) order.push_back("state" + std::to_string(i));
+    for (const char* n : {"showhp", "showmp", "showhpqqq", "showmpqqq", "showhpnum", "showtothpnum", "showmpnum",
+                          "showtotmpnum"})
+        order.push_back(n);
+    plat::Container* bg = w.sparr["Bgstage"];
+    ASSERT_EQ(bg->numChildren(), order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(bg->childAt(i).get(), byName(w, order[i])) << order[i] << " at " << i;
+    }
+    // The drag picture is the last thing on the HUD layer.
+    plat::Container* ui = w.sparr["UIstage"];
+    EXPECT_EQ(ui->childAt(ui->numChildren() - 1).get(), w.img["showthing"]);
+    EXPECT_EQ(ui->childAt(0).get(), w.sparr["fast0"]);
+}
+
 TEST(BuildLayers, BuildsOncePerWorld) {
     ScreenWorld w;
     SysBuild sb;
