@@ -45,6 +45,43 @@ TEST(ImgAdd, PlacesByEveryWordOnBothAxes) {
     }
 }
 
+// The same words at t = 1.99 and 2: edge 0 is the near edge, 1 centred, 2 the far edge.
+struct WordRule {
+    const char* word;
+    int acrossEdge;
+    double acrossUnits;
+    int downEdge;
+    double downUnits;
+};
+const WordRule kRules[] = {
+    {"center", 1, 0, 1, 0},     {"center-120", 1, -120, 1, -120}, {"center60", 1, 60, 1, 60},
+    {"left", 0, 0, 0, 0},       {"top", 0, 0, 0, 0},             {"right", 2, 0, 0, 0},
+    {"right58", 2, -58, 0, 0},  {"right 12", 2, -12, 0, 0},      {"bottom", 0, 0, 2, 0},
+    {"bottom-28", 0, 0, 2, 28}, {"bottom10", 0, 0, 2, -10},      {"nonsense", 0, 0, 0, 0},
+};
+
+TEST(ImgAdd, PlacementWordsScaleWithT) {
+    for (double t : {1.99, 2.0}) {
+        ScreenWorld w(360 * t, 640 * t);
+        w.layer("L");
+        SysBuild2 b;
+        const double pw = 100 * t, ph = 50 * t;
+        auto expected = [&](int edge, double units, double extent, double size) {
+            const double base = edge == 0 ? 0 : edge == 1 ? (extent - size) / 2 : extent - size;
+            return edge == 0 ? 0 : base + units * t;
+        };
+        for (const WordRule& r : kRules) {
+            SCOPED_TRACE(std::string(r.word) + " at t " + std::to_string(t));
+            b.ImgAdd(w.sparr, w.img, w.info, "p", "pic100x50", "L", r.word, r.word);
+            EXPECT_NEAR(w.img["p"]->x, expected(r.acrossEdge, r.acrossUnits, 360 * t, pw), 1e-9);
+            EXPECT_NEAR(w.img["p"]->y, expected(r.downEdge, r.downUnits, 640 * t, ph), 1e-9);
+        }
+        b.ImgAdd(w.sparr, w.img, w.info, "n", "pic100x50", "L", 7, 9);
+        EXPECT_NEAR(w.img["n"]->x, 7 * t, 1e-9);
+        EXPECT_NEAR(w.img["n"]->y, 9 * t, 1e-9);
+    }
+}
+
 TEST(ImgAdd, PlacesByBaseUnitsAndScalesByT) {
     ScreenWorld w(540, 960);
     w.layer("L");
