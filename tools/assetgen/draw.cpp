@@ -33,7 +33,7 @@ bool motifHasColour(const Motif& m) {
     if (colourWord(m.subject, c)) return true;
     for (auto& w : m.words)
         if (colourWord(w, c)) return true;
-    return m.keys.count("tier") != 0;
+    return m.keys.count("tier") != 0 || m.has("parchment");
 }
 
 Rgba tierColour(int tier) {
@@ -64,6 +64,9 @@ Rgba motifColour(const Motif& m, Rgba def) {
         }
     }
     if (m.keys.count("tier")) return tierColour(m.num("tier", 0));
+    if (m.has("parchment")) return hex(0x7a6040);  // aged leather-brown: light text stays readable
+    if (m.has("dark")) return darker(def, 0.35f);
+    if (m.has("light")) return lighter(def, 0.35f);
     return def;
 }
 
@@ -323,8 +326,10 @@ Canvas drawEntry(const Entry& e, Lang lang, Fonts& fonts) {
         drawGlyph(ctx, c, glyph, style);
         return c;
     }
-    if (drawUi(ctx, c) || drawItem(ctx, c) || drawCreature(ctx, c) || drawWorld(ctx, c)) return c;
-    drawFallback(ctx, c);
+    if (!(drawExtra(ctx, c) || drawUi(ctx, c) || drawItem(ctx, c) || drawCreature(ctx, c) || drawWorld(ctx, c)))
+        drawFallback(ctx, c);
+    int badge = ctx.m.num("badge", -1);
+    if (badge >= 0) drawBadge(ctx, c, badge);
     return c;
 }
 

@@ -54,7 +54,12 @@ bool drawUi(Ctx& ctx, Canvas& c);
 bool drawItem(Ctx& ctx, Canvas& c);
 bool drawCreature(Ctx& ctx, Canvas& c);
 bool drawWorld(Ctx& ctx, Canvas& c);
+bool drawExtra(Ctx& ctx, Canvas& c);
 void drawFallback(Ctx& ctx, Canvas& c);
+void drawBadge(Ctx& ctx, Canvas& c, int n);
+// A hero's body (no head) dressed in body armour of `material` (leather, mail, plate, robe,
+// tunic), in the card-layer grid shared with faces, weapons and off-hands.
+void drawDressedBody(Canvas& c, const std::string& material, Rgba colour, uint32_t seed);
 void drawGlyph(Ctx& ctx, Canvas& c, const std::string& glyph, const std::string& style);
 
 // Standard plates shared by several kinds.

@@ -655,6 +655,39 @@ void gateArch(Canvas& c, const Frame& f, uint32_t seed) {
 
 } // namespace
 
+void drawDressedBody(Canvas& c, const std::string& material, Rgba colour, uint32_t seed) {
+    Frame f(c.w, c.h, 40, 0);
+    Look l = lookFor("", seed);
+    l.skin = hex(0xf0c8a0);
+    Rgba metal = hex(0xb8c0cc);
+    if (material == "leather") l.cloth = mix(hex(0x8a5030), colour, 0.25f), l.trim = colour;
+    else if (material == "mail") l.cloth = mix(hex(0x8c94a4), colour, 0.15f), l.trim = colour;
+    else if (material == "plate") l.cloth = mix(metal, colour, 0.2f), l.trim = colour;
+    else if (material == "robe") l.cloth = colour, l.trim = hex(0xf0c040);
+    else l.cloth = mix(hex(0x9c8c7c), colour, 0.3f), l.trim = hex(0x6a4a30);
+    // Neck under the face layer's head.
+    partRound(c, int(f.x(18)), int(f.y(13)), int(f.d(4)), int(f.d(5)), 1, l.skin, 1);
+    body(c, f, l, false, seed);
+    Ramp r = rampOf(l.cloth);
+    if (material == "mail") {
+        for (int y = 17; y < 28; ++y)
+            for (int x = 14 + y % 2; x < 27; x += 2) c.set(int(f.x(float(x))), int(f.y(float(y))), r[1]);
+    } else if (material == "plate") {
+        partPoly(c, {f.p(13, 16), f.p(27, 16), f.p(26, 25), f.p(20, 27), f.p(14, 25)}, l.cloth, 1);
+        partEllipse(c, f.x(12.5f), f.y(17.5f), f.d(3.5f), f.d(2.5f), l.cloth, 1);
+        partEllipse(c, f.x(27.5f), f.y(17.5f), f.d(3.5f), f.d(2.5f), l.cloth, 1);
+        c.line(f.x(20), f.y(17), f.x(20), f.y(25), 1, r[4]);
+        c.fillCircle(f.x(20), f.y(21), std::max(1.0f, f.d(1.2f)), colour);
+    } else if (material == "leather") {
+        c.line(f.x(14), f.y(17), f.x(26), f.y(25), std::max(1.0f, f.d(1.2f)), hex(0x4a2a14));
+        for (int y = 18; y < 25; y += 3) c.fillRect(int(f.x(15)), int(f.y(float(y))), std::max(1, int(f.d(1.5f))), 1, hex(0xd8a870));
+    } else if (material == "robe") {
+        partPoly(c, {f.p(12.5f, 16), f.p(27.5f, 16), f.p(30, 37), f.p(10, 37)}, l.cloth);
+        c.fillRect(int(f.x(19.2f)), int(f.y(17)), std::max(1, int(f.d(1.6f))), int(f.d(20)), l.trim);
+        c.fillRect(int(f.x(11)), int(f.y(35)), int(f.d(18)), std::max(1, int(f.d(1.2f))), l.trim);
+    }
+}
+
 bool drawCreature(Ctx& ctx, Canvas& c) {
     const std::string& k = ctx.e.kind;
     const std::string& s = ctx.m.subject;
@@ -692,6 +725,11 @@ bool drawCreature(Ctx& ctx, Canvas& c) {
         return true;
     }
     if (k == "hero-body") {
+        if (ctx.m.has("layer")) {
+            // The face layer brings the head; the body layer is the plain tunic.
+            drawDressedBody(c, "tunic", motifColour(ctx.m, hex(0x8c8c9c)), ctx.seed);
+            return true;
+        }
         Look l = lookFor(s, ctx.seed);
         Frame f(c.w, c.h, 40, 0);
         body(c, f, l, !ctx.m.has("nohead"), ctx.seed);

@@ -347,7 +347,34 @@ void weapon(Canvas& c, const Frame& f, const std::string& s, Rgba accent, float 
     else if (s == "wand") wand(c, f, deg, accent);
     else if (s == "scythe") scythe(c, f, deg, accent);
     else if (s == "dagger" || s == "knife") sword(c, f, deg, accent, 0.55f);
-    else sword(c, f, deg, accent);
+    else if (s == "boomerang") {
+        partPoly(c, rot(f, {{6, 10}, {12, 6}, {26, 18}, {12, 28}, {7, 25}, {17, 18}}, deg - 45), hex(0xb07840));
+        Pt p = rp(f, 21, 18, deg - 45);
+        c.fillCircle(p.x, p.y, f.d(1.3f), accent);
+    } else if (s == "sling") {
+        partLine(c, f.x(8), f.y(6), f.x(16), f.y(20), f.d(1.3f), kLeather, 1);
+        partLine(c, f.x(24), f.y(6), f.x(16), f.y(20), f.d(1.3f), kLeather, 1);
+        partEllipse(c, f.x(16), f.y(22), f.d(4), f.d(3), kLeather, 1);
+        partEllipse(c, f.x(16), f.y(21), f.d(2.2f), f.d(2.2f), hex(0x8a8698), 1);
+    } else if (s == "shuriken" || s == "chakram") {
+        std::vector<Pt> v;
+        for (int k = 0; k < 8; ++k) {
+            float a = k * kPi / 4 + 0.3f, r = s == "shuriken" ? (k % 2 ? 4.5f : 13.0f) : (k % 2 ? 11.0f : 13.0f);
+            v.push_back(f.p(16 + std::cos(a) * r, 16 + std::sin(a) * r));
+        }
+        partPoly(c, v, kSteel);
+        c.fillCircle(f.x(16), f.y(16), f.d(s == "chakram" ? 7 : 2.5f), s == "chakram" ? Rgba{} : hex(0x303038));
+        if (s == "chakram") c.ring(f.x(16), f.y(16), f.d(8), std::max(1.0f, f.d(1.5f)), accent);
+    } else if (s == "crossbow") {
+        partPoly(c, {f.p(15, 6), f.p(18, 6), f.p(18, 29), f.p(15, 29)}, kWood, 1);
+        partLine(c, f.x(5), f.y(14), f.x(28), f.y(14), f.d(2.5f), kIron, 1);
+        c.line(f.x(5), f.y(14), f.x(16.5f), f.y(20), 1, hex(0xf0f0f0));
+        c.line(f.x(28), f.y(14), f.x(16.5f), f.y(20), 1, hex(0xf0f0f0));
+        partPoly(c, {f.p(16.5f, 2), f.p(14.5f, 6), f.p(18.5f, 6)}, accent, 1);
+    } else if (s == "blowpipe") {
+        partLine(c, f.x(5), f.y(27), f.x(27), f.y(5), f.d(3), hex(0x8a9a40), 1);
+        for (float k : {0.3f, 0.6f}) c.fillCircle(f.x(5 + 22 * k), f.y(27 - 22 * k), f.d(2), accent);
+    } else sword(c, f, deg, accent);
 }
 
 // ---- off-hands and armour ----
@@ -727,6 +754,15 @@ bool drawItem(Ctx& ctx, Canvas& c) {
         } else gem(c, f, hashedColour(ctx.seed));
         return true;
     }
+    if (ctx.m.has("empty")) {
+        // The "nothing worn" card layers: open hands, or nothing at all.
+        if (s == "fist") {
+            Frame g(c.w, c.h, 40, 0);
+            c.fillCircle(g.x(10), g.y(27), g.d(2.2f), hex(0xf0c8a0, 90));
+            c.fillCircle(g.x(30), g.y(27), g.d(2.2f), hex(0xf0c8a0, 90));
+        }
+        return true;
+    }
     if (k == "equip-weapon") {
         if (layer) {
             // Held in the hero's right hand (the viewer's left), blade up.
@@ -755,9 +791,11 @@ bool drawItem(Ctx& ctx, Canvas& c) {
         return true;
     }
     if (k == "equip-armor" || k == "equip-armour") {
-        Frame g = f;
-        if (layer) g = Frame(c.w, c.h, 64, 0), g.ox += g.d(16), g.oy += g.d(28);
-        armour(c, g, s, motifColour(ctx.m, hex(0x4a58a8)), accent);
+        if (layer) {
+            drawDressedBody(c, s, motifHasColour(ctx.m) ? motifColour(ctx.m, accent) : accent, ctx.seed);
+            return true;
+        }
+        armour(c, f, s, motifColour(ctx.m, hex(0x4a58a8)), accent);
         return true;
     }
     if (k == "equip-necklace") {

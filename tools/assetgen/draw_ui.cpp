@@ -1,6 +1,7 @@
 // Text pictures, plates, panels, buttons, frames and markers.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "tools/assetgen/draw.h"
 
@@ -80,15 +81,36 @@ void drawText(Ctx& ctx, Canvas& c) {
         st.bold = false;
         st.align = 0;
         x = b + 5, w = c.w - b - 7;
+    } else if (k == "text-row") {
+        st.top = hex(0xfff8ec), st.bottom = hex(0xe8dcc8), st.outline = hex(0x140c18);
+        st.maxPx = std::clamp(int(c.h * 0.8f), 6, 16);
+        st.minPx = 5;
+        st.pad = 0;
+        st.bold = true;
+        st.align = alignOf(ctx.m, 0);
+        // Right-aligned rows leave the tier marker and number their room at the left.
+        if (st.align == 2) x = 56, w = c.w - 56;
     } else {  // text-label, button-label
         st.top = hex(0xffffff), st.bottom = hex(0xf0e8d8);
         st.maxPx = std::clamp(int(c.h * 0.72f), 7, 28);
         st.minPx = 5;
         st.align = alignOf(ctx.m, 1);
         st.wrap = ctx.m.has("wrap");
-        if (k == "button-label") st.outlineR = c.h >= 26 ? 2 : 1, st.bottom = hex(0xffe8a0);
+        if (k == "button-label") {
+            st.outlineR = c.h >= 26 ? 2 : 1, st.bottom = hex(0xffe8a0);
+            std::string pos = ctx.m.get("pos");
+            int lip = std::max(2, c.h / 10);
+            if (pos == "right") x = c.w / 3, w = c.w - c.w / 3 - 2, h = c.h - lip;
+            else if (pos == "bottom") y = c.h * 52 / 100, h = c.h - y - lip / 2;
+            else if (pos == "center") h = c.h - lip;
+            st.maxPx = std::clamp(int(h * 0.66f), 7, 26);
+            st.wrap = true;
+        }
     }
-    if (coloured) st.top = lighter(col, 0.45f), st.bottom = col;
+    int indent = ctx.m.num("indent", 0);
+    if (indent > 0 && indent < w - 4) x += indent, w -= indent;
+    if (coloured && k == "text-row") st.top = lighter(col, 0.55f), st.bottom = lighter(col, 0.15f);
+    else if (coloured) st.top = lighter(col, 0.45f), st.bottom = col;
     applySize(ctx.m, st);
     if (t.empty()) t = ctx.e.name;
     ctx.fonts.draw(c, x, y, w, h, t, ctx.lang, st);
@@ -184,7 +206,8 @@ void drawPlate(Ctx& ctx, Canvas& c) {
 }
 
 void drawBar(Ctx& ctx, Canvas& c) {
-    Rgba base = motifColour(ctx.m, hex(0x2a2436));
+    bool stones = ctx.m.has("stone");
+    Rgba base = stones ? hex(0x2a2436) : motifColour(ctx.m, hex(0x2a2436));
     c.fillRound(0, 0, c.w, c.h, std::min(6, c.h / 3), hex(0x100a14));
     c.fillRound(1, 1, c.w - 2, c.h - 2, std::min(5, c.h / 3), hex(0x8a6a3c));
     c.fillRound(2, 2, c.w - 4, c.h - 4, std::min(4, c.h / 3), base);
@@ -196,6 +219,18 @@ void drawBar(Ctx& ctx, Canvas& c) {
     for (auto& w : all)
         for (auto* k : known)
             if (w == k) icons.push_back(w);
+    if (stones) {
+        // Forge stone strip: one stone per grade, its count to the right.
+        int n = 0;
+        for (auto& [k, v] : ctx.m.keys) (void)k, (void)v, ++n;
+        int grades = 4, slotW = (c.w - 4) / grades, s = c.h - 6;
+        for (int i = 0; i < grades; ++i) {
+            Entry se{ctx.e.name + "#stone", s, s, "stone", "", "", "", "stone tier=" + std::to_string(i + 1), ""};
+            Canvas st = drawEntry(se, ctx.lang, ctx.fonts);
+            c.blit(st, 2 + i * slotW, 3);
+        }
+        return;
+    }
     if (icons.empty()) return;
     int slotW = (c.w - 4) / int(icons.size());
     for (size_t i = 0; i < icons.size(); ++i) {
@@ -228,7 +263,36 @@ void drawGauge(Ctx& ctx, Canvas& c) {
 
 void drawCell(Ctx& ctx, Canvas& c) {
     Rgba base = motifColour(ctx.m, hex(0x3a3248));
+    if (ctx.m.has("hollow")) {
+        // A selection look laid over an icon: bright rim, clear centre.
+        Ramp r = rampOf(motifHasColour(ctx.m) ? base : hex(0xf0c040));
+        int rad = std::clamp(std::min(c.w, c.h) / 10, 1, 4);
+        Canvas m(c.w, c.h);
+        m.fillRound(0, 0, c.w, c.h, rad, hex(0xffffff));
+        m.fillRound(3, 3, c.w - 6, c.h - 6, std::max(0, rad - 1), Rgba{});
+        for (int j = 3; j < c.h - 3; ++j)
+            for (int i = 3; i < c.w - 3; ++i) m.set(i, j, Rgba{});
+        c.paintShape(m, r, 1, true);
+        return;
+    }
     insetCell(c, 0, 0, c.w, c.h, base);
+    static const std::map<std::string, std::string> ghosts = {{"sword", "equip-weapon"}, {"shield", "equip-offhand"},
+                                                             {"rune", "rune"},           {"ring", "equip-ring"},
+                                                             {"armour", "equip-armor"},  {"armor", "equip-armor"},
+                                                             {"amulet", "equip-necklace"}};
+    auto g = ghosts.find(ctx.m.subject);
+    if (ctx.e.kind == "placeholder" && g != ghosts.end()) {
+        // The empty slot shows a faint outline of what belongs in it.
+        int s = std::min(c.w, c.h) * 7 / 10;
+        std::string motif = g->first == "armour" || g->first == "armor" ? "plate" : g->first == "rune" ? "heal" : g->first;
+        Entry ge{ctx.e.name + "#ghost", s, s, g->second, "", "", "", motif, ""};
+        Canvas item = drawEntry(ge, ctx.lang, ctx.fonts);
+        for (auto& p : item.px)
+            if (p.a) p = Rgba{150, 140, 175, uint8_t(p.a * 0.45f)};
+        c.blit(item, (c.w - s) / 2, (c.h - s) / 2);
+        return;
+    }
+    if (ctx.e.kind == "placeholder" && ctx.m.subject == "blank") return;
     if (ctx.e.kind == "placeholder") {
         c.multiplyAlpha(0.7f);
         TextStyle st;
@@ -250,6 +314,14 @@ void drawQualityFrame(Ctx& ctx, Canvas& c) {
     Rgba col = motifHasColour(ctx.m) ? motifColour(ctx.m, tierColour(tier)) : tierColour(tier);
     Ramp r = rampOf(col);
     int rad = std::clamp(std::min(c.w, c.h) / 8, 2, 6);
+    if (ctx.m.has("hollow")) {
+        Canvas m(c.w, c.h);
+        m.fillRound(0, 0, c.w, c.h, rad, hex(0xffffff));
+        for (int j = 3; j < c.h - 3; ++j)
+            for (int i = 3; i < c.w - 3; ++i) m.set(i, j, Rgba{});
+        c.paintShape(m, r, 1, true);
+        return;
+    }
     c.fillRound(0, 0, c.w, c.h, rad, r[0]);
     c.fillRound(1, 1, c.w - 2, c.h - 2, rad - 1, r[2]);
     // Inside: a dark well lit from the centre by the tier colour.
@@ -434,7 +506,7 @@ bool drawUi(Ctx& ctx, Canvas& c) {
     const std::string& k = ctx.e.kind;
     if (k == "text-title" || k == "text-body" || k == "text-label" || k == "text-stat" || k == "text-name" ||
         k == "monster-name" || k == "text-refusal" || k == "text-plain" || k == "tip" || k == "button-label" ||
-        k == "text") {
+        k == "text" || k == "text-row") {
         drawText(ctx, c);
     } else if (k == "button-plate" || k == "button-face" || k == "button-icon" || k == "button") {
         drawButton(ctx, c);

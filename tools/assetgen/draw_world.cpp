@@ -21,6 +21,9 @@ const Theme kThemes[] = {
 };
 
 const Theme& themeOf(const Motif& m) {
+    std::string word = m.get("theme");
+    for (auto& t : kThemes)
+        if (word == t.name) return t;
     int n = m.num("theme", -1);
     if (n >= 0) return kThemes[n % 10];
     for (auto& t : kThemes)
@@ -224,6 +227,12 @@ void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m,
         partEllipse(c, f.x(16), f.y(11), f.d(2.5f), f.d(4), hex(0xffe060), 1);
     } else if (s == "trap" || s == "spikes") {
         for (int k = 0; k < 4; ++k) partPoly(c, {f.p(5 + k * 6.0f, 26), f.p(11 + k * 6.0f, 26), f.p(8 + k * 6.0f, 14)}, hex(0xb8c0cc), 1);
+    } else if (s == "cage") {
+        c.fillEllipse(f.x(16), f.y(29), f.d(13), f.d(2), hex(0x000000, 90));
+        partRound(c, int(f.x(4)), int(f.y(26)), int(f.d(24)), int(f.d(4)), 1, hex(0x5a5a68), 1);
+        partEllipse(c, f.x(16), f.y(6), f.d(12), f.d(4), hex(0x5a5a68), 1);
+        for (int k = 0; k < 6; ++k) c.line(f.x(5.5f + k * 4.2f), f.y(7), f.x(5.5f + k * 4.2f), f.y(26), std::max(1.0f, f.d(1.2f)), hex(0x9ca0b0));
+        c.ring(f.x(16), f.y(2.5f), f.d(2.5f), 1, hex(0x9ca0b0));
     } else if (s == "sign") {
         partRound(c, int(f.x(15)), int(f.y(14)), int(f.d(3)), int(f.d(16)), 1, hex(0x7a4a28), 1);
         partRound(c, int(f.x(5)), int(f.y(5)), int(f.d(22)), int(f.d(11)), 1, hex(0xb07840));
@@ -262,13 +271,26 @@ bool drawWorld(Ctx& ctx, Canvas& c) {
         if (side == "left" || side == "tl" || side == "bl") c.fillRect(c.w - 2, 0, 2, c.h, lip);
         if (side == "right" || side == "tr" || side == "br") c.fillRect(0, 0, 2, c.h, lip);
         (void)base;
+        // A soft shadow lip where the border overlaps the grid's first or last row.
+        std::string lipWord = ctx.m.get("lip");
+        int lipH = 0;
+        bool bottomLip = lipWord.rfind("bottom", 0) == 0, topLip = lipWord.rfind("top", 0) == 0;
+        if (bottomLip || topLip) lipH = std::atoi(lipWord.c_str() + (bottomLip ? 6 : 3));
+        lipH = std::clamp(lipH, 0, c.h);
+        for (int j = 0; j < lipH; ++j) {
+            int row = bottomLip ? c.h - lipH + j : j;
+            float f = bottomLip ? float(j + 1) / (lipH + 1) : float(lipH - j) / (lipH + 1);
+            for (int i = 0; i < c.w; ++i) c.set(i, row, Rgba{8, 4, 12, uint8_t(200 * (1 - f))});
+        }
+        if (bottomLip && lipH < c.h) c.fillRect(0, c.h - lipH - 2, c.w, 2, lip);
+        if (topLip && lipH < c.h) c.fillRect(0, lipH, c.w, 2, lip);
         return true;
     }
     if (k == "floor-thing") {
         Frame f(c.w, c.h, 32, std::max(1.0f, std::min(c.w, c.h) * 0.05f));
         static const char* const known[] = {"chest", "chest-open", "door", "door-open", "gate", "stairs", "stairs-down", "stairs-up",
                                             "crate", "box", "crate-piece", "shard", "rubble", "barrel", "portal", "altar", "statue",
-                                            "well", "fountain", "tree", "rock", "grave", "torch", "trap", "spikes", "sign"};
+                                            "well", "fountain", "tree", "rock", "grave", "torch", "trap", "spikes", "sign", "cage"};
         bool ok = false;
         for (auto* n : known) ok = ok || ctx.m.subject == n;
         if (!ok) {

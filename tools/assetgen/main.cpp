@@ -38,12 +38,13 @@ struct Options {
     std::string fontCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     bool sounds = true;
     bool quiet = false;
+    int sheetPage = 0;  // when > 0, the sheet is also cut into pages this many pixels high
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: kvr_assetgen [--manifest-dir DIR] [--manifest FILE]... [--out RESDIR] [--web WEBDIR]\n"
-                 "                    [--contact-sheet OUT.png] [--no-sound] [--depfile FILE] [--stamp FILE]\n"
+                 "                    [--contact-sheet OUT.png [--sheet-pages H]] [--no-sound] [--depfile FILE] [--stamp FILE]\n"
                  "                    [--font-bold TTF] [--font-regular TTF] [--font-cjk TTC] [--quiet]\n");
 }
 
@@ -77,6 +78,9 @@ bool parseArgs(int argc, char** argv, Options& o) {
             if (!val(o.fontRegular)) return false;
         } else if (a == "--font-cjk") {
             if (!val(o.fontCjk)) return false;
+        } else if (a == "--sheet-pages") {
+            if (!val(tmp)) return false;
+            o.sheetPage = std::max(100, std::atoi(tmp.c_str()));
         } else if (a == "--no-sound") {
             o.sounds = false;
         } else if (a == "--quiet") {
@@ -166,7 +170,19 @@ bool contactSheet(const std::vector<Entry>& entries, const std::vector<Drawn>& d
         else sheet.blit(c, px, py);
         fonts.draw(sheet, cells[i].x, cells[i].y + cells[i].h - labelH - 2, cells[i].w, labelH, entries[i].name, Lang::EN, st);
     }
-    return savePng(sheet, path);
+    if (!savePng(sheet, path)) return false;
+    if (o.sheetPage > 0) {
+        fs::path p(path);
+        int page = 1;
+        for (int top = 0; top < sheetH; top += o.sheetPage, ++page) {
+            int h = std::min(o.sheetPage, sheetH - top);
+            Canvas part(sheetW, h);
+            std::copy(sheet.px.begin() + size_t(top) * sheetW, sheet.px.begin() + size_t(top + h) * sheetW, part.px.begin());
+            std::string name = (p.parent_path() / p.stem()).string() + "_p" + std::to_string(page) + ".png";
+            if (!savePng(part, name)) return false;
+        }
+    }
+    return true;
 }
 
 std::string depEscape(const std::string& s) {

@@ -64,7 +64,8 @@ std::string trim(const std::string& s) {
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int maxW, bool wrap) {
+std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int maxW, bool wrap, bool& splitWord) {
+    splitWord = false;
     std::vector<std::string> lines;
     size_t start = 0;
     for (;;) {
@@ -84,6 +85,7 @@ std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int max
                 }
                 // A single word wider than the box: cut it by characters.
                 while (textWidth(f, trim(cur)) > maxW && codepoints(trim(cur)).size() > 1) {
+                    if (trim(cur).find(' ') == std::string::npos && static_cast<unsigned char>(trim(cur)[0]) < 0x80) splitWord = true;
                     auto cps = codepoints(trim(cur));
                     std::string head;
                     size_t k = 0;
@@ -176,12 +178,14 @@ void Fonts::draw(Canvas& dst, int bx, int by, int bw, int bh, const std::string&
     for (int px = std::max(st.maxPx, st.minPx); px >= std::min(st.minPx, st.maxPx); --px) {
         f = font(file, px, st.bold);
         if (!f) return;
-        lines = wrapLines(f, utf8, availW, st.wrap);
+        bool split = false;
+        lines = wrapLines(f, utf8, availW, st.wrap, split);
         lineH = int(TTF_FontLineSkip(f) * st.lineGap);
         int height = int(lines.size() - 1) * lineH + TTF_FontHeight(f);
         int width = 0;
         for (auto& l : lines) width = std::max(width, textWidth(f, l));
-        if (width <= availW && height <= availH) break;
+        // A Latin word cut in two reads badly: shrink further while we can.
+        if (width <= availW && height <= availH && (!split || px <= st.minPx)) break;
     }
     if (!f) return;
     int fontH = TTF_FontHeight(f);
