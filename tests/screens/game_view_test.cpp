@@ -12,6 +12,8 @@
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "screens_fixture.h"
+#include "platform/random.h"
+#include "state/floor_gen.h"
 #include "state/new_game.h"
 #include "state/number_label.h"
 #include "state/sys_build_data.h"
@@ -211,14 +213,15 @@ TEST_F(GameView, RemovedEntityIsSkippedAndHideOnlyHidesEverything) {
     MapEntity gone("block125", {3, 2});
     gone.clear();
     gone.entitycell = {3, 2}; // a stale cell must not matter
-    data.mapinfo = floor({2, 2}, {gone, MapEntity("block125", {2, 1}), mob("mob001", {2, 3})});
+    // The empty entry ahead of an obstacle on the same cell: the obstacle decides.
+    data.mapinfo = floor({2, 2}, {gone, MapEntity("block125", {3, 2}), MapEntity("block140", {2, 1}),
+                                  mob("mob001", {2, 3})});
+    drawMarkers();
+    EXPECT_EQ(markers(), (std::map<int, std::string>{{13, kMove}, {20, kAtk}}));
+    // Alone on its cell it counts as nothing there.
+    data.mapinfo.entities[1].clear();
     drawMarkers();
     EXPECT_EQ(markers(), (std::map<int, std::string>{{13, kMove}, {15, kMove}, {20, kAtk}}));
-
-    // An empty entry ahead of a monster on the same cell: the monster decides.
-    data.mapinfo.entities[0].entitycell = {2, 3};
-    drawMarkers();
-    EXPECT_EQ(markers()[20], kAtk);
 
     b.showMoveOrAtk(w.sparr, w.img, w.info, true);
     EXPECT_TRUE(markers().empty());
@@ -315,6 +318,64 @@ TEST_F(GameView, SetmapDrawsTheFloorItsEntitiesAndTheTopBar) {
     EXPECT_EQ(digits(w.img, "hor", ""), "67");
     for (const char* n : {"floor", "floortot", "gold", "totfood", "food", "hor"})
         EXPECT_DOUBLE_EQ(gap(w.img, n), (11 - 2) * 2) << n; // "text0" is 11 wide, overlap 2
+}
+
+TEST_F(GameView, GeneratedFloorsDrawEveryEntityOnItsCell) {
+    struct Case {
+        int stage, floor;
+        bool door, chest;
+    } cases[] = {
+        {1, 3, true, true},    // a stage's last floor: locked door and chest
+        {5, 1, true, false},
+        {-1, 10, true, true},  // every tenth endless floor has a chest
+        {0, 1, true, false},   // the town: its gate "block100" is the door
+    };
+    plat::SeededRandom rnd(7);
+    data.allinfo.globalinfo.mobseen.assign(43, true);
+    data.allinfo.globalinfo.progress = S(15);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        data.allinfo.globalinfo.curstage = S(c.stage);
+        data.mapinfo = BuildMapData(data, rnd, c.stage, c.floor);
+        data.otherinfo.doorindex = 0;
+        data.otherinfo.chestindex = -1;
+        drawFloor();
+        int door = -1, chest = -1;
+        std::size_t mobs = 0, things = 0;
+        for (std::size_t k = 0; k < data.mapinfo.entities.size(); ++k) {
+            const MapEntity& e = data.mapinfo.entities[k];
+            SCOPED_TRACE(e.entityname);
+            const std::string ks = s(static_cast<int>(k));
+            if (e.ismob()) {
+                ++mobs;
+                ASSERT_TRUE(w.sparr.has("mobstage" + ks));
+                EXPECT_EQ(shows(w.img, "mob" + ks), e.entityname);
+                EXPECT_EQ(shows(w.img, "mobblock" + ks), e.mobframe);
+                EXPECT_DOUBLE_EQ(w.sparr["mobstage" + ks]->x, corner(e.entitycell).x);
+                EXPECT_DOUBLE_EQ(w.sparr["mobstage" + ks]->y, corner(e.entitycell).y);
+                EXPECT_EQ(digits(w.img, "mob" + ks + "hp", "c"), s(SysFigure::ArrToNum(e.mobstats.mobhp)));
+                continue;
+            }
+            ++things;
+            ASSERT_TRUE(w.img.has("landthing" + ks));
+            EXPECT_EQ(shows(w.img, "landthing" + ks), e.entityname);
+            EXPECT_DOUBLE_EQ(w.img["landthing" + ks]->x, corner(e.entitycell).x);
+            EXPECT_DOUBLE_EQ(w.img["landthing" + ks]->y, corner(e.entitycell).y);
+            if (w.img.has("landthingA" + ks)) ++things;
+            if (e.entityname == "block100" || e.entityname == "block101") door = static_cast<int>(k);
+            if (e.entityname.rfind("block1", 0) == 0 && e.entityname.size() == 8) {
+                const int code = std::stoi(e.entityname.substr(5));
+                if (code >= 107 && code <= 115 && code % 2 == 1) chest = static_cast<int>(k);
+            }
+        }
+        EXPECT_EQ(w.sparr["Mobstage"]->numChildren(), mobs);
+        EXPECT_EQ(w.sparr["Thingstage"]->numChildren(), things);
+        EXPECT_EQ(c.stage == 0, mobs == 0);
+        EXPECT_EQ(data.otherinfo.doorindex, door < 0 ? 0 : door);
+        EXPECT_EQ(data.otherinfo.chestindex, chest);
+        EXPECT_EQ(chest >= 0, c.chest);
+        EXPECT_EQ(door >= 0, c.door);
+    }
 }
 
 TEST_F(GameView, EveryChestAndDoorNameIsRecorded) {
