@@ -1,0 +1,180 @@
+// The generator's own pieces: manifest parsing, packing, drawing and sound synthesis.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/assetgen/atlas.h"
+#include "tools/assetgen/draw.h"
+#include "tools/assetgen/manifest.h"
+#include "tools/assetgen/sound.h"
+#include "tools/assetgen/text.h"
+
+namespace {
+
+TEST(Manifest, ColumnsFollowTheHeaderAndBadRowsAreReported) {
+    std::string tsv =
+        "# comment line\n"
+        "motif\tname\tkind\tw\th\ten\tzh\n"
+        "potion red\titem001\ticon-item\t46\t46\t\t\n"
+        "\trtext001\ttext-body\t260\t110\tTwo\\nlines\t两行\r\n"
+        "\tbad\tplate\tx\t0\t\t\n"
+        "\n"
+        "\t\tplate\t10\t10\t\t\n";
+    std::vector<ag::Entry> rows;
+    std::vector<std::string> warnings;
+    ag::parseManifest(tsv, "t.tsv", rows, warnings);
+    ASSERT_EQ(rows.size(), 3u);  // the nameless row is skipped
+    EXPECT_EQ(rows[0].name, "item001");
+    EXPECT_EQ(rows[0].motif, "potion red");
+    EXPECT_EQ(rows[0].w, 46);
+    EXPECT_EQ(rows[1].en, "Two\nlines");
+    EXPECT_EQ(rows[1].zh, "两行");
+    EXPECT_EQ(rows[2].w, 32);  // unusable size falls back, with a warning naming the row
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("t.tsv:5"), std::string::npos);
+}
+
+TEST(Manifest, HeaderWithoutSizesIsRejected) {
+    std::vector<ag::Entry> rows;
+    std::vector<std::string> warnings;
+    ag::parseManifest("name\tkind\nx\tplate\n", "t.tsv", rows, warnings);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
+TEST(Manifest, MotifWordsKeysAndSubject) {
+    auto m = ag::parseMotif("Chest sword GREY seed=7 tier=2");
+    EXPECT_EQ(m.subject, "chest");
+    EXPECT_TRUE(m.has("sword"));
+    EXPECT_TRUE(m.has("grey"));
+    EXPECT_EQ(m.num("seed", 0), 7);
+    EXPECT_EQ(m.num("tier", 0), 2);
+    EXPECT_EQ(m.num("missing", 5), 5);
+    EXPECT_EQ(ag::parseMotif("theme=stone").num("theme", -1), -1);
+}
+
+TEST(Manifest, GlyphRuleCoversThirteenGlyphsInThirteenStyles) {
+    auto names = ag::glyphNames();
+    EXPECT_EQ(names.size(), 169u);
+    EXPECT_NE(std::find(names.begin(), names.end(), "text%dy"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "text7"), names.end());  // the empty style
+}
+
+TEST(Packer, ShelvesNeverOverlapAndStayOnThePage) {
+    std::vector<ag::Placed> items;
+    ag::Dice d(42);
+    for (int i = 0; i < 400; ++i) items.push_back({"p" + std::to_string(i), d.range(1, 300), d.range(1, 120), 0, 0});
+    items.push_back({"wide", 360, 94, 0, 0});
+    int w = 0, h = 0;
+    ASSERT_TRUE(ag::packAtlas(items, w, h));
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto& a = items[i];
+        EXPECT_LE(a.x + a.w, w);
+        EXPECT_LE(a.y + a.h, h);
+        for (size_t j = i + 1; j < items.size(); ++j) {
+            const auto& b = items[j];
+            bool overlap = a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+            ASSERT_FALSE(overlap) << a.name << " / " << b.name;
+        }
+    }
+}
+
+TEST(Packer, TooMuchForOnePageIsReported) {
+    std::vector<ag::Placed> items;
+    for (int i = 0; i < 40; ++i) items.push_back({"big" + std::to_string(i), 1024, 1024, 0, 0});
+    int w = 0, h = 0;
+    EXPECT_FALSE(ag::packAtlas(items, w, h));
+}
+
+TEST(Packer, XmlEscapesNames) {
+    std::string xml = ag::atlasXml("a.png", {{"x\"<&", 2, 3, 4, 5}});
+    EXPECT_NE(xml.find("name=\"x&quot;&lt;&amp;\" x=\"4\" y=\"5\" width=\"2\" height=\"3\""), std::string::npos);
+}
+
+class Drawing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        fonts_ = new ag::Fonts;
+        ok_ = fonts_->open("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    }
+    static void TearDownTestSuite() { delete fonts_; }
+    static int opaque(const ag::Canvas& c) {
+        return int(std::count_if(c.px.begin(), c.px.end(), [](const ag::Rgba& p) { return p.a > 0; }));
+    }
+    static ag::Fonts* fonts_;
+    static bool ok_;
+};
+ag::Fonts* Drawing::fonts_ = nullptr;
+bool Drawing::ok_ = false;
+
+TEST_F(Drawing, EveryKindDrawsSomethingAtExactlyItsSize) {
+    ASSERT_TRUE(ok_);
+    const char* kinds[][2] = {{"text-title", ""},           {"text-body", ""},          {"button-face", "red"},
+                              {"button-overlay-icon", "trash pos=left"}, {"panel", "wood"}, {"tile-floor", "theme=lava"},
+                              {"monster", "dragon boss"},   {"monster", "nosuchbeast"}, {"hero-face", "mage layer"},
+                              {"equip-weapon", "bow"},      {"opened-container", "crate potion red"},
+                              {"projectile", "arrow"},      {"hud-bar", "top"},         {"no-such-kind", "whatever"},
+                              {"", ""}};
+    for (auto& k : kinds) {
+        ag::Entry e{std::string("pic_") + k[0], 47, 31, k[0], "Hello there", "你好", "", k[1], ""};
+        for (auto lang : {ag::Lang::EN, ag::Lang::CN}) {
+            ag::Canvas c = ag::drawEntry(e, lang, *fonts_);
+            EXPECT_EQ(c.w, 47) << k[0];
+            EXPECT_EQ(c.h, 31) << k[0];
+            EXPECT_GT(opaque(c), 20) << k[0] << " " << k[1];
+        }
+    }
+}
+
+TEST_F(Drawing, SameEntryGivesTheSamePixelsAndNamesVaryMonsters) {
+    ag::Entry a{"mob001", 58, 58, "monster", "", "", "", "slime", ""};
+    ag::Canvas c1 = ag::drawEntry(a, ag::Lang::EN, *fonts_);
+    ag::Canvas c2 = ag::drawEntry(a, ag::Lang::CN, *fonts_);
+    EXPECT_TRUE(c1.px == c2.px);
+    ag::Entry b = a;
+    b.motif = "bat";
+    EXPECT_FALSE(ag::drawEntry(b, ag::Lang::EN, *fonts_).px == c1.px);
+}
+
+TEST_F(Drawing, CaptionsDifferByLanguage) {
+    ag::Entry e{"rtext001", 200, 32, "text-title", "Settings", "设置", "", "", ""};
+    EXPECT_FALSE(ag::drawEntry(e, ag::Lang::EN, *fonts_).px == ag::drawEntry(e, ag::Lang::CN, *fonts_).px);
+}
+
+TEST_F(Drawing, LongTextShrinksToStayInsideItsBox) {
+    ag::Canvas c(80, 20);
+    ag::TextStyle st;
+    st.wrap = true;
+    fonts_->draw(c, 10, 2, 60, 16, "A rather long sentence that cannot fit at a big size", ag::Lang::EN, st);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            if (x < 10 || x >= 70 || y < 2 || y >= 18) {
+                EXPECT_EQ(c.alpha(x, y), 0) << x << "," << y;
+            }
+        }
+    EXPECT_GT(opaque(c), 30);
+}
+
+TEST(Sound, EffectsAreShortAndMusicLoopsForTwentyToFortySeconds) {
+    for (auto* n : ag::kEffectNames) {
+        auto pcm = ag::makeEffect(n);
+        float peak = 0;
+        for (float v : pcm) peak = std::max(peak, std::abs(v));
+        EXPECT_GT(pcm.size(), size_t(ag::kSampleRate / 50)) << n;
+        EXPECT_LT(pcm.size(), size_t(ag::kSampleRate * 2)) << n;
+        EXPECT_GT(peak, 0.2f) << n;
+        EXPECT_LE(peak, 1.0f) << n;
+    }
+    for (auto* n : ag::kMusicNames) {
+        auto pcm = ag::makeMusic(n);
+        double seconds = double(pcm.size()) / ag::kSampleRate;
+        EXPECT_GE(seconds, 20.0) << n;
+        EXPECT_LE(seconds, 40.0) << n;
+        // The loop point is seamless: no jump between the last and the first sample.
+        EXPECT_LT(std::abs(pcm.back() - pcm.front()), 0.2f) << n;
+    }
+}
+
+} // namespace
