@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -22,7 +23,7 @@ struct Expect {
 
 // A save record in a fresh folder, holding a new game.
 struct SavedGame : testing::Test {
-    std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "kvr_monsters_test";
+    std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / ("kvr_monsters_test_" + std::to_string(::getpid()));
     std::unique_ptr<plat::SaveStore> store;
     std::shared_ptr<plat::SaveRecord> so;
     GameRecord allinfo;
@@ -160,7 +161,7 @@ TEST_F(SavedGame, LastKindFitsTheShortBestiary) {
 }
 
 TEST(Monsters, WithoutASavedGameNothingIsSaved) {
-    const auto folder = std::filesystem::path(testing::TempDir()) / "kvr_monsters_nosave";
+    const auto folder = std::filesystem::path(testing::TempDir()) / ("kvr_monsters_nosave_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     plat::SaveStore store(folder.string());
     auto so = store.open("Kelvoransysinfo");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -77,7 +78,7 @@ TEST(SaveForm, RoundTripKeepsHolesThroughStorage) {
 }
 
 TEST(SaveForm, NewGameThroughTheSaveRecord) {
-    const auto folder = std::filesystem::path(testing::TempDir()) / "kvr_save_form_test";
+    const auto folder = std::filesystem::path(testing::TempDir()) / ("kvr_save_form_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     plat::SaveStore store(folder.string());
     auto so = store.open("Kelvoransysinfo");
