@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/random.h"
 #include "platform/renderers.h"
+#include "platform/services.h"
 #include "screens/sys_effect.h"
 #include "screens/systexiao.h"
 #include "state/number_label.h"
@@ -216,6 +217,55 @@ TEST_F(PopupsTest, OriginsSpreadAlongALine) {
     step(2);
     ASSERT_EQ(layer("texiaostage").numChildren(), 4u);
     for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(layer("texiaostage").childAt(i)->y, 5.0 * i);
+}
+
+TEST_F(PopupsTest, ClosingPhaseGrowsDriftsAndTurnsEveryFrame) {
+    HitImageArgs a;
+    a.showx = 100;
+    a.showy = 200;
+    a.loset = 2;
+    a.showt = 10;
+    a.scr = 0.1;
+    a.fly = -0.5;
+    a.xfly = 1;
+    a.rfly = 0.05;
+    a.aphu = 0;
+    fx.hitImage(sparr, sys, "image050", a, &img);
+    step(2); // shown and standing
+    plat::DisplayObject& pop = *layer("stage").childAt(0);
+    const double x0 = pop.x, y0 = pop.y;
+    step(4); // four closing frames
+    EXPECT_NEAR(pop.scaleX, 1.4, 1e-9);
+    EXPECT_NEAR(pop.x - x0, 4, 1e-9);
+    EXPECT_NEAR(pop.y - y0, -2, 1e-9);
+    EXPECT_NEAR(pop.rotation, 0.2, 1e-9);
+    EXPECT_DOUBLE_EQ(pop.alpha(), 1.0);
+}
+
+TEST_F(PopupsTest, SpeechBubbleIsWhiteTextOnADimBlackPlateCentredOverTheCell) {
+    auto platform = plat::makeHeadlessPlatform({});
+    sys.platform = platform.get();
+    sys.cellsize = 58;
+    HitImageArgs a;
+    a.showx = 58;
+    a.showy = 100;
+    a.talk = "hello";
+    fx.hitImage(sparr, sys, "TalkTEXT", a, &img);
+    step();
+    ASSERT_EQ(layer("stage").numChildren(), 1u);
+    auto pop = std::dynamic_pointer_cast<plat::Container>(layer("stage").childAt(0));
+    auto inner = std::dynamic_pointer_cast<plat::Container>(pop->childAt(0));
+    ASSERT_TRUE(inner);
+    auto plate = std::dynamic_pointer_cast<plat::Quad>(inner->childAt(0));
+    ASSERT_TRUE(plate);
+    EXPECT_EQ(plate->color & 0xFFFFFF00u, 0u);
+    EXPECT_DOUBLE_EQ(plate->alpha(), 0.8);
+    EXPECT_DOUBLE_EQ(inner->scaleX, 0.5);
+    const plat::Rect b = pop->boundsOnScreen();
+    EXPECT_GT(b.width, 0);
+    EXPECT_NEAR(b.x + b.width / 2, 58 + 29, 1);
+    EXPECT_NEAR(b.y, 100, 1);
+    sys.platform = nullptr;
 }
 
 } // namespace
