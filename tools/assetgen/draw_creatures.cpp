@@ -541,7 +541,7 @@ void head(Canvas& c, const Frame& f, float cx, float cy, float r, const Look& l,
     }
     case 3:  // pointy hat
         partPoly(c, {f.p(cx - r * 1.6f, cy - r * 0.45f), f.p(cx + r * 1.6f, cy - r * 0.45f), f.p(cx + r * 1.2f, cy - r * 0.85f), f.p(cx - r * 1.2f, cy - r * 0.85f)}, l.hat, 1);
-        partPoly(c, {f.p(cx - r * 0.95f, cy - r * 0.7f), f.p(cx + r * 0.95f, cy - r * 0.7f), f.p(cx + r * 0.9f, cy - r * 2.6f), f.p(cx + r * 0.3f, cy - r * 2.1f)}, l.hat);
+        partPoly(c, {f.p(cx - r * 0.95f, cy - r * 0.7f), f.p(cx + r * 0.95f, cy - r * 0.7f), f.p(cx + r * 1.15f, cy - r * 1.75f), f.p(cx + r * 0.3f, cy - r * 1.7f)}, l.hat);
         c.fillRect(int(f.x(cx - r * 0.9f)), int(f.y(cy - r * 0.95f)), int(f.d(r * 1.8f)), std::max(1, int(f.d(r * 0.2f))), hex(0xf0c040));
         break;
     case 4:

@@ -38,10 +38,10 @@ void drawText(Ctx& ctx, Canvas& c) {
         st.wrap = true;
     } else if (k == "text-body") {
         st.top = hex(0xfffaf0), st.bottom = hex(0xeee2c8), st.outline = hex(0x1e1420);
-        st.maxPx = std::clamp(int(c.h * 0.6f), 7, 15);
+        st.maxPx = std::clamp(int(c.h * 0.6f), 7, 16);
         st.minPx = 6;
         st.wrap = true;
-        st.bold = ctx.lang == Lang::EN ? false : false;
+        st.bold = false;
         st.align = alignOf(ctx.m, 1);
         st.lineGap = 1.0f;
     } else if (k == "text-stat") {
@@ -95,7 +95,8 @@ void drawText(Ctx& ctx, Canvas& c) {
         st.maxPx = std::clamp(int(c.h * 0.72f), 7, 28);
         st.minPx = 5;
         st.align = alignOf(ctx.m, 1);
-        st.wrap = ctx.m.has("wrap");
+        // Two short lines read better than one tiny one in a tall enough box.
+        st.wrap = ctx.m.has("wrap") || c.h >= 18;
         if (k == "button-label") {
             st.outlineR = c.h >= 26 ? 2 : 1, st.bottom = hex(0xffe8a0);
             std::string pos = ctx.m.get("pos");

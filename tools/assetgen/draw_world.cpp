@@ -119,7 +119,7 @@ void bricks(Canvas& c, const Theme& t, uint32_t seed) {
     Dice d(seed);
     Rgba base = hex(t.wall), grout = darker(base, 0.5f);
     c.fillRect(0, 0, c.w, c.h, grout);
-    int bh = std::max(5, c.h / 6), bw = std::max(8, c.w / 3);
+    int bh = std::clamp(std::min(c.w, c.h) / 6, 5, 10), bw = std::clamp(bh * 2 + 2, 8, 22);
     for (int r = 0; r * bh < c.h; ++r) {
         int off = (r % 2) * bw / 2;
         for (int x = -bw + off; x < c.w; x += bw) {

@@ -33,6 +33,8 @@ struct Options {
     std::string manifestDir = KVR_ASSETGEN_MANIFEST_DIR;
     std::vector<std::string> manifests;
     std::string out, web, depfile, stamp, contact;
+    std::string stackOut;                 // --stack OUT.png NAME... : pictures laid over each other, 4x
+    std::vector<std::string> stackNames;
     std::string fontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     std::string fontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string fontCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
@@ -44,7 +46,7 @@ struct Options {
 void usage() {
     std::fprintf(stderr,
                  "usage: kvr_assetgen [--manifest-dir DIR] [--manifest FILE]... [--out RESDIR] [--web WEBDIR]\n"
-                 "                    [--contact-sheet OUT.png [--sheet-pages H]] [--no-sound] [--depfile FILE] [--stamp FILE]\n"
+                 "                    [--contact-sheet OUT.png [--sheet-pages H]] [--stack OUT.png NAME...] [--no-sound] [--depfile FILE] [--stamp FILE]\n"
                  "                    [--font-bold TTF] [--font-regular TTF] [--font-cjk TTC] [--quiet]\n");
 }
 
@@ -81,6 +83,9 @@ bool parseArgs(int argc, char** argv, Options& o) {
         } else if (a == "--sheet-pages") {
             if (!val(tmp)) return false;
             o.sheetPage = std::max(100, std::atoi(tmp.c_str()));
+        } else if (a == "--stack") {
+            if (!val(o.stackOut)) return false;
+            while (i + 1 < argc && argv[i + 1][0] != '-') o.stackNames.push_back(argv[++i]);
         } else if (a == "--no-sound") {
             o.sounds = false;
         } else if (a == "--quiet") {
@@ -258,6 +263,19 @@ int main(int argc, char** argv) {
                 std::printf("kvr_assetgen: contact sheet %s\n", out.c_str());
             }
         }
+    }
+    if (!o.stackOut.empty()) {
+        // A preview of card layers: each named picture drawn over the previous ones.
+        int w = 1, h = 1;
+        std::vector<size_t> idx;
+        for (auto& n : o.stackNames)
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].name == n) idx.push_back(i), w = std::max(w, entries[i].w), h = std::max(h, entries[i].h);
+        Canvas st(w, h);
+        for (size_t i : idx) st.blit(drawn[i].en, 0, 0);
+        Canvas big(w * 4, h * 4);
+        big.blitScaled(st, 0, 0, w * 4, h * 4);
+        if (!savePng(big, o.stackOut)) status = 1;
     }
     if (o.out.empty()) return status;
 

@@ -106,6 +106,21 @@ std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int max
     return lines;
 }
 
+// The condensed cut of a DejaVu face, when it is installed.
+std::string condensedOf(const std::string& file) {
+    for (auto [from, to] : {std::pair{"DejaVuSans-Bold.ttf", "DejaVuSansCondensed-Bold.ttf"}, {"DejaVuSans.ttf", "DejaVuSansCondensed.ttf"}}) {
+        auto pos = file.rfind(from);
+        if (pos != std::string::npos && pos + std::string(from).size() == file.size()) {
+            std::string n = file.substr(0, pos) + to;
+            if (SDL_RWops* rw = SDL_RWFromFile(n.c_str(), "rb")) {
+                SDL_RWclose(rw);
+                return n;
+            }
+        }
+    }
+    return "";
+}
+
 // FreeType's library object is shared: opening and closing faces is serialised.
 std::mutex& ftLock() {
     static std::mutex m;
@@ -175,17 +190,32 @@ void Fonts::draw(Canvas& dst, int bx, int by, int bw, int bh, const std::string&
     TTF_Font* f = nullptr;
     std::vector<std::string> lines;
     int lineH = 0;
-    for (int px = std::max(st.maxPx, st.minPx); px >= std::min(st.minPx, st.maxPx); --px) {
-        f = font(file, px, st.bold);
-        if (!f) return;
-        bool split = false;
-        lines = wrapLines(f, utf8, availW, st.wrap, split);
-        lineH = int(TTF_FontLineSkip(f) * st.lineGap);
-        int height = int(lines.size() - 1) * lineH + TTF_FontHeight(f);
-        int width = 0;
-        for (auto& l : lines) width = std::max(width, textWidth(f, l));
-        // A Latin word cut in two reads badly: shrink further while we can.
-        if (width <= availW && height <= availH && (!split || px <= st.minPx)) break;
+    // The largest size at which the text fits; returns that size.
+    auto fit = [&](const std::string& face) {
+        int px = std::max(st.maxPx, st.minPx);
+        for (; px >= std::min(st.minPx, st.maxPx); --px) {
+            f = font(face, px, st.bold);
+            if (!f) return 0;
+            bool split = false;
+            lines = wrapLines(f, utf8, availW, st.wrap, split);
+            lineH = int(TTF_FontLineSkip(f) * st.lineGap);
+            int height = int(lines.size() - 1) * lineH + TTF_FontHeight(f);
+            int width = 0;
+            for (auto& l : lines) width = std::max(width, textWidth(f, l));
+            // A Latin word cut in two reads badly: shrink further while we can.
+            if (width <= availW && height <= availH && (!split || px <= st.minPx)) break;
+        }
+        return px;
+    };
+    int px = fit(file);
+    // Tight Latin boxes: the condensed cut often keeps a larger, more legible size.
+    std::string narrow = condensedOf(file);
+    if (!narrow.empty() && px < std::max(11, st.maxPx * 3 / 4)) {
+        std::vector<std::string> keepLines = lines;
+        TTF_Font* keepF = f;
+        int keepH = lineH;
+        int npx = fit(narrow);
+        if (npx <= px) f = keepF, lines = keepLines, lineH = keepH;
     }
     if (!f) return;
     int fontH = TTF_FontHeight(f);
