@@ -405,37 +405,45 @@ void drawMarker(Ctx& ctx, Canvas& c) {
 }
 
 void drawLoading(Ctx& ctx, Canvas& c) {
-    c.vgradient(0, 0, c.w, c.h, hex(0x0e0c24), hex(0x3a2440), 10);
+    Rgba sky = hex(0x0e0c24);
+    c.vgradient(0, 0, c.w, c.h, sky, hex(0x3a2440), 10);
     Dice d(ctx.seed);
     for (int k = 0; k < c.w * c.h / 300; ++k) {
         int x = d.range(0, c.w - 1), y = d.range(0, c.h * 2 / 3);
         c.set(x, y, d.chance(20) ? hex(0xfff0c0) : hex(0x8888c0));
     }
-    float mr = std::min(c.w, c.h) * 0.09f;
-    c.fillCircle(c.w * 0.78f, c.h * 0.2f, mr, hex(0xf8f0d0));
-    c.fillCircle(c.w * 0.78f + mr * 0.4f, c.h * 0.2f - mr * 0.2f, mr * 0.85f, hex(0x0e0c24, 0));
-    // Castle silhouette on a hill.
+    // A crescent moon: a disc with a sky-coloured disc over it.
+    float mr = std::min(c.w, c.h) * 0.08f, mx = c.w * 0.12f, my = c.h * 0.56f;
+    c.fillCircle(mx, my, mr, hex(0xf8f0d0));
+    c.fillCircle(mx + mr * 0.45f, my - mr * 0.25f, mr * 0.85f, mix(sky, hex(0x3a2440), 0.1f));
+    // Castle silhouette on a hill, lit windows.
     Rgba sil = hex(0x120c18);
-    float base = c.h * 0.78f;
-    c.fillEllipse(c.w * 0.5f, float(c.h), c.w * 0.75f, c.h * 0.3f, hex(0x1c1424));
-    float cw = c.w * 0.5f, cx = c.w * 0.5f;
+    float base = c.h * 0.86f;
+    c.fillEllipse(c.w * 0.5f, float(c.h), c.w * 0.75f, c.h * 0.22f, hex(0x1c1424));
+    float cw = c.w * 0.46f, cx = c.w * 0.5f;
     c.fillRect(int(cx - cw / 2), int(base - c.h * 0.12f), int(cw), int(c.h * 0.25f), sil);
     for (int k = 0; k < 3; ++k) {
         float tx = cx - cw / 2 + k * cw / 2;
-        float th = c.h * (k == 1 ? 0.3f : 0.2f), tw = c.w * 0.1f;
+        float th = c.h * (k == 1 ? 0.3f : 0.2f), tw = c.w * 0.09f;
         c.fillRect(int(tx - tw / 2), int(base - th), int(tw), int(th), sil);
         c.fillPoly({{tx - tw * 0.7f, base - th}, {tx + tw * 0.7f, base - th}, {tx, base - th - tw * 1.2f}}, sil);
         c.fillRect(int(tx - 1), int(base - th * 0.7f), 2, 3, hex(0xf0b040));
     }
     for (int i = int(cx - cw / 2); i < cx + cw / 2; i += 6) c.fillRect(i, int(base - c.h * 0.12f) - 3, 3, 3, sil);
-    c.fillRect(0, int(base + c.h * 0.1f), c.w, c.h, hex(0x140e1a));
-    std::string t = ctx.text();
-    if (t.empty()) t = ctx.lang == Lang::CN ? "凯沃兰" : "KELVORAN";
+    c.fillRect(int(cx - 3), int(base - c.h * 0.06f), 6, int(c.h * 0.06f) + 1, hex(0xf0a030, 200));
+    c.fillRect(0, int(base + c.h * 0.06f), c.w, c.h, hex(0x140e1a));
+    // The captions: the picture serves both languages, so both are drawn.
+    std::string en = ctx.e.en.empty() ? "Kelvoran" : ctx.e.en, zh = ctx.e.zh;
     TextStyle st;
     st.top = hex(0xfff4b0), st.bottom = hex(0xf0a028), st.outline = hex(0x2a1206);
     st.outlineR = 2;
-    st.maxPx = std::clamp(c.h / 6, 10, 48);
-    ctx.fonts.draw(c, 4, int(c.h * 0.3f), c.w - 8, c.h / 4, t, ctx.lang, st);
+    st.maxPx = std::clamp(c.h / 7, 10, 44);
+    ctx.fonts.draw(c, 4, int(c.h * 0.06f), c.w - 8, int(c.h * 0.22f), en, Lang::EN, st);
+    if (!zh.empty() && zh != en) {
+        st.maxPx = std::clamp(c.h / 9, 9, 36);
+        st.outlineR = 1;
+        ctx.fonts.draw(c, 4, int(c.h * 0.27f), c.w - 8, int(c.h * 0.17f), zh, Lang::CN, st);
+    }
 }
 
 void drawStory(Ctx& ctx, Canvas& c) {
