@@ -101,6 +101,97 @@ void lavaTile(Canvas& c, const Theme& t, uint32_t seed) {
     }
 }
 
+// Floor of large stone slabs, two per row, rows offset by half a slab.
+void slabs(Canvas& c, Rgba base, uint32_t seed) {
+    Dice d(seed);
+    Rgba grout = darker(base, 0.45f);
+    c.fillRect(0, 0, c.w, c.h, grout);
+    int rows = 2, sh = c.h / rows;
+    for (int r = 0; r < rows; ++r) {
+        int sw = c.w / 2, off = r % 2 ? sw / 2 : 0;
+        for (int k = -1; k <= 2; ++k) {
+            int x = k * sw + off, y = r * sh;
+            Rgba col = mix(base, d.chance(50) ? hex(0xffffff) : hex(0x000000), d.range(0, 8) / 100.0f);
+            c.fillRect(x + 1, y + 1, sw - 1, sh - 1, col);
+            c.fillRect(x + 1, y + 1, sw - 1, 1, lighter(col, 0.18f));
+            c.fillRect(x + 1, y + 1, 1, sh - 1, lighter(col, 0.1f));
+            c.fillRect(x + 1, y + sh - 1, sw - 1, 1, darker(col, 0.18f));
+        }
+    }
+    c.speckle(seed ^ 7, darker(base, 0.18f), 60);
+    c.speckle(seed ^ 9, lighter(base, 0.12f), 30);
+}
+
+// Packed earth: mottled ground with pebbles.
+void earth(Canvas& c, Rgba base, uint32_t seed) {
+    Dice d(seed);
+    c.fillRect(0, 0, c.w, c.h, base);
+    for (int k = 0; k < c.w * c.h / 40; ++k) {
+        float x = float(d.range(0, c.w)), y = float(d.range(0, c.h));
+        c.fillCircle(x, y, float(d.range(1, 3)), mix(base, d.chance(50) ? hex(0x000000) : hex(0xffffff), 0.06f));
+    }
+    for (int k = 0; k < 5; ++k) {
+        int x = d.range(2, c.w - 4), y = d.range(2, c.h - 4);
+        c.fillRect(x, y, 2, 2, lighter(base, 0.25f));
+        c.fillRect(x, y + 2, 2, 1, darker(base, 0.3f));
+    }
+    c.speckle(seed ^ 5, darker(base, 0.2f), 50);
+}
+
+// Small bricks laid as a floor.
+void brickFloor(Canvas& c, Rgba base, uint32_t seed) {
+    Dice d(seed);
+    c.fillRect(0, 0, c.w, c.h, darker(base, 0.5f));
+    int bh = std::max(4, c.h / 8), bw = bh * 2;
+    for (int r = 0; r * bh < c.h; ++r)
+        for (int x = (r % 2) ? -bw / 2 : 0; x < c.w; x += bw) {
+            Rgba col = mix(base, d.chance(50) ? hex(0xffffff) : hex(0x000000), d.range(0, 12) / 100.0f);
+            c.fillRect(x + 1, r * bh + 1, bw - 1, bh - 1, col);
+            c.fillRect(x + 1, r * bh + 1, bw - 1, 1, lighter(col, 0.15f));
+        }
+}
+
+// The rare-tile details.
+void floorDetail(Canvas& c, const Motif& m, Rgba base, uint32_t seed) {
+    Dice d(seed * 31 + 7);
+    float w = float(c.w), h = float(c.h);
+    if (m.has("cracks")) {
+        float x = w * 0.2f, y = h * 0.25f;
+        for (int k = 0; k < 6; ++k) {
+            float nx = x + d.range(3, 9), ny = y + d.range(-2, 8);
+            c.line(x, y, nx, ny, 1, darker(base, 0.6f));
+            if (k == 2) c.line(nx, ny, nx - 6, ny + 7, 1, darker(base, 0.6f));
+            x = nx, y = ny;
+        }
+    }
+    if (m.has("moss")) {
+        for (int k = 0; k < 40; ++k) {
+            float x = w * 0.15f + d.range(0, int(w * 0.5f)), y = h * 0.55f + d.range(0, int(h * 0.35f));
+            c.fillCircle(x, y, float(d.range(1, 3)), mix(hex(0x4a8a30), hex(0x6ab040), d.unit()));
+        }
+    }
+    if (m.has("puddle")) {
+        c.fillEllipse(w * 0.55f, h * 0.6f, w * 0.28f, h * 0.16f, hex(0x2a4a78, 220));
+        c.fillEllipse(w * 0.5f, h * 0.57f, w * 0.14f, h * 0.05f, hex(0x6a9ad0, 200));
+    }
+    if (m.has("bones")) {
+        Rgba b = hex(0xe8e0c8);
+        c.line(w * 0.25f, h * 0.65f, w * 0.6f, h * 0.5f, std::max(2.0f, h / 24), b);
+        for (auto [x, y] : {std::pair{0.25f, 0.65f}, {0.6f, 0.5f}}) c.fillCircle(w * x, h * y, std::max(2.0f, h / 22), b);
+        c.fillCircle(w * 0.72f, h * 0.7f, h * 0.09f, b);
+        c.fillRect(int(w * 0.69f), int(h * 0.68f), 2, 2, hex(0x302820));
+        c.fillRect(int(w * 0.74f), int(h * 0.68f), 2, 2, hex(0x302820));
+    }
+    if (m.has("rubble")) {
+        for (int k = 0; k < 6; ++k) {
+            float x = float(d.range(int(w * 0.2f), int(w * 0.8f))), y = float(d.range(int(h * 0.3f), int(h * 0.8f)));
+            float r = float(d.range(2, 4));
+            c.fillCircle(x + 1, y + 1, r, darker(base, 0.5f));
+            c.fillCircle(x, y, r, lighter(base, 0.15f));
+        }
+    }
+}
+
 void planks(Canvas& c, Rgba wood, uint32_t seed) {
     Dice d(seed);
     int n = std::max(3, c.h / 10), ph = c.h / n;
@@ -150,6 +241,11 @@ void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m,
     Rgba wood = hex(0x9c5c2c), gold = hex(0xf0c040), stoneC = hex(0x8a8698);
     if (s == "chest" || s == "chest-open") {
         bool open = s == "chest-open" || m.has("open");
+        int tier = std::clamp(m.num("tier", 0), 0, 4);
+        static const uint32_t woods[] = {0x9c5c2c, 0x8a4a2a, 0x6a4a6a, 0x5a3a7a, 0xb07820};
+        static const uint32_t bands[] = {0x8c94a4, 0xc8843c, 0xd8dce8, 0xf0c040, 0xfff0a0};
+        wood = hex(woods[tier]);
+        gold = hex(bands[tier]);
         c.fillEllipse(f.x(16), f.y(28), f.d(13), f.d(2.5f), hex(0x000000, 90));
         partRound(c, int(f.x(4)), int(f.y(14)), int(f.d(24)), int(f.d(14)), 1, wood);
         if (open) {
@@ -162,6 +258,19 @@ void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m,
         c.fillRect(int(f.x(8)), int(f.y(8)), std::max(1, int(f.d(2))), int(f.d(20)), gold);
         c.fillRect(int(f.x(22)), int(f.y(8)), std::max(1, int(f.d(2))), int(f.d(20)), gold);
         partRound(c, int(f.x(14)), int(f.y(14)), int(f.d(4)), int(f.d(5)), 1, gold, 1);
+        if (m.has("lock")) {
+            c.ring(f.x(16), f.y(17), f.d(2.6f), std::max(1.0f, f.d(1)), hex(0x5a5a68));
+            partRound(c, int(f.x(13)), int(f.y(17)), int(f.d(6)), int(f.d(6)), 1, hex(0x8c8c9c), 1);
+            c.fillRect(int(f.x(15.5f)), int(f.y(19)), std::max(1, int(f.d(1))), std::max(1, int(f.d(2))), hex(0x101010));
+        }
+        if (m.num("tier", 0) >= 3) {
+            c.set(int(f.x(6)), int(f.y(9)), hex(0xffffff));
+            c.set(int(f.x(25)), int(f.y(18)), hex(0xffffff));
+        }
+        if (m.has("bag")) {
+            partEllipse(c, f.x(22), f.y(6), f.d(6), f.d(5), hex(0xa87848), 1);
+            c.fillRect(int(f.x(19)), int(f.y(2)), int(f.d(6)), std::max(1, int(f.d(1.5f))), hex(0xc83030));
+        }
     } else if (s == "door" || s == "door-open" || s == "gate") {
         bool open = s == "door-open" || m.has("open");
         partRound(c, int(f.x(4)), int(f.y(2)), int(f.d(24)), int(f.d(29)), int(f.d(8)), stoneC);
@@ -209,18 +318,47 @@ void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m,
         for (int k = 6; k >= 1; --k) c.fillEllipse(f.x(16), f.y(16), f.d(2.2f * k), f.d(2.6f * k), withAlpha(mix(hex(0x3a1880), hex(0xc0a0ff), (6 - k) / 6.0f), 220));
     } else if (s == "altar" || s == "statue" || s == "well" || s == "fountain") {
         partRound(c, int(f.x(5)), int(f.y(20)), int(f.d(22)), int(f.d(9)), 1, stoneC);
-        if (s == "statue") partEllipse(c, f.x(16), f.y(11), f.d(5), f.d(9), stoneC);
+        if (s == "statue" && m.has("broken")) {
+            partPoly(c, {f.p(11, 20), f.p(21, 20), f.p(20, 9), f.p(16, 12), f.p(13, 7)}, stoneC);
+            partEllipse(c, f.x(25), f.y(25), f.d(3), f.d(2.5f), stoneC, 1);
+        } else if (s == "statue") {
+            partEllipse(c, f.x(16), f.y(13), f.d(5), f.d(8), stoneC);
+            partEllipse(c, f.x(16), f.y(5), f.d(3.5f), f.d(3.5f), stoneC, 1);
+        }
         else if (s == "altar") c.fillCircle(f.x(16), f.y(16), f.d(4), hex(0x80e0ff, 200));
         else c.fillEllipse(f.x(16), f.y(21.5f), f.d(8), f.d(2.5f), hex(0x4888e0));
     } else if (s == "tree") {
+        c.fillEllipse(f.x(16), f.y(29), f.d(10), f.d(2), hex(0x000000, 90));
         partRound(c, int(f.x(14)), int(f.y(18)), int(f.d(4)), int(f.d(12)), 1, hex(0x7a4a28), 1);
-        partEllipse(c, f.x(16), f.y(12), f.d(11), f.d(10), hex(0x4a9a3a));
+        if (m.has("dead")) {
+            for (auto [x0, y0, x1, y1] : {std::tuple{16.f, 19.f, 8.f, 9.f}, {16.f, 17.f, 24.f, 7.f}, {12.f, 13.f, 9.f, 5.f}, {21.f, 12.f, 27.f, 11.f}})
+                partLine(c, f.x(x0), f.y(y0), f.x(x1), f.y(y1), f.d(2), hex(0x5a4a38), 1);
+            if (m.has("swamp")) c.fillEllipse(f.x(16), f.y(29), f.d(12), f.d(2.5f), hex(0x3a5a30, 200));
+        } else {
+            partEllipse(c, f.x(16), f.y(12), f.d(11), f.d(10), hex(0x4a9a3a));
+            partEllipse(c, f.x(12), f.y(9), f.d(5), f.d(4), hex(0x5aae48), 1);
+        }
     } else if (s == "rock") {
-        partPoly(c, {f.p(4, 27), f.p(7, 14), f.p(15, 7), f.p(25, 10), f.p(29, 27)}, stoneC);
+        Rgba rc = m.has("ice") ? hex(0xa8d8f0) : stoneC;
+        c.fillEllipse(f.x(16), f.y(28), f.d(13), f.d(2), hex(0x000000, 90));
+        partPoly(c, {f.p(4, 27), f.p(7, 14), f.p(15, 7), f.p(25, 10), f.p(29, 27)}, rc);
+        c.line(f.x(15), f.y(8), f.x(17), f.y(20), 1, darker(rc, 0.3f));
+        if (m.has("mossy"))
+            for (int k = 0; k < 14; ++k) c.fillCircle(f.x(8 + (k * 37 % 17)), f.y(11 + (k * 13 % 8)), f.d(1.6f), hex(0x5a9a38));
+        if (m.has("web")) {
+            for (int k = 0; k < 5; ++k) c.line(f.x(20), f.y(12), f.x(20 + std::cos(k * 0.7f) * 9), f.y(12 + std::sin(k * 0.7f) * 9), 1, hex(0xf0f0f0, 200));
+            c.ring(f.x(20), f.y(12), f.d(5), 1, hex(0xf0f0f0, 180));
+        }
+        if (m.has("ice")) c.line(f.x(9), f.y(15), f.x(13), f.y(11), std::max(1.0f, f.d(1)), hex(0xffffff));
     } else if (s == "grave") {
+        c.fillEllipse(f.x(16), f.y(28), f.d(11), f.d(2), hex(0x000000, 90));
         partRound(c, int(f.x(9)), int(f.y(6)), int(f.d(14)), int(f.d(22)), int(f.d(7)), stoneC);
         c.fillRect(int(f.x(15)), int(f.y(10)), std::max(1, int(f.d(2))), int(f.d(9)), hex(0x4a4658));
         c.fillRect(int(f.x(12)), int(f.y(13)), int(f.d(8)), std::max(1, int(f.d(2))), hex(0x4a4658));
+        if (m.has("bones")) {
+            partLine(c, f.x(3), f.y(29), f.x(11), f.y(26), f.d(1.8f), hex(0xe8e0c8), 1);
+            partEllipse(c, f.x(25), f.y(27), f.d(3), f.d(2.6f), hex(0xe8e0c8), 1);
+        }
     } else if (s == "torch") {
         partRound(c, int(f.x(14)), int(f.y(14)), int(f.d(4)), int(f.d(16)), 1, hex(0x7a4a28), 1);
         partEllipse(c, f.x(16), f.y(10), f.d(5), f.d(7), hex(0xf08020));
@@ -246,12 +384,26 @@ bool drawWorld(Ctx& ctx, Canvas& c) {
     const Theme& t = themeOf(ctx.m);
     std::string tn = t.name;
     if (k == "tile-floor") {
+        // Floors stay a little darker than what stands on them.
+        Rgba base = motifHasColour(ctx.m) ? mix(hex(t.floor), motifColour(ctx.m, hex(t.floor)), 0.3f) : hex(t.floor);
+        base = darker(base, 0.12f);
+        if (ctx.m.has("dark")) base = darker(base, 0.3f);
+        bool drawn = true;
+        if (ctx.m.has("flagstones")) slabs(c, base, ctx.seed);
+        else if (ctx.m.has("earth") || ctx.m.has("packed")) earth(c, base, ctx.seed);
+        else if (ctx.m.has("brick")) brickFloor(c, base, ctx.seed);
+        else drawn = false;
+        if (drawn) {
+            floorDetail(c, ctx.m, base, ctx.seed);
+            return true;
+        }
         if (tn == "grass" || tn == "forest" || tn == "town") grassTile(c, t, ctx.seed);
         else if (tn == "sand") sandTile(c, t, ctx.seed);
         else if (tn == "ice") iceTile(c, t, ctx.seed);
         else if (tn == "lava") lavaTile(c, t, ctx.seed);
         else if (ctx.m.has("planks") || ctx.m.has("wood")) planks(c, hex(0x9c6438), ctx.seed);
         else flagstones(c, t, ctx.seed);
+        floorDetail(c, ctx.m, hex(t.floor), ctx.seed);
         return true;
     }
     if (k == "tile-wall") {

@@ -40,13 +40,14 @@ struct Options {
     std::string fontCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     bool sounds = true;
     bool quiet = false;
-    int sheetPage = 0;  // when > 0, the sheet is also cut into pages this many pixels high
+    int sheetPage = 0;
+    int sheetScale = 0;  // 0: small pictures twice, others once; N: every picture N times  // when > 0, the sheet is also cut into pages this many pixels high
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: kvr_assetgen [--manifest-dir DIR] [--manifest FILE]... [--out RESDIR] [--web WEBDIR]\n"
-                 "                    [--contact-sheet OUT.png [--sheet-pages H]] [--stack OUT.png NAME...] [--no-sound] [--depfile FILE] [--stamp FILE]\n"
+                 "                    [--contact-sheet OUT.png [--sheet-pages H] [--sheet-scale N]] [--stack OUT.png NAME...] [--no-sound] [--depfile FILE] [--stamp FILE]\n"
                  "                    [--font-bold TTF] [--font-regular TTF] [--font-cjk TTC] [--quiet]\n");
 }
 
@@ -80,6 +81,9 @@ bool parseArgs(int argc, char** argv, Options& o) {
             if (!val(o.fontRegular)) return false;
         } else if (a == "--font-cjk") {
             if (!val(o.fontCjk)) return false;
+        } else if (a == "--sheet-scale") {
+            if (!val(tmp)) return false;
+            o.sheetScale = std::clamp(std::atoi(tmp.c_str()), 1, 8);
         } else if (a == "--sheet-pages") {
             if (!val(tmp)) return false;
             o.sheetPage = std::max(100, std::atoi(tmp.c_str()));
@@ -146,9 +150,10 @@ bool contactSheet(const std::vector<Entry>& entries, const std::vector<Drawn>& d
     if (!fonts.open(o.fontBold, o.fontRegular, o.fontCjk)) return false;
     const int sheetW = 1800, labelH = 12;
     std::vector<Placed> cells;
+    auto scaleOf = [&](const Entry& e) { return o.sheetScale ? o.sheetScale : (e.w < 40 && e.h < 40 ? 2 : 1); };
     for (size_t i = 0; i < entries.size(); ++i) {
-        int w = std::max(entries[i].w * (entries[i].w < 40 && entries[i].h < 40 ? 2 : 1), 76) + 6;
-        int h = entries[i].h * (entries[i].w < 40 && entries[i].h < 40 ? 2 : 1) + labelH + 6;
+        int w = std::max(entries[i].w * scaleOf(entries[i]), 76) + 6;
+        int h = entries[i].h * scaleOf(entries[i]) + labelH + 6;
         cells.push_back({entries[i].name, std::min(w, sheetW), h, 0, 0});
     }
     // Keep manifest order on the sheet so families stay together.
@@ -169,9 +174,9 @@ bool contactSheet(const std::vector<Entry>& entries, const std::vector<Drawn>& d
     st.top = st.bottom = hex(0xd8d4e0);
     for (size_t i = 0; i < cells.size(); ++i) {
         const Canvas& c = cn && drawn[i].cn.w ? drawn[i].cn : drawn[i].en;
-        bool dbl = entries[i].w < 40 && entries[i].h < 40;
+        int k = scaleOf(entries[i]);
         int px = cells[i].x + 3, py = cells[i].y + 3;
-        if (dbl) sheet.blitScaled(c, px, py, c.w * 2, c.h * 2);
+        if (k > 1) sheet.blitScaled(c, px, py, c.w * k, c.h * k);
         else sheet.blit(c, px, py);
         fonts.draw(sheet, cells[i].x, cells[i].y + cells[i].h - labelH - 2, cells[i].w, labelH, entries[i].name, Lang::EN, st);
     }
