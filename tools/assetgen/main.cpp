@@ -245,8 +245,8 @@ int main(int argc, char** argv) {
     }
     for (auto& g : glyphNames())
         if (seen.insert(g).second) entries.push_back(Entry{g, 13, 23, "glyph", "", "", "digit glyph", "", "built-in"});
-    for (auto& w : warnings)
-        if (!o.quiet) std::fprintf(stderr, "kvr_assetgen: warning: %s\n", w.c_str());
+    // Warnings show even with --quiet: a bad manifest row should be seen in the build log.
+    for (auto& w : warnings) std::fprintf(stderr, "kvr_assetgen: warning: %s\n", w.c_str());
 
     std::vector<Drawn> drawn;
     bool fontsOk = true;
