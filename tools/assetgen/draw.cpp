@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace ag {
 
@@ -333,7 +334,22 @@ Canvas drawEntry(const Entry& e, Lang lang, Fonts& fonts) {
     return c;
 }
 
+static std::mutex gFallbackLock;
+static std::vector<std::string> gFallbacks;
+
+std::vector<std::string> fallbackNames() {
+    std::lock_guard<std::mutex> g(gFallbackLock);
+    std::vector<std::string> v = gFallbacks;
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+}
+
 void drawFallback(Ctx& ctx, Canvas& c) {
+    {
+        std::lock_guard<std::mutex> g(gFallbackLock);
+        gFallbacks.push_back(ctx.e.name + " (" + ctx.e.kind + ": " + ctx.e.motif + ")");
+    }
     int r = std::clamp(std::min(c.w, c.h) / 8, 1, 6);
     bevelPlate(c, 0, 0, c.w, c.h, motifColour(ctx.m, hex(0x6a5a8a)), r);
     std::string t = ctx.text();

@@ -56,6 +56,8 @@ bool drawCreature(Ctx& ctx, Canvas& c);
 bool drawWorld(Ctx& ctx, Canvas& c);
 bool drawExtra(Ctx& ctx, Canvas& c);
 void drawFallback(Ctx& ctx, Canvas& c);
+// Names of the pictures drawn by the generic recipe so far (unknown kinds or subjects).
+std::vector<std::string> fallbackNames();
 void drawBadge(Ctx& ctx, Canvas& c, int n);
 // A hero's body (no head) dressed in body armour of `material` (leather, mail, plate, robe,
 // tunic), in the card-layer grid shared with faces, weapons and off-hands.

@@ -255,6 +255,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kvr_assetgen: cannot open fonts (%s, %s)\n", o.fontBold.c_str(), o.fontCjk.c_str());
         return 1;
     }
+    for (auto& n : fallbackNames()) std::fprintf(stderr, "kvr_assetgen: warning: no recipe for %s, drew a plain plate\n", n.c_str());
     int status = 0;
     if (!o.contact.empty()) {
         fs::path p(o.contact);
