@@ -35,11 +35,13 @@ struct Options {
     std::string out, web, depfile, stamp, contact;
     std::string stackOut;                 // --stack OUT.png NAME... : pictures laid over each other, 4x
     std::vector<std::string> stackNames;
+    std::string mockOut;                  // --mock-screen OUT.png : a play screen laid out from the atlas
     std::string fontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     std::string fontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string fontCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     bool sounds = true;
     bool quiet = false;
+    bool glyphs = true;  // --no-glyphs: sheets of manifest rows only (refused with --out)
     int sheetPage = 0;
     int sheetScale = 0;  // 0: small pictures twice, others once; N: every picture N times  // when > 0, the sheet is also cut into pages this many pixels high
 };
@@ -90,6 +92,10 @@ bool parseArgs(int argc, char** argv, Options& o) {
         } else if (a == "--stack") {
             if (!val(o.stackOut)) return false;
             while (i + 1 < argc && argv[i + 1][0] != '-') o.stackNames.push_back(argv[++i]);
+        } else if (a == "--mock-screen") {
+            if (!val(o.mockOut)) return false;
+        } else if (a == "--no-glyphs") {
+            o.glyphs = false;
         } else if (a == "--no-sound") {
             o.sounds = false;
         } else if (a == "--quiet") {
@@ -209,7 +215,7 @@ std::string depEscape(const std::string& s) {
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parseArgs(argc, argv, o)) {
+    if (!parseArgs(argc, argv, o) || (!o.glyphs && !o.out.empty())) {
         usage();
         return 2;
     }
@@ -244,7 +250,7 @@ int main(int argc, char** argv) {
         entries.push_back(e);
     }
     for (auto& g : glyphNames())
-        if (seen.insert(g).second) entries.push_back(Entry{g, 13, 23, "glyph", "", "", "digit glyph", "", "built-in"});
+        if (o.glyphs && seen.insert(g).second) entries.push_back(Entry{g, 13, 23, "glyph", "", "", "digit glyph", "", "built-in"});
     // Warnings show even with --quiet: a bad manifest row should be seen in the build log.
     for (auto& w : warnings) std::fprintf(stderr, "kvr_assetgen: warning: %s\n", w.c_str());
 
@@ -282,6 +288,38 @@ int main(int argc, char** argv) {
         Canvas big(w * 4, h * 4);
         big.blitScaled(st, 0, 0, w * 4, h * 4);
         if (!savePng(big, o.stackOut)) status = 1;
+    }
+    if (!o.mockOut.empty()) {
+        // A stage floor as the play screen shows it, to judge the pictures together.
+        std::map<std::string, size_t> byName;
+        for (size_t i = 0; i < entries.size(); ++i) byName[entries[i].name] = i;
+        Canvas screen(360, 640);
+        screen.fillRect(0, 0, 360, 640, hex(0x272321));
+        auto put = [&](const std::string& n, int x, int y) {
+            auto it = byName.find(n);
+            if (it != byName.end()) screen.blit(drawn[it->second].en, x, y);
+        };
+        const int gy = 146;
+        const char* tiles[] = {"map001", "map002", "map003", "map001", "map004", "map002", "map005", "map003"};
+        for (int r = 0; r < 6; ++r)
+            for (int col = 0; col < 6; ++col) put(tiles[(r * 7 + col * 3) % 8], 6 + 58 * col, gy + 58 * r);
+        put("map100", 0, gy - 76);
+        put("map101", 0, gy + 348 - 12);
+        put("map103", 0, gy), put("map102", 354, gy);
+        put("image037", 0, 0);
+        put("image000", 0, 640 - 94);
+        put("mob008", 6 + 58 * 2, gy + 58 * 1), put("block0", 6 + 58 * 2, gy + 58 * 1);
+        put("mob004", 6 + 58 * 4, gy + 58 * 2), put("block12", 6 + 58 * 4, gy + 58 * 2);
+        put("mob003", 6 + 58 * 1, gy + 58 * 4), put("block21", 6 + 58 * 1, gy + 58 * 4);
+        put("block106", 6 + 58 * 5, gy), put("block140", 6, gy + 58 * 5), put("block101", 6 + 58 * 5, gy + 58 * 5);
+        put("block104", 6 + 58 * 3, gy + 58 * 4);
+        for (auto* n : {"bg0", "body002", "face000", "wepon000", "minor100", "block0"}) put(n, 6 + 58 * 3, gy + 58 * 3);
+        put("image027", 6 + 58 * 3, gy + 58 * 2), put("image027", 6 + 58 * 2, gy + 58 * 3);
+        put("image039", 6 + 58 * 4, gy + 58 * 3);
+        put("tip4", 0, 640 - 28);
+        Canvas big(720, 1280);
+        big.blitScaled(screen, 0, 0, 720, 1280);
+        if (!savePng(big, o.mockOut)) status = 1;
     }
     if (o.out.empty()) return status;
 
