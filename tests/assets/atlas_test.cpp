@@ -2,10 +2,13 @@
 // content tables.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -237,6 +240,41 @@ TEST(SoundFiles, EveryContentTableEffectAndMusicTrackIsARealMp3) {
         EXPECT_GT(size, 150000u) << m;
         EXPECT_LT(size, 340000u) << m;
     }
+}
+
+// Decodes every sound with the mixer the game uses and checks length and level.
+TEST(SoundFiles, DecodeToAudibleSoundOfTheRightLength) {
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    Mix_Init(MIX_INIT_MP3);
+    ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    auto check = [&](const std::string& file, double minS, double maxS) {
+        SCOPED_TRACE(file);
+        Mix_Chunk* c = Mix_LoadWAV((fs::path(KVR_TEST_RES_DIR) / "sound" / file).string().c_str());
+        ASSERT_NE(c, nullptr) << Mix_GetError();
+        size_t n = c->alen / sizeof(int16_t);
+        const int16_t* pcm = reinterpret_cast<const int16_t*>(c->abuf);
+        double seconds = double(n) / channels / freq, sum = 0;
+        size_t clipped = 0;
+        for (size_t i = 0; i < n; ++i) {
+            sum += double(pcm[i]) * pcm[i];
+            if (pcm[i] >= 32767 || pcm[i] <= -32768) ++clipped;
+        }
+        double rms = std::sqrt(sum / std::max<size_t>(n, 1)) / 32768.0;
+        EXPECT_GE(seconds, minS);
+        EXPECT_LE(seconds, maxS);
+        EXPECT_GT(rms, 0.01) << "nearly silent";
+        EXPECT_LT(double(clipped), n * 0.001 + 1) << "clips";
+        Mix_FreeChunk(c);
+    };
+    for (auto& s : kvr::soundeffects) check(std::string(s).substr(10), 0.03, 2.0);
+    for (auto* m : {"bgm", "bgm2", "boss", "fight1", "fight2", "fight3"}) check(std::string(m) + ".mp3", 20.0, 41.0);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 TEST(LoadingPicture, ExistsInBothLayouts) {

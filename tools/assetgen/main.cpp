@@ -49,8 +49,10 @@ struct Options {
 void usage() {
     std::fprintf(stderr,
                  "usage: kvr_assetgen [--manifest-dir DIR] [--manifest FILE]... [--out RESDIR] [--web WEBDIR]\n"
-                 "                    [--contact-sheet OUT.png [--sheet-pages H] [--sheet-scale N]] [--stack OUT.png NAME...] [--no-sound] [--depfile FILE] [--stamp FILE]\n"
-                 "                    [--font-bold TTF] [--font-regular TTF] [--font-cjk TTC] [--quiet]\n");
+                 "                    [--contact-sheet OUT.png [--sheet-pages H] [--sheet-scale N] [--no-glyphs]]\n"
+                 "                    [--stack OUT.png NAME...] [--mock-screen OUT.png] [--no-sound]\n"
+                 "                    [--depfile FILE] [--stamp FILE] [--font-bold TTF] [--font-regular TTF]\n"
+                 "                    [--font-cjk TTC] [--quiet]\n");
 }
 
 bool parseArgs(int argc, char** argv, Options& o) {
