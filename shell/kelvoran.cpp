@@ -26,6 +26,7 @@ Kelvoran::~Kelvoran() {
     if (waitPoll_) engine.removeFramePoll(waitPoll_);
     if (menuPoll_) engine.removeFramePoll(menuPoll_);
     world_.reset();
+    if (overlayRoot_) engine.disposeRoot(overlayRoot_);
     auto& life = platform_.lifecycle();
     life.onActiveChanged = nullptr;
     sound_.reset();
@@ -67,6 +68,7 @@ void Kelvoran::buildstage() {
     overlay_ = std::make_shared<plat::Container>();
     overlay_->name = "nativeoverlay";
     overlay_->visible = false;
+    raiseOverlay();
     config_.texttalk->BulidTalk(*overlay_);
     startWorld();
     platform_.lifecycle().onActiveChanged = [this](bool active) { onActive(active); };
@@ -78,6 +80,7 @@ void Kelvoran::buildstage() {
 void Kelvoran::startWorld() {
     const kvr::ScreenMetrics m = kvr::readScreenMetrics(*so_);
     auto root = platform_.engine().createRoot({0, m.rh, m.fwidth, m.fheight});
+    raiseOverlay();
     kvr::WorldConfig wc;
     wc.build = config_.build;
     wc.servers = config_.servers;
@@ -85,6 +88,20 @@ void Kelvoran::startWorld() {
     wc.delays = config_.delays;
     world_ = std::make_unique<World>(platform_, std::move(root), std::move(wc));
     ++worldStarts_;
+}
+
+// The overlay's origin is the top of the screen; a root made later lies above,
+// so the overlay moves to a fresh root after each new game world.
+void Kelvoran::raiseOverlay() {
+    auto& engine = platform_.engine();
+    if (overlayRoot_) {
+        overlay_->removeFromParent();
+        engine.disposeRoot(overlayRoot_);
+    }
+    const auto& r = engine.renderer();
+    overlayRoot_ = engine.createRoot(
+        {0, 0, static_cast<double>(r.outputWidth()), static_cast<double>(r.outputHeight())});
+    overlayRoot_->addChild(overlay_);
 }
 
 void Kelvoran::onActive(bool active) {
@@ -129,6 +146,7 @@ void Kelvoran::menu() {
     // 4. World restart.
     if (kvr::looseEquals(so.get(kvr::keys::rel), 0)) {
         so.set(kvr::keys::rel, 1);
+        so.flush();
         world_.reset();
         startWorld();
     }

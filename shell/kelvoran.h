@@ -70,12 +70,14 @@ public:
     int adtype() const { return adtype_; }
     int waitedFrames() const { return waitFrames_; }
     const plat::ContainerPtr& overlay() const { return overlay_; }
+    const plat::RootPtr& overlayRoot() const { return overlayRoot_; }
 
 private:
     void StarLand();
     void GetScreenInfo();
     void buildstage();
     void startWorld();
+    void raiseOverlay();
     void menu();
     void onActive(bool active);
 
@@ -85,6 +87,7 @@ private:
     std::shared_ptr<plat::SaveRecord> so_;
     std::unique_ptr<World> world_;
     plat::ContainerPtr overlay_;
+    plat::RootPtr overlayRoot_; // full screen, above the game world
     kvr::ScreenMetrics metrics_;
     plat::ListenerId waitPoll_ = 0;
     plat::ListenerId menuPoll_ = 0;

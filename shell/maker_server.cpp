@@ -200,9 +200,7 @@ std::optional<std::string> parseWebAddress(const std::string& body) {
 
 std::optional<std::string> parseVersionType(const std::string& body) {
     const std::string f = trimmed(splitCommas(body)[0]);
-    if (f.empty() || f.size() > 9) return std::nullopt;
-    for (unsigned char c : f)
-        if (!std::isdigit(c)) return std::nullopt;
+    if (f != "0" && f != "1" && f != "2") return std::nullopt;
     return f;
 }
 

@@ -27,7 +27,7 @@ std::string buildVersionFor(BuildVariant build);
 
 // ---- Reply checks ----
 std::string trimmed(const std::string& s);
-// Field 0 of a comma-separated text: a whole number of at most 9 digits.
+// Field 0 of a comma-separated text: the notice type "0", "1" or "2".
 std::optional<std::string> parseVersionType(const std::string& body);
 struct AdKeys {
     std::string appId;           // first network's application id

@@ -37,6 +37,33 @@ TEST(Host, WaitsFortyFiveFramesThenMeasuresAndStartsTheWorld) {
     EXPECT_DOUBLE_EQ(g.info()->cellsize, 58);
 }
 
+// The native overlay lies on the host's display list over the whole screen,
+// hidden, above the game world, and stays there across a world restart.
+TEST(Host, NativeOverlayLiesAboveTheWorld) {
+    GameOptions o = fixtureOptions();
+    o.width = 720;
+    o.height = 1440; // letterboxed: the world starts 80 pixels down, the overlay at the top
+    GameHarness g(o);
+    g.step(45);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(g.startUp());
+        const plat::ContainerPtr& overlay = g.host().overlay();
+        ASSERT_NE(overlay->root(), nullptr);
+        EXPECT_FALSE(overlay->visible);
+        const plat::Rect vp = overlay->root()->viewport();
+        EXPECT_DOUBLE_EQ(vp.y, 0);
+        EXPECT_DOUBLE_EQ(vp.width, 720);
+        EXPECT_DOUBLE_EQ(vp.height, 1440);
+        const auto& roots = g.engine().roots();
+        ASSERT_EQ(roots.size(), 2u);
+        EXPECT_EQ(roots[0], g.world()->root());
+        EXPECT_EQ(roots[1].get(), overlay->root());
+        g.save().set("rel", 0);
+        g.step();
+    }
+}
+
 TEST(Host, DefaultsAtFirstStartAndOnlyPerStartValuesLater) {
     GameOptions o = fixtureOptions(BuildVariant::Android);
     o.language = "zh-CN";

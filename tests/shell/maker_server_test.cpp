@@ -35,15 +35,19 @@ TEST(ServerPaths, PerBuild) {
     EXPECT_EQ(downloadPagePath("r129"), "/kvr/kvrdn/index.html?ver=r129");
 }
 
-TEST(ServerReplies, VersionTypeIsFieldZeroAsANumber) {
-    EXPECT_EQ(parseVersionType("2"), "2");
-    EXPECT_EQ(parseVersionType("1,some,notes"), "1");
-    EXPECT_EQ(parseVersionType(" 0 \r\n"), "0");
-    EXPECT_FALSE(parseVersionType(""));
-    EXPECT_FALSE(parseVersionType(",1"));
-    EXPECT_FALSE(parseVersionType("<html>"));
-    EXPECT_FALSE(parseVersionType("-1"));
-    EXPECT_FALSE(parseVersionType("12345678901"));
+TEST(ServerReplies, VersionTypeIsFieldZeroAsANoticeType) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2", "2"}, {"1,some,notes", "1"}, {" 0 \r\n", "0"}, {"", nullptr}, {",1", nullptr},
+        {"<html>", nullptr}, {"-1", nullptr}, {"12345678901", nullptr},
+        {"3", nullptr}, {"12,2", nullptr}, {"1.5", nullptr}}; // not one of the three types
+    for (auto [body, type] : cases) {
+        SCOPED_TRACE(body);
+        const auto got = parseVersionType(body);
+        EXPECT_EQ(got.has_value(), type != nullptr);
+        if (got && type) {
+            EXPECT_EQ(*got, type);
+        }
+    }
 }
 
 TEST(ServerReplies, AdKeysNeedEveryField) {

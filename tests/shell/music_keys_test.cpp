@@ -149,6 +149,24 @@ TEST(SharedKeys, RequestsTakeEffectOnce) {
     EXPECT_EQ(g.host().worldStarts(), 2);
 }
 
+// The host's reset of a restart request reaches storage: the next program run
+// does not restart its world again.
+TEST(SharedKeys, RestartRequestResetIsStored) {
+    GameOptions o = fixtureOptions(BuildVariant::IOS); // no version query, so nothing else flushes
+    o.seams.Build = [](SpArr&, Img&, Sysinfo&) {};
+    GameHarness g(o);
+    ASSERT_TRUE(g.startUp());
+    g.save().set("rel", 0);
+    g.save().flush(); // as the settings write it
+    g.step();
+    ASSERT_EQ(g.host().worldStarts(), 2);
+    g.restartProgram();
+    ASSERT_TRUE(g.startUp());
+    g.step(3);
+    EXPECT_EQ(g.host().worldStarts(), 1);
+    EXPECT_EQ(g.save().get("rel"), plat::Value(1));
+}
+
 TEST(Restart, NothingOfTheOldWorldRunsAfterwards) {
     GameOptions o = fixtureOptions();
     int oldSeamCalls = 0;
@@ -176,7 +194,9 @@ TEST(Restart, NothingOfTheOldWorldRunsAfterwards) {
     EXPECT_TRUE(oldRoot->disposed());
     EXPECT_EQ(oldRoot->frames().size(), 0u);
     EXPECT_EQ(oldRoot->juggler().size(), 0u);
-    EXPECT_EQ(g.engine().roots().size(), 1u);
+    const auto& roots = g.engine().roots();
+    EXPECT_EQ(std::count(roots.begin(), roots.end(), oldRoot), 0);
+    EXPECT_EQ(roots.size(), 2u); // the new world and the host's overlay
     // The new world's play screen is hidden until it is built and shown: the old loop is gone.
     ASSERT_TRUE(g.startUp());
     g.step(100);
