@@ -827,7 +827,22 @@ bool drawItem(Ctx& ctx, Canvas& c) {
         return true;
     }
     if (k == "effect") {
-        effect(c, f, s, motifColour(ctx.m, s == "heal" ? hex(0x70f090) : hex(0xffc040)));
+        Rgba col = motifColour(ctx.m, s == "heal" ? hex(0x70f090) : hex(0xffc040));
+        if (std::min(c.w, c.h) <= 10) {
+            // Particles: a bright pixel blob with a light core.
+            float cx = c.w / 2.0f, cy = c.h / 2.0f, r = std::min(c.w, c.h) / 2.0f;
+            if (s == "star" || s == "spark") {
+                c.fillPoly({{cx, 0}, {cx + r * 0.35f, cy - r * 0.35f}, {float(c.w), cy}, {cx + r * 0.35f, cy + r * 0.35f}, {cx, float(c.h)},
+                            {cx - r * 0.35f, cy + r * 0.35f}, {0, cy}, {cx - r * 0.35f, cy - r * 0.35f}},
+                           col);
+            } else {
+                c.fillCircle(cx, cy, r, darker(col, 0.3f));
+                c.fillCircle(cx, cy, r - 1, col);
+            }
+            c.fillRect(int(cx) - 1, int(cy) - 1, 2, 2, lighter(col, 0.7f));
+            return true;
+        }
+        effect(c, f, s, col);
         return true;
     }
     return false;

@@ -172,6 +172,19 @@ Canvas Fonts::render(const std::string& utf8, Lang lang, int w, int h, const Tex
 void Fonts::draw(Canvas& dst, int bx, int by, int bw, int bh, const std::string& utf8, Lang lang,
                  const TextStyle& st) {
     if (utf8.empty()) return;
+    TextStyle tight = st;
+    // Tiny boxes (a slash, a pip): give up padding, then the outline, before giving up.
+    for (int step = 0; step < 2; ++step) {
+        int e = tight.outlineR + (tight.shadow ? 1 : 0);
+        if (bw - 2 * tight.pad - 2 * e >= 3 && bh - 2 * tight.pad - 2 * e >= 3) break;
+        if (step == 0) tight.pad = 0;
+        else tight.outlineR = std::min(tight.outlineR, 1), tight.shadow = false;
+    }
+    drawFitted(dst, bx, by, bw, bh, utf8, lang, tight);
+}
+
+void Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::string& utf8, Lang lang,
+                       const TextStyle& st) {
     // Latin text uses DejaVu unless it carries a character that face lacks.
     std::string file = lang == Lang::CN ? cjk_ : (st.bold ? latinBold_ : latinRegular_);
     if (file != cjk_) {

@@ -41,6 +41,7 @@ public:
     void draw(Canvas& dst, int x, int y, int w, int h, const std::string& utf8, Lang lang, const TextStyle& st);
 
 private:
+    void drawFitted(Canvas& dst, int x, int y, int w, int h, const std::string& utf8, Lang lang, const TextStyle& st);
     TTF_Font* font(const std::string& file, int px, bool bold);
     std::string latinBold_, latinRegular_, cjk_;
     std::map<std::pair<std::string, int>, TTF_Font*> cache_;
