@@ -142,6 +142,8 @@ public:
                 return;
             }
         }
+        // Already collected by the poll now telling ends: it stays silent.
+        if (delivering_) silenced_.insert(id);
     }
 
     bool playMusic(const std::string& path, double volume) override {
@@ -177,18 +179,32 @@ public:
             std::lock_guard<std::mutex> lock(finishedMutex);
             done.swap(finishedChannels);
         }
-        std::vector<std::function<void()>> handlers;
+        std::vector<std::pair<ChannelId, std::function<void()>>> handlers;
         for (int channel : done) {
             auto it = busy_.find(channel);
             if (it == busy_.end()) continue;
-            if (it->second.onEnd) handlers.push_back(std::move(it->second.onEnd));
+            if (it->second.onEnd) handlers.emplace_back(it->second.id, std::move(it->second.onEnd));
             busy_.erase(it);
             free_.insert(channel);
         }
-        for (auto& h : handlers) h();
+        if (handlers.empty()) return;
+        // A handler may stop a play whose end is told later in this batch, or
+        // unload everything; those ends are then not told.
+        delivering_ = true;
+        silenced_.clear();
+        allSilenced_ = false;
+        for (auto& [id, h] : handlers) {
+            if (allSilenced_) break;
+            if (silenced_.count(id)) continue;
+            h();
+        }
+        delivering_ = false;
+        silenced_.clear();
+        allSilenced_ = false;
     }
 
     void unloadAll() override {
+        if (delivering_) allSilenced_ = true;
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         {
@@ -273,6 +289,9 @@ private:
     std::set<int> free_;
     SoundId nextSound_ = 1;
     ChannelId nextChannel_ = 1;
+    bool delivering_ = false;  // poll() is telling ends
+    bool allSilenced_ = false; // unloadAll() ran meanwhile
+    std::set<ChannelId> silenced_;
 };
 
 bool openMixer() {

@@ -406,11 +406,16 @@ bool pumpWindowEvents(Engine& engine, const WindowEvents& events) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setActive(true);
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setActive(false);
+            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) setActive(false);
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED) setActive(true);
             break;
         case SDL_APP_WILLENTERBACKGROUND: setActive(false); break;
         case SDL_APP_DIDENTERFOREGROUND: setActive(true); break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.scancode == SDL_SCANCODE_AC_BACK && !e.key.repeat && events.onBack) events.onBack();
+            // The system back key; Escape stands in for it on a desktop.
+            if ((e.key.keysym.scancode == SDL_SCANCODE_AC_BACK || e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) &&
+                !e.key.repeat && events.onBack)
+                events.onBack();
             break;
         // Mouse coordinates arrive already scaled to the output size.
         case SDL_MOUSEBUTTONDOWN:

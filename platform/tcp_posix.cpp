@@ -110,7 +110,7 @@ std::vector<Address> addressesOf(const addrinfo* ai) {
     return out;
 }
 
-class PosixSocket final : public TcpSocket {
+class PosixSocket final : public TcpSocket, public std::enable_shared_from_this<PosixSocket> {
 public:
     ~PosixSocket() override { shut(); }
 
@@ -298,6 +298,13 @@ private:
 
     template <class F, class... A>
     void emit(const F& handler, const A&... args) {
+        // Once the owner has let go (only the network's poll still holds the
+        // socket), its handlers may point at freed objects: close, tell nothing.
+        if (weak_from_this().use_count() <= 1) {
+            shut();
+            ++gen_;
+            return;
+        }
         auto h = handler; // a handler may replace or clear itself
         if (h) h(args...);
     }

@@ -119,3 +119,47 @@ TEST(WindowRenderer, DrawsAndPumpsEventsIntoTheEngine) {
     push(quit);
     EXPECT_FALSE(pumpWindowEvents(engine, events));
 }
+
+TEST(WindowRenderer, EscapeIsTheBackKeyAndMinimisingMakesTheAppInactive) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto renderer = makeWindowRenderer(100, 200, "test");
+    if (!renderer) GTEST_SKIP() << "no dummy video driver";
+    Engine engine(std::move(renderer));
+    std::vector<int> active;
+    int backs = 0;
+    WindowEvents events;
+    events.onActive = [&](bool a) { active.push_back(a); };
+    events.onBack = [&] {
+        ++backs;
+        return true;
+    };
+    auto window = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    };
+    auto key = [](SDL_Scancode code, Uint8 repeat) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = code;
+        e.key.repeat = repeat;
+        return e;
+    };
+    push(window(SDL_WINDOWEVENT_FOCUS_GAINED)); // a known start, whatever came before
+    EXPECT_TRUE(pumpWindowEvents(engine, events));
+    active.clear();
+
+    push(key(SDL_SCANCODE_ESCAPE, 0));
+    push(key(SDL_SCANCODE_ESCAPE, 1)); // held down: told once
+    push(key(SDL_SCANCODE_A, 0));
+    EXPECT_TRUE(pumpWindowEvents(engine, events));
+    EXPECT_EQ(backs, 1);
+
+    push(window(SDL_WINDOWEVENT_MINIMIZED));
+    EXPECT_TRUE(pumpWindowEvents(engine, events));
+    EXPECT_EQ(active, std::vector<int>{0});
+    push(window(SDL_WINDOWEVENT_RESTORED));
+    EXPECT_TRUE(pumpWindowEvents(engine, events));
+    EXPECT_EQ(active, (std::vector<int>{0, 1}));
+}

@@ -126,6 +126,46 @@ TEST_F(AudioTest, AnEndHandlerMayPlayAgain) {
     ASSERT_TRUE(pollUntil(*audio, [&] { return plays == 3; }));
 }
 
+TEST_F(AudioTest, AStopFromAnEndHandlerSilencesAPlayEndingInTheSamePoll) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto audio = plat::makeSdlAudio();
+    const plat::SoundId get = audio->load(path("get.mp3"));
+    ASSERT_NE(get, 0u);
+    // Two plays that end together; whichever is told first stops the other.
+    int ended = 0;
+    plat::ChannelId a = 0, b = 0;
+    a = audio->play(get, 1, [&] {
+        ++ended;
+        audio->stop(b);
+    });
+    b = audio->play(get, 2, [&] {
+        ++ended;
+        audio->stop(a);
+    });
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    // Let both finish in the mixer before the one poll that collects them.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((Mix_Playing(-1) > 0) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(Mix_Playing(-1), 0);
+    audio->poll();
+    EXPECT_EQ(ended, 1);
+    for (int i = 0; i < 5; ++i) audio->poll();
+    EXPECT_EQ(ended, 1);
+
+    // Unloading from an end handler silences the rest of that poll too.
+    ended = 0;
+    for (int i = 0; i < 3; ++i) audio->play(get, 1, [&] {
+        ++ended;
+        audio->unloadAll();
+    });
+    while ((Mix_Playing(-1) > 0) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    audio->poll();
+    EXPECT_EQ(ended, 1);
+}
+
 // The one mixer channel playing now, or -1.
 int playingChannel() {
     int found = -1;

@@ -174,6 +174,48 @@ TEST_F(TcpTest, ClosingFromInsideItsOwnHandlersIsSafe) {
     }
 }
 
+TEST_F(TcpTest, ASocketDroppedByItsOwnerReportsNothingMore) {
+    // Each connection gets a few bytes and is closed at once.
+    testsrv::Server server([](int fd, const std::atomic<bool>&) { testsrv::sendAll(fd, "%bye@%"); });
+    // The chat link's shape: an owner holding its sockets, whose handlers
+    // point back at it. The first data handler throws the owner away without
+    // closing anything; no handler may run after that.
+    struct Owner {
+        std::vector<std::string>* log;
+        std::shared_ptr<plat::TcpSocket> a, b;
+    };
+    std::vector<std::string> log;
+    auto owner = std::make_unique<Owner>();
+    owner->log = &log;
+    owner->a = net->createSocket();
+    owner->b = net->createSocket();
+    int connected = 0;
+    for (auto* which : {&owner->a, &owner->b}) {
+        const std::string tag = which == &owner->a ? "a" : "b";
+        plat::TcpSocket& s = **which;
+        Owner* self = owner.get();
+        s.onConnect = [&connected] { ++connected; };
+        s.onData = [self, tag, &owner](const std::string&) {
+            self->log->push_back(tag + ":data");
+            owner.reset();
+        };
+        s.onClose = [self, tag] { self->log->push_back(tag + ":close"); };
+        s.onIoError = [self, tag](const std::string&) { self->log->push_back(tag + ":ioerror"); };
+        s.connect("127.0.0.1", server.port());
+    }
+    std::weak_ptr<plat::TcpSocket> wa = owner->a, wb = owner->b;
+    ASSERT_TRUE(pollUntil([&] { return connected == 2; }));
+    // Both replies and both closes are waiting before the next poll reads them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    net->poll();
+    ASSERT_EQ(owner, nullptr);
+    for (int i = 0; i < 5; ++i) net->poll();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0] == "a:data" || log[0] == "b:data") << log[0];
+    EXPECT_TRUE(wa.expired());
+    EXPECT_TRUE(wb.expired());
+}
+
 TEST_F(TcpTest, ReconnectingFromAnErrorHandlerStartsAFreshAttempt) {
     testsrv::Server server(echo);
     auto sock = net->createSocket();
