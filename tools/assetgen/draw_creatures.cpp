@@ -702,10 +702,15 @@ bool drawCreature(Ctx& ctx, Canvas& c) {
         if (motifHasColour(ctx.m)) col = motifColour(ctx.m, col);
         if (elite) col = mix(col, hex(0x9040d0), 0.25f);
         if (boss) col = mix(col, hex(0x801010), 0.2f);
-        float margin = std::max(1.0f, std::min(c.w, c.h) * (boss ? 0.03f : 0.08f));
+        float margin = std::max(1.0f, std::min(c.w, c.h) * (boss || ctx.m.has("big") ? 0.03f : 0.08f));
         Frame f(c.w, c.h, 32, margin);
         Canvas layer(c.w, c.h);
         creature(layer, f, kind, col, ctx.seed, elite, boss);
+        if (ctx.m.has("shield")) {
+            // A round wooden shield on the creature's left arm.
+            partEllipse(layer, f.x(7), f.y(20), f.d(5), f.d(5.5f), hex(0x8a5a30));
+            layer.fillCircle(f.x(7), f.y(20), f.d(1.6f), hex(0xb8c0cc));
+        }
         auraAndCrown(layer, f, elite, boss);
         c.blit(layer, 0, 0);
         return true;
