@@ -200,15 +200,20 @@ TEST(ServerRequests, StoreBlockedWhenOnlyTheStoreIsUnreachable) {
 }
 
 TEST(ServerRequests, BadVersionReplyKeepsTheStoredType) {
-    FakeHttpServer server;
-    server.route("/kvr/ver/u0129.txt", {200, "<html>oops</html>"});
-    GameOptions o = fixtureOptions();
-    o.servers.makerServer = server.base();
-    GameHarness g(o);
-    g.save().set("version", "1");
-    ASSERT_TRUE(g.stepUntil([&] { return server.count("/kvr/ver/u0129.txt") == 1; }, 2000));
-    g.step(30);
-    EXPECT_EQ(g.save().get("version"), plat::Value("1"));
+    const FakeHttpServer::Reply replies[] = {
+        {200, "<html>oops</html>"}, {500, "2"}, {404, "0"}, {200, ""}, {200, "7,new"}, {200, std::string(100000, '2')}};
+    for (const auto& reply : replies) {
+        SCOPED_TRACE(std::to_string(reply.status) + " " + reply.body.substr(0, 20));
+        FakeHttpServer server;
+        server.route("/kvr/ver/u0129.txt", reply);
+        GameOptions o = fixtureOptions();
+        o.servers.makerServer = server.base();
+        GameHarness g(o);
+        g.save().set("version", "1");
+        ASSERT_TRUE(g.stepUntil([&] { return server.count("/kvr/ver/u0129.txt") == 1; }, 2000));
+        ASSERT_TRUE(g.stepUntil([&] { return g.world()->server().outstanding() == 0; }, 2000));
+        EXPECT_EQ(g.save().get("version"), plat::Value("1"));
+    }
 }
 
 TEST(ServerRequests, VersionAskedAgainAfter72000FramesWithoutTheNotice) {

@@ -177,6 +177,7 @@ TEST(Restart, NothingOfTheOldWorldRunsAfterwards) {
     plat::RootPtr oldRoot = old->root();
     std::weak_ptr<plat::DisplayObject> oldCover = g.world()->sparr().get("bgstage");
     std::weak_ptr<plat::DisplayObject> oldPlay = g.world()->sparr().get("totgamestage");
+    std::weak_ptr<plat::TexturePage> oldAtlasPage = g.info()->atlas->texture("marker_eng")->page;
     // Leave the old world busy: a fade, a tween, a flagged sound, a pending load, the play screen.
     old->loadingstage().Fade(old->sparr());
     old->root()->juggler().tween(old->sparr().get("stage"), 5.0)->to(plat::TweenProp::Alpha, 0);
@@ -206,6 +207,7 @@ TEST(Restart, NothingOfTheOldWorldRunsAfterwards) {
     oldRoot.reset();
     EXPECT_TRUE(oldCover.expired());
     EXPECT_TRUE(oldPlay.expired());
+    EXPECT_TRUE(oldAtlasPage.expired());
 }
 
 } // namespace
