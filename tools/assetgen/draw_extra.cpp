@@ -340,11 +340,14 @@ void hudBar(Ctx& ctx, Canvas& c) {
         auto& [xs, down] = groups[g];
         for (size_t i = 0; i < xs.size(); ++i) {
             if (top && !icons.empty()) {
-                // Counters: a small recess with the icon before it.
-                insetCell(c, xs[i] - 2, down - 2, 34, 20, hex(0x241e2c));
-                if (i < 4) {
-                    std::string ic = i <= 1 ? "food" : i == 2 ? "gold" : "hor";
-                    drawIcon(c, ic, xs[i] - 12, down + 1, 11, 11, hex(0xffffff));
+                // Counters: one recessed strip; food, gold and hor get their icon before the number
+                // (the second number is the food capacity, after the food).
+                // The stage name owns the left 69 units: nothing is drawn there.
+                int left = std::max(xs.front() - 14, 70);
+                if (i == 0) insetCell(c, left, down - 3, xs.back() + 40 - left, 22, hex(0x241e2c));
+                if ((i == 0 || i == 2 || i == 3) && xs[i] - 12 >= left) {
+                    std::string ic = i == 0 ? "food" : i == 2 ? "gold" : "hor";
+                    drawIcon(c, ic, xs[i] - 12, down + 2, 11, 11, hex(0xffffff));
                 }
             } else {
                 int s = g == 0 ? 54 : 46;
