@@ -283,7 +283,14 @@ private:
         Uint8 cb = toByte(bright);
         SDL_SetTextureColorMod(st, cb, cb, cb);
         SDL_SetTextureBlendMode(st, add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(st, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        // The scale mode belongs to the page's texture and a batching renderer
+        // reads it only when it draws: flush what was queued under the old mode.
+        const SDL_ScaleMode mode = smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+        SDL_ScaleMode had = mode;
+        if (SDL_GetTextureScaleMode(st, &had) != 0 || had != mode) {
+            SDL_RenderFlush(ctx_->renderer);
+            SDL_SetTextureScaleMode(st, mode);
+        }
         if (angle == 0 && flip == SDL_FLIP_NONE) {
             SDL_RenderCopyF(ctx_->renderer, st, &src, &dst);
         } else {

@@ -163,3 +163,60 @@ TEST(WindowRenderer, EscapeIsTheBackKeyAndMinimisingMakesTheAppInactive) {
     EXPECT_TRUE(pumpWindowEvents(engine, events));
     EXPECT_EQ(active, (std::vector<int>{0, 1}));
 }
+
+TEST(WindowRenderer, SmoothingIsKeptPerPictureOnASharedPage) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto renderer = makeWindowRenderer(100, 40, "test");
+    if (!renderer) GTEST_SKIP() << "no dummy video driver";
+    auto dir = std::filesystem::temp_directory_path() / ("kvr-smooth-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string page = (dir / "page.png").string();
+    {
+        // One black and one white pixel.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(s, nullptr);
+        auto* px = static_cast<Uint32*>(s->pixels);
+        px[0] = SDL_MapRGBA(s->format, 0, 0, 0, 255);
+        px[1] = SDL_MapRGBA(s->format, 255, 255, 255, 255);
+        ASSERT_EQ(IMG_SavePNG(s, page.c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    Engine engine(std::move(renderer));
+    auto tex = std::make_shared<Texture>();
+    tex->page = engine.renderer().loadPng(page);
+    ASSERT_NE(tex->page, nullptr);
+    tex->region = {0, 0, 2, 1};
+    auto root = engine.createRoot({0, 0, 100, 40});
+    // Both 40 x 40 from the same page: the first sharp, the second smooth.
+    auto sharp = std::make_shared<Picture>(tex);
+    sharp->setScale(20);
+    sharp->scaleY = 40;
+    sharp->smoothing = false;
+    auto smooth = std::make_shared<Picture>(tex);
+    smooth->x = 50;
+    smooth->scaleX = 20;
+    smooth->scaleY = 40;
+    root->addChild(sharp);
+    root->addChild(smooth);
+
+    const std::string shot = (dir / "shot.png").string();
+    ASSERT_TRUE(engine.screenshot(shot));
+    SDL_Surface* raw = IMG_Load(shot.c_str());
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_NE(s, nullptr);
+    auto grey = [&](int x, int y) {
+        Uint8 r, g, b, a;
+        Uint32 v = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+        SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
+        return static_cast<int>(g);
+    };
+    // Just either side of the middle: hard black and white when sharp, a blend when smooth.
+    EXPECT_EQ(grey(18, 20), 0);
+    EXPECT_EQ(grey(22, 20), 255);
+    EXPECT_GT(grey(68, 20), 20);
+    EXPECT_LT(grey(72, 20), 235);
+    SDL_FreeSurface(s);
+    std::filesystem::remove_all(dir);
+}
