@@ -123,10 +123,14 @@ void Tween::apply(double eased) {
 }
 
 bool Tween::advance(double dt) {
-    if (finished_ || cancelled_) return true;
+    if (finished_ || cancelled_) {
+        releaseCallbacks();
+        return true;
+    }
     auto t = target_.lock();
     if (!t) {
         cancelled_ = true; // target gone: dropped without callbacks
+        releaseCallbacks();
         return true;
     }
     if (std::isfinite(dt) && dt > 0) elapsed_ += dt;
@@ -150,7 +154,14 @@ bool Tween::advance(double dt) {
         auto fn = onComplete_;
         fn();
     }
+    if (finished_ || cancelled_) releaseCallbacks();
     return finished_ || cancelled_;
+}
+
+void Tween::releaseCallbacks() {
+    // They never run again; what they hold (often this tween) goes now.
+    onUpdate_ = nullptr;
+    onComplete_ = nullptr;
 }
 
 // ---- Juggler ----
@@ -214,7 +225,10 @@ void Juggler::advance(double dt) {
 }
 
 void Juggler::clear() {
-    for (auto& slot : tweens_) slot = nullptr;
+    for (auto& slot : tweens_) {
+        if (slot) slot->cancel();
+        slot = nullptr;
+    }
     if (depth_ == 0) tweens_.clear();
 }
 

@@ -30,7 +30,10 @@ public:
     bool finished() const { return finished_; }
     double progress() const; // 0..1 of the time, before easing
     DisplayObject* target() const { return target_.lock().get(); }
-    void cancel() { cancelled_ = true; }
+    void cancel() { // no callback runs after this; they are released
+        cancelled_ = true;
+        releaseCallbacks();
+    }
     bool cancelled() const { return cancelled_; }
 
 private:
@@ -40,6 +43,7 @@ private:
         bool started = false;
     };
     void apply(double eased);
+    void releaseCallbacks();
     std::weak_ptr<DisplayObject> target_;
     double total_, elapsed_ = 0, delay_ = 0;
     Easing easing_;
@@ -58,7 +62,7 @@ public:
     void remove(const TweenPtr& t);
     void removeTweensOf(const DisplayObject* target);
     void advance(double dt);
-    void clear();
+    void clear(); // cancels every tween it drops
     std::size_t size() const; // tweens still running
     bool contains(const TweenPtr& t) const;
     double elapsed() const { return elapsed_; }

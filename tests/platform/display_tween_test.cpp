@@ -1,6 +1,7 @@
 // Easings, tweens stepped frame by frame, per-frame handlers, frame order.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -152,6 +153,39 @@ TEST(Tween, GoneTargetDropsSilentlyAndRemovalIsSafe) {
     j.removeTweensOf(b.get());
     EXPECT_EQ(j.size(), 0u); // first finished, added removed
     EXPECT_NEAR(j.elapsed(), 3, 1e-12);
+}
+
+TEST(Tween, CallbacksHoldingTheirOwnTweenAreReleasedWhenItEnds) {
+    // A completion that keeps its tween alive (a common way to chain moves)
+    // must not keep it, or what it holds, forever.
+    struct Case {
+        const char* what;
+        std::function<void(Juggler&, const TweenPtr&)> end;
+    };
+    const Case cases[] = {
+        {"finished", [](Juggler& j, const TweenPtr&) { j.advance(1); }},
+        {"cancelled", [](Juggler& j, const TweenPtr& t) {
+             t->cancel();
+             j.advance(0.1);
+         }},
+        {"cleared with the root's clock", [](Juggler& j, const TweenPtr&) { j.clear(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Juggler j;
+        auto q = std::make_shared<Quad>(1, 1, 0);
+        std::weak_ptr<Tween> watch;
+        int completes = 0;
+        {
+            auto t = j.tween(q, 0.5);
+            t->to(TweenProp::X, 5).onUpdate([t] {}).onComplete([t, &completes] { ++completes; });
+            watch = t;
+            c.end(j, t);
+        }
+        EXPECT_TRUE(watch.expired());
+        EXPECT_EQ(completes, std::string(c.what) == "finished" ? 1 : 0);
+        EXPECT_EQ(j.size(), 0u);
+    }
 }
 
 TEST(FrameDispatcher, ChangesDuringDispatchNeverSkipOrRepeat) {
