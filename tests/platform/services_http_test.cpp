@@ -29,6 +29,10 @@ testsrv::Server::Serve httpRoutes() {
         else if (path == "/redirect-file") {
             testsrv::sendAll(fd, "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             return;
+        } else if (path == "/short") {
+            // Promises more than it sends, then hangs up.
+            testsrv::sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n127.0");
+            return;
         } else if (path == "/error") status = "500 Internal Server Error", body = "oops";
         else if (path != "/ok") status = "404 Not Found", body = "no such page";
         else body = "hello";
@@ -82,6 +86,7 @@ TEST_F(HttpTest, GetAndHeadReportStatusBodyAndFailures) {
         {"/ok", true, true, 200, ""},
         {"/missing", true, false, 404, ""},
         {"/redirect-file", false, false, 302, ""},     // never followed out of http
+        {"/short", false, false, 200, ""},             // the peer closed mid-body
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.head ? "HEAD " : "GET ") + c.path);
