@@ -22,15 +22,15 @@ Table bagGrid() {
         pic(L + "bg2", L, "image043", "right", "center81"),
         pic(L + "bg3", L, "image041", "left", top(0)),
     };
+    // Each kind of piece for all 25 cells before the next, so every count draws above every cell.
+    auto cellX = [](int n) { return 121.0 + 48 * (n % 5); };
+    auto cellY = [](int n) { return top(4 + 52 * (n / 5)); };
+    for (int n = 0; n < 25; ++n) t.push_back(pic("bagthingrate" + s(n), L, "bg7", cellX(n), cellY(n)));
+    for (int n = 0; n < 25; ++n) t.push_back(pic("bagthing" + s(n), L, "item000", cellX(n), cellY(n)));
+    for (int n = 0; n < 25; ++n) t.push_back(pic("bagthingbg" + s(n), L, "block15", cellX(n), cellY(n)));
     for (int n = 0; n < 25; ++n) {
-        const double x = 121 + 48 * (n % 5);
-        const Coord y = top(4 + 52 * (n / 5));
-        append(t, {
-            pic("bagthingrate" + s(n), L, "bg7", x, y),
-            pic("bagthing" + s(n), L, "item000", x, y),
-            pic("bagthingbg" + s(n), L, "block15", x, y),
-            num("bagthingnum" + s(n), L, from("bagthingbg" + s(n), 30), from("bagthingbg" + s(n), 4), "c"),
-        });
+        const std::string cell = "bagthingbg" + s(n);
+        t.push_back(num("bagthingnum" + s(n), L, from(cell, 30), from(cell, 4), "c"));
     }
     append(t, {
         pic(L + "bg6", L, "image040", 171, top(268)),
@@ -91,14 +91,10 @@ Table heroPanel() {
         t.push_back(num("heroinfonum" + s(cell), L, from(bg, 18), from(bg, 8)));
     }
     // Weapon, off-hand, body armour, necklace, ring, then the two runes a little apart.
-    for (int e = 0; e < 7; ++e) {
-        const double x = (e < 5 ? 5 : 13) + 49 * e;
-        append(t, {
-            pic("equiprate" + s(e), L, "bg2", x, top(-60)),
-            pic("equipthing" + s(e), L, "item000", x, top(-60)),
-            pic("equipbg" + s(e), L, "block4", x, top(-60)),
-        });
-    }
+    auto slotX = [](int e) { return (e < 5 ? 5.0 : 13.0) + 49 * e; };
+    for (int e = 0; e < 7; ++e) t.push_back(pic("equiprate" + s(e), L, "bg2", slotX(e), top(-60)));
+    for (int e = 0; e < 7; ++e) t.push_back(pic("equipthing" + s(e), L, "item000", slotX(e), top(-60)));
+    for (int e = 0; e < 7; ++e) t.push_back(pic("equipbg" + s(e), L, "block4", slotX(e), top(-60)));
     for (int e = 5; e < 7; ++e) {
         const std::string icon = "equipthing" + s(e);
         t.push_back(num("equipthingnum" + s(e), L, from(icon, 30), from(icon, 4), "c"));
@@ -116,16 +112,17 @@ Table shop() {
     };
     append(t, resourceBar(L + "bg5", L, "shop", 67, top(-114)));
     t.push_back(btn("shopreset", L, "button045", "button100", "button046", "right18", top(-150)));
+    auto offerX = [](int o) { return 3.0 + 51 * o; };
+    for (int o = 0; o < 7; ++o) t.push_back(pic("shopthingrate" + s(o), L, "bg2", offerX(o), top(-80)));
+    for (int o = 0; o < 7; ++o) t.push_back(pic("shopthing" + s(o), L, "item000", offerX(o), top(-80)));
+    for (int o = 0; o < 7; ++o) t.push_back(pic("shopthingbg" + s(o), L, "block5", offerX(o), top(-80)));
     for (int o = 0; o < 7; ++o) {
-        const double x = 3 + 51 * o;
-        append(t, {
-            pic("shopthingrate" + s(o), L, "bg2", x, top(-80)),
-            pic("shopthing" + s(o), L, "item000", x, top(-80)),
-            pic("shopthingbg" + s(o), L, "block5", x, top(-80)),
-            num("shopthingnum" + s(o), L, from("shopthingbg" + s(o), 30), from("shopthingbg" + s(o), 4), "c"),
-            pic("shopthingpricebg" + s(o), L, "image069", 5 + 51 * o, top(-25)),
-            num("shopthingprice" + s(o), L, from("shopthingpricebg" + s(o), 15), top(-22)),
-        });
+        const std::string cell = "shopthingbg" + s(o);
+        t.push_back(num("shopthingnum" + s(o), L, from(cell, 30), from(cell, 4), "c"));
+    }
+    for (int o = 0; o < 7; ++o) t.push_back(pic("shopthingpricebg" + s(o), L, "image069", 5 + 51 * o, top(-25)));
+    for (int o = 0; o < 7; ++o) {
+        t.push_back(num("shopthingprice" + s(o), L, from("shopthingpricebg" + s(o), 15), top(-22)));
     }
     return t;
 }

@@ -82,10 +82,14 @@ Table stagePicker() {
         pic("floorclear", L, "image153", past("floorname", 4), centerOn(L + "bg7")),
         onPlate("floortext", L, "rtext064", L + "bg6"),
     });
-    append(t, pickerRow(L, L + "bg8", "image087", "floorleft", "floorright"));
-    append(t, {
+    // The page plate with its numbers, then the row's buttons.
+    Table row = pickerRow(L, L + "bg8", "image087", "floorleft", "floorright");
+    row.insert(row.begin() + 1, {
         num("floorpage", L, from(L + "bg8", 4), centerOn(L + "bg8"), "", 2),
         num("floorpagetot", L, past(L + "bg8", -26), centerOn(L + "bg8"), "", 2),
+    });
+    append(t, row);
+    append(t, {
         btn("floorclose", L, "button016", "button102", "", past("floorright", 20), from(P, 240)),
         btn("flooryes", L, "button034", "button102", "", past("floorclose", 8), from(P, 240)),
     });
@@ -108,9 +112,10 @@ Table endlessPicker() {
         onPlate(L + "bg7", L, "rtext136", L + "bg5"),
         num("Endlesscostgold", L, from(L + "bg7", 110), from(L + "bg7", 74)),
     });
-    append(t, pickerRow(L, L + "bg8", "image161", "Endlessleft", "Endlessright"));
+    Table row = pickerRow(L, L + "bg8", "image161", "Endlessleft", "Endlessright");
+    row.insert(row.begin() + 1, num("Endlesspage", L, centerOn(L + "bg8"), centerOn(L + "bg8")));
+    append(t, row);
     append(t, {
-        num("Endlesspage", L, centerOn(L + "bg8"), centerOn(L + "bg8")),
         btn("Endlessyes", L, "button034", "button102", "", past("Endlessright", 20), from(P, 240)),
         btn("Endlessclose", L, "button016", "button102", "", past("Endlessyes", 8), from(P, 240)),
     });
@@ -122,7 +127,7 @@ Table recruiting() {
     const std::string L = "Getplayerstage";
     const std::string P = L + "bg2";
     Table t = {backdrop(L), panel(L)};
-    append(t, title(L, "bg3", "bg4", "image059", "rtext019", from(P, 14), from(P, 16)));
+    append(t, title(L, "bg3", "bg4", "image059", "rtext019", from(P, 14), from(P, 20)));
     t.push_back(pic(L + "bg5", L, "block123", endOn(P, -14), from(P, 8)));
     append(t, resourceBar(L + "bg6", L, "getplayer", from(P, 14), from(P, 50)));
     append(t, {
@@ -169,7 +174,7 @@ Table training() {
         panel(L, "center-40"),
         pic(L + "bg3", L, "block124", from(P, 14), from(P, 10)),
     };
-    append(t, title(L, "bg5", "bg4", "image062", "rtext015", past(L + "bg3", 8), from(P, 16)));
+    append(t, title(L, "bg5", "bg4", "image062", "rtext015", past(L + "bg3", 8), from(P, 20)));
     append(t, resourceBar(L + "bg6", L, "upgrade", past(L + "bg3", 8), from(P, 50)));
     // The party stands on its plate just below the lifted panel.
     t.push_back(pic(L + "bg7", L, "image070", from(P, 10), past(P, 8)));
@@ -236,7 +241,7 @@ Table bagEnlargement() {
         panel(L, "center-40"),
         pic(L + "bg3", L, "block108", from(P, 14), from(P, 10)),
     };
-    append(t, title(L, "bg5", "bg4", "image067", "rtext100", past(L + "bg3", 8), from(P, 16)));
+    append(t, title(L, "bg5", "bg4", "image067", "rtext100", past(L + "bg3", 8), from(P, 20)));
     append(t, resourceBar(L + "bg6", L, "bagup", past(L + "bg3", 8), from(P, 50)));
     append(t, {
         pic(L + "bg7", L, "image047", "center", from(P, 96)),

@@ -11,6 +11,7 @@
 #include "screens/img_add.h"
 #include "shell/registry.h"
 #include "state/records.h"
+#include "state/tables.h"
 #include "state/number_label.h"
 
 class SysBuild2 {
@@ -61,8 +62,8 @@ public:
     // Redraws quick slots s to e - 1; slots 0 and 1 show hero n's runes (-1: the lead).
     void setfast(SpArr& sparr, Img& img, Sysinfo& info, int n = -1, int s = 0, int e = 4);
 
-    // Card suffixes in the order of a hero's card pictures.
-    std::vector<std::string> bodyarr{"minor", "wepon", "body", "face", "bg", "block"};
+    // Card suffixes in the order of a hero's card pictures, from the content tables.
+    std::vector<std::string> bodyarr{kvr::bodyarr.begin(), kvr::bodyarr.end()};
     // Screen positions (pixels) of the two reserve cards on the bottom bar.
     std::array<plat::Point, 2> parr{};
     // The chat has not been joined since the world was made or the switch turned on.

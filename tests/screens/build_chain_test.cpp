@@ -64,6 +64,26 @@ void shoot(int width, int height, const std::string& dir) {
         {"settings", {"settingstage"}, {}},
         {"builder", {"buildstage"}, {"startstage"}},
         {"box", {"getboxstage"}, {}},
+        // The bag's upper panels, one at a time, and the remaining dialogs.
+        {"baghero", {"totgamestage", "Bagstage"}, {"menustage", "shopstage", "composestage", "fuwenupstage"}},
+        {"shop", {"totgamestage", "Bagstage"}, {"menustage", "bagherostage", "composestage", "fuwenupstage"}},
+        {"forge", {"totgamestage", "Bagstage"}, {"menustage", "bagherostage", "shopstage", "fuwenupstage"}},
+        {"talk", {"totgamestage", "talkstage"}, {"menustage"}},
+        {"guide", {"totgamestage", "Zhunpcstage"}, {"menustage"}},
+        {"quest", {"totgamestage", "Znpcstage"}, {"menustage"}},
+        {"endless", {"totgamestage", "Endlessstage"}, {"menustage"}},
+        {"winfail", {"totgamestage", "winfailstage"}, {"menustage"}},
+        {"door", {"totgamestage", "doorstage"}, {"menustage"}},
+        {"bagup", {"totgamestage", "bagupstage"}, {"menustage"}},
+        {"offers", {"totgamestage", "neigoustage"}, {"menustage"}},
+        {"webgold", {"totgamestage", "webgoldstage"}, {"menustage"}},
+        {"webnotice", {"getphonestage"}, {}},
+        {"about", {"aboutstage"}, {}},
+        {"bestiary", {"mobinfostage"}, {}},
+        {"key", {"keystage"}, {}},
+        {"version", {"versionstage"}, {}},
+        {"story", {"startshowstage"}, {}},
+        {"rating", {"rankstage"}, {}},
     };
     for (const Shot& s : shots) {
         for (const char* n : s.show) game.sparr()->get(n)->visible = true;

@@ -1,7 +1,9 @@
 // Every control of the four screen inventories exists after Build, on its
-// layer, with its picture(s) and its initial visibility.
+// layer, with its picture(s), its initial visibility and, within its layer,
+// in the order of the inventory (the drawing order).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,15 +19,19 @@ enum class K { Pic, Btn, Num, Card, Layer };
 struct Row {
     K kind;
     std::string name, layer;
-    std::string face, plate, label; // Pic: face is the picture
+    std::string face, plate, label; // Pic: face is the picture; Num: face is the glyph style
     bool shown = true;
+    int glyphs = 4; // Num: glyph places
 };
 
 Row P(std::string n, std::string l, std::string pic) { return {K::Pic, std::move(n), std::move(l), std::move(pic), "", ""}; }
 Row B(std::string n, std::string l, std::string face, std::string plate, std::string label = "") {
     return {K::Btn, std::move(n), std::move(l), std::move(face), std::move(plate), std::move(label)};
 }
-Row N(std::string n, std::string l) { return {K::Num, std::move(n), std::move(l), "", "", ""}; }
+// A number label of `glyphs` places in glyph style `style` ("" the plain counters).
+Row N(std::string n, std::string l, std::string style = "", int glyphs = 4) {
+    return {K::Num, std::move(n), std::move(l), std::move(style), "", "", true, glyphs};
+}
 Row C(std::string n, std::string l) { return {K::Card, std::move(n), std::move(l), "", "", ""}; }
 Row Lay(std::string n, std::string l) { return {K::Layer, std::move(n), std::move(l), "", "", ""}; }
 std::string s(int i) { return std::to_string(i); }
@@ -43,23 +49,22 @@ void tmpl(std::vector<Row>& r, const std::string& L) {
 std::vector<Row> playScreen() {
     std::vector<Row> r;
     for (int i = 0; i < 36; ++i) r.push_back(P("landbg" + s(i), "Bgstage", "map001"));
-    for (int i = 0; i < 36; ++i) r.push_back(P("landmove" + s(i), "Bgstage", "image027"));
     r.push_back(P("landbgup", "Bgstage", "map100"));
-    r.push_back(P("landbgdown", "Bgstage", "map101"));
-    r.push_back(P("landbgright", "Bgstage", "map102"));
     r.push_back(P("landbgleft", "Bgstage", "map103"));
+    r.push_back(P("landbgright", "Bgstage", "map102"));
+    r.push_back(P("landbgdown", "Bgstage", "map101"));
+    for (int i = 0; i < 36; ++i) r.push_back(P("landmove" + s(i), "Bgstage", "image027"));
+    r.push_back(P("landuibg", "Bgstage", "image000"));
+    r.push_back(P("tip", "Bgstage", "tip0"));
     r.push_back(P("landuibg2", "Bgstage", "image037"));
     r.push_back(P("landuiname", "Bgstage", "rtext020"));
-    for (const char* n : {"floor", "floortot", "food", "totfood", "gold", "hor", "showhpnum", "showtothpnum",
-                          "showmpnum", "showtotmpnum"})
-        r.push_back(N(n, "Bgstage"));
+    for (const char* n : {"floor", "floortot", "food", "totfood", "gold", "hor"}) r.push_back(N(n, "Bgstage"));
     for (int i = 0; i < 9; ++i) r.push_back(P("state" + s(i), "Bgstage", "image032"));
     r.push_back(P("showhp", "Bgstage", "image038"));
     r.push_back(P("showmp", "Bgstage", "image049"));
     r.push_back(P("showhpqqq", "Bgstage", "image052"));
     r.push_back(P("showmpqqq", "Bgstage", "image052"));
-    r.push_back(P("landuibg", "Bgstage", "image000"));
-    r.push_back(P("tip", "Bgstage", "tip0"));
+    for (const char* n : {"showhpnum", "showtothpnum", "showmpnum", "showtotmpnum"}) r.push_back(N(n, "Bgstage", "a"));
     for (int i = 0; i < 4; ++i) {
         const std::string L = "fast" + s(i);
         r.push_back(Lay(L, "UIstage"));
@@ -67,7 +72,7 @@ std::vector<Row> playScreen() {
         r.push_back(P("fastthing" + s(i), L, "item000"));
         if (i < 2) r.push_back(P("fastnotuse" + s(i), L, "bg17"));
         r.push_back(P("fastbg" + s(i), L, "block4"));
-        r.push_back(N("fastthingnum" + s(i), L));
+        r.push_back(N("fastthingnum" + s(i), L, "c"));
     }
     r.push_back(B("getgold", "UIstage", "button028", "button101", "button029"));
     r.push_back(B("setting", "UIstage", "button030", "button101", "button031"));
@@ -105,7 +110,7 @@ std::vector<Row> gameDialogs() {
         r.push_back(Lay("ZnpcThing" + s(i), L));
         r.push_back(P("znpcthing" + s(i), "ZnpcThing" + s(i), "item000"));
         r.push_back(P("znpcthingbg" + s(i), "ZnpcThing" + s(i), "block19"));
-        r.push_back(N("znpcthingnum" + s(i), "ZnpcThing" + s(i)));
+        r.push_back(N("znpcthingnum" + s(i), "ZnpcThing" + s(i), "c", 1));
     }
     r.push_back(B("znpcyes", L, "button042", "button101", "button041"));
     r.push_back(B("znpcchange", L, "button039", "button101", "button040"));
@@ -122,8 +127,8 @@ std::vector<Row> gameDialogs() {
     r.push_back(P("floorclear", L, "image153"));
     r.push_back(P("floortext", L, "rtext064"));
     r.push_back(P(L + "bg8", L, "image087"));
-    r.push_back(N("floorpage", L));
-    r.push_back(N("floorpagetot", L));
+    r.push_back(N("floorpage", L, "", 2));
+    r.push_back(N("floorpagetot", L, "", 2));
     r.push_back(B("floorleft", L, "button033", "button102"));
     r.push_back(B("floorright", L, "button032", "button102"));
     r.push_back(B("floorclose", L, "button016", "button102"));
@@ -153,12 +158,10 @@ std::vector<Row> gameDialogs() {
     r.push_back(P(L + "bg7", L, "image070"));
     r.push_back(P(L + "bg8", L, "image070"));
     r.push_back(P(L + "bg9", L, "rtext121"));
-    for (int k = 0; k < 4; ++k) {
-        r.push_back(C("getHero" + s(k), L));
-        r.push_back(P("getplayerinfo" + s(k), L, "image071"));
-        r.push_back(N("getHerocosthor" + s(k), L));
-        r.push_back(B("getplayeryes" + s(k), L, "button034", "button102"));
-    }
+    for (int k = 0; k < 4; ++k) r.push_back(C("getHero" + s(k), L));
+    for (int k = 0; k < 4; ++k) r.push_back(P("getplayerinfo" + s(k), L, "image071"));
+    for (int k = 0; k < 4; ++k) r.push_back(N("getHerocosthor" + s(k), L));
+    for (int k = 0; k < 4; ++k) r.push_back(B("getplayeryes" + s(k), L, "button034", "button102"));
     for (int k = 0; k < 3; ++k) r.push_back(C("GetplayerHero" + s(k), L));
     r.push_back(B("Getplayerchange", L, "button039", "button101", "button040"));
     r.push_back(B("Getplayerclose", L, "button043", "button101", "button044"));
@@ -174,15 +177,15 @@ std::vector<Row> gameDialogs() {
     const char* icons[4] = {"image051", "image050", "image007", "image008"};
     const char* names[4] = {"image009", "image010", "image085", "image021"};
     const char* gains[4] = {"image089", "image090", "image091", "image092"};
+    for (int row = 0; row < 4; ++row) r.push_back(P("upgardename" + s(row), L, icons[row]));
+    for (int row = 0; row < 4; ++row) r.push_back(P("upgardenameinfo" + s(row), L, names[row]));
+    for (int row = 0; row < 4; ++row) r.push_back(P("upgardebginfo" + s(row), L, gains[row]));
+    for (int row = 0; row < 4; ++row) r.push_back(P("upgardebg" + s(row), L, "image071"));
+    for (int row = 0; row < 4; ++row) r.push_back(N("upgradecosthor" + s(row), L));
     for (int row = 0; row < 4; ++row) {
-        r.push_back(P("upgardename" + s(row), L, icons[row]));
-        r.push_back(P("upgardenameinfo" + s(row), L, names[row]));
-        r.push_back(P("upgardebginfo" + s(row), L, gains[row]));
-        r.push_back(P("upgardebg" + s(row), L, "image071"));
-        r.push_back(N("upgradecosthor" + s(row), L));
         for (int k = 0; k < 24; ++k) r.push_back(P("upgardebg" + s(row) + "a" + s(k), L, "image072"));
-        r.push_back(B("upgardeyes" + s(row), L, "button049", "button102"));
     }
+    for (int row = 0; row < 4; ++row) r.push_back(B("upgardeyes" + s(row), L, "button049", "button102"));
     for (int k = 0; k < 3; ++k) r.push_back(C("upgradeHero" + s(k), L));
     r.push_back(B("upgradeclose", L, "button044", "button101", "button043"));
 
@@ -247,15 +250,13 @@ std::vector<Row> bagScreen() {
     r.push_back(P(L + "bg1", L, "image002"));
     r.push_back(P(L + "bg2", L, "image043"));
     r.push_back(P(L + "bg3", L, "image041"));
-    for (int n = 0; n < 25; ++n) {
-        r.push_back(P("bagthingrate" + s(n), L, "bg7"));
-        r.push_back(P("bagthing" + s(n), L, "item000"));
-        r.push_back(P("bagthingbg" + s(n), L, "block15"));
-        r.push_back(N("bagthingnum" + s(n), L));
-    }
+    for (int n = 0; n < 25; ++n) r.push_back(P("bagthingrate" + s(n), L, "bg7"));
+    for (int n = 0; n < 25; ++n) r.push_back(P("bagthing" + s(n), L, "item000"));
+    for (int n = 0; n < 25; ++n) r.push_back(P("bagthingbg" + s(n), L, "block15"));
+    for (int n = 0; n < 25; ++n) r.push_back(N("bagthingnum" + s(n), L, "c"));
     r.push_back(P(L + "bg6", L, "image040"));
-    r.push_back(N("page", L));
-    r.push_back(N("pagetot", L));
+    r.push_back(N("page", L, "", 2));
+    r.push_back(N("pagetot", L, "", 2));
     r.push_back(B("bagleft", L, "button033", "button102"));
     r.push_back(B("bagright", L, "button032", "button102"));
     r.push_back(B("bagsort", L, "button036", "button102"));
@@ -268,27 +269,21 @@ std::vector<Row> bagScreen() {
     r.push_back(P("baginfothing", L, "item000"));
     r.push_back(P("baginfobg", L, "block5"));
     for (int row = 0; row < 9; ++row) r.push_back(P("baginfotext" + s(row), L, "ntext200"));
-    for (int row = 2; row < 9; ++row) {
-        r.push_back(P("baginfoadd" + s(row), L, "info109"));
-        r.push_back(N("baginfonum" + s(row), L));
-    }
+    for (int row = 2; row < 9; ++row) r.push_back(P("baginfoadd" + s(row), L, "info109"));
+    for (int row = 2; row < 9; ++row) r.push_back(N("baginfonum" + s(row), L, "c"));
     r.push_back(B("bagequip", L, "button034", "button102"));
     r.push_back(B("bagclear", L, "button035", "button102"));
 
     L = "bagherostage";
     bar(r, L + "bg4", L, "bag", "image042");
     for (int k = 0; k < 3; ++k) r.push_back(C("BagHero" + s(k), L));
-    for (int c = 0; c < 16; ++c) {
-        r.push_back(P("heroinfobg" + s(c), L, "image005"));
-        r.push_back(N("heroinfonum" + s(c), L));
-    }
-    for (int e = 0; e < 7; ++e) {
-        r.push_back(P("equiprate" + s(e), L, "bg2"));
-        r.push_back(P("equipthing" + s(e), L, "item000"));
-        r.push_back(P("equipbg" + s(e), L, "block4"));
-    }
-    r.push_back(N("equipthingnum5", L));
-    r.push_back(N("equipthingnum6", L));
+    for (int c = 0; c < 16; ++c) r.push_back(P("heroinfobg" + s(c), L, "image005"));
+    for (int c = 0; c < 16; ++c) r.push_back(N("heroinfonum" + s(c), L));
+    for (int e = 0; e < 7; ++e) r.push_back(P("equiprate" + s(e), L, "bg2"));
+    for (int e = 0; e < 7; ++e) r.push_back(P("equipthing" + s(e), L, "item000"));
+    for (int e = 0; e < 7; ++e) r.push_back(P("equipbg" + s(e), L, "block4"));
+    r.push_back(N("equipthingnum5", L, "c"));
+    r.push_back(N("equipthingnum6", L, "c"));
 
     L = "shopstage";
     r.push_back(P(L + "bg", L, "image063"));
@@ -297,14 +292,12 @@ std::vector<Row> bagScreen() {
     r.push_back(P(L + "bg4", L, "rtext006"));
     bar(r, L + "bg5", L, "shop");
     r.push_back(B("shopreset", L, "button045", "button100", "button046"));
-    for (int o = 0; o < 7; ++o) {
-        r.push_back(P("shopthingrate" + s(o), L, "bg2"));
-        r.push_back(P("shopthing" + s(o), L, "item000"));
-        r.push_back(P("shopthingbg" + s(o), L, "block5"));
-        r.push_back(N("shopthingnum" + s(o), L));
-        r.push_back(P("shopthingpricebg" + s(o), L, "image069"));
-        r.push_back(N("shopthingprice" + s(o), L));
-    }
+    for (int o = 0; o < 7; ++o) r.push_back(P("shopthingrate" + s(o), L, "bg2"));
+    for (int o = 0; o < 7; ++o) r.push_back(P("shopthing" + s(o), L, "item000"));
+    for (int o = 0; o < 7; ++o) r.push_back(P("shopthingbg" + s(o), L, "block5"));
+    for (int o = 0; o < 7; ++o) r.push_back(N("shopthingnum" + s(o), L, "c"));
+    for (int o = 0; o < 7; ++o) r.push_back(P("shopthingpricebg" + s(o), L, "image069"));
+    for (int o = 0; o < 7; ++o) r.push_back(N("shopthingprice" + s(o), L));
 
     L = "composestage";
     r.push_back(P(L + "bg", L, "image063"));
@@ -333,11 +326,11 @@ std::vector<Row> bagScreen() {
     r.push_back(P(L + "bg6", L, "image083"));
     r.push_back(P(L + "bg7", L, "image047"));
     r.push_back(P(L + "bg8", L, "rtext157"));
-    r.push_back(N("fuwenupcostnum", L));
+    r.push_back(N("fuwenupcostnum", L, "c"));
     r.push_back(P("fuwenuprate", L, "bg7"));
     r.push_back(P("fuwenupthing", L, "item000"));
     r.push_back(P("fuwenupbg", L, "block4"));
-    r.push_back(N("fuwenupnum", L));
+    r.push_back(N("fuwenupnum", L, "c"));
     r.push_back(B("fuwenupyes", L, "button048", "button100", "button080"));
 
     r.push_back(P("bagmovething", "Bagstage", "item000"));
@@ -413,8 +406,8 @@ std::vector<Row> menuAndSystem() {
     r.push_back(P(L + "bg6", L, "image088"));
     r.push_back(P("mobtext", L, "mob006t"));
     r.push_back(P(L + "bg8", L, "image084"));
-    r.push_back(N("mobpage", L));
-    r.push_back(N("mobpagetot", L));
+    r.push_back(N("mobpage", L, "", 2));
+    r.push_back(N("mobpagetot", L, "", 2));
     r.push_back(B("mobleft", L, "button033", "button102"));
     r.push_back(B("mobright", L, "button032", "button102"));
     r.push_back(B("mobclose", L, "button016", "button102"));
@@ -423,10 +416,8 @@ std::vector<Row> menuAndSystem() {
     tmpl(r, L);
     r.push_back(P(L + "bg3", L, "image004"));
     r.push_back(P(L + "bg4", L, "rtext122"));
-    for (int k = 0; k < 8; ++k) {
-        r.push_back(P("keybg" + s(k), L, "block138"));
-        r.push_back(P("key" + s(k), L, "item002"));
-    }
+    for (int k = 0; k < 8; ++k) r.push_back(P("keybg" + s(k), L, "block138"));
+    for (int k = 0; k < 8; ++k) r.push_back(P("key" + s(k), L, "item002"));
     r.push_back(B("keyyes", L, "button001", "button100", "button012"));
     r.push_back(B("keyclose", L, "button058", "button100", "button063"));
 
@@ -476,10 +467,23 @@ std::vector<Row> menuAndSystem() {
     return r;
 }
 
+// Glyph places, their style and the 2-unit overlap of a number label.
+void checkLabel(const Img& img, const std::string& name, const std::string& style, int glyphs) {
+    auto label = img.get<NumberLabel>(name);
+    ASSERT_TRUE(label) << name;
+    ASSERT_EQ(label->glyphs.size(), static_cast<std::size_t>(glyphs)) << name;
+    EXPECT_EQ(label->glyphs[0]->textureName(), "text0" + style) << name;
+    if (glyphs > 1) {
+        const auto& g = label->glyphs;
+        EXPECT_DOUBLE_EQ(g[1]->x - g[0]->x, g[0]->width() - 2 * label->glyphs[0]->scaleX) << name;
+    }
+}
+
 void checkRows(const std::vector<Row>& rows) {
     ScreenWorld w;
     SysBuild sb;
     sb.Build(w.sparr, w.img, w.info);
+    std::map<std::string, std::pair<std::size_t, std::string>> drawn; // layer -> last row's place and name
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         plat::Container* layer = w.sparr[r.layer];
@@ -505,13 +509,14 @@ void checkRows(const std::vector<Row>& rows) {
             break;
         }
         case K::Num:
-            ASSERT_TRUE(w.img.get<NumberLabel>(r.name));
+            checkLabel(w.img, r.name, r.face, r.glyphs);
             obj = w.sparr[r.name];
             break;
         case K::Card:
             obj = w.sparr[r.name];
             ASSERT_NE(obj, nullptr);
             EXPECT_TRUE(w.img.has(r.name + "bg"));
+            for (const char* n : {"hp", "mp", "atk", "def"}) checkLabel(w.img, r.name + n, "c", 4);
             break;
         case K::Layer:
             obj = w.sparr[r.name];
@@ -520,6 +525,13 @@ void checkRows(const std::vector<Row>& rows) {
         ASSERT_NE(obj, nullptr);
         EXPECT_EQ(obj->parent(), layer) << "on " << r.layer;
         EXPECT_EQ(obj->visible, r.shown);
+        // Controls of one layer draw in the order of the inventory.
+        const std::size_t at = layer->childIndex(obj);
+        auto last = drawn.find(r.layer);
+        if (last != drawn.end()) {
+            EXPECT_GT(at, last->second.first) << "drawn below " << last->second.second;
+        }
+        drawn[r.layer] = {at, r.name};
     }
 }
 
