@@ -146,6 +146,169 @@ TEST(BuildGeometry, BagScreenMovesWithTheBagPanel) {
     }
 }
 
+// The places the inventories give in numbers, at t = 2 (pixels = 2 x units).
+TEST(BuildGeometry, InventoryPlacesAtTTwo) {
+    Built b(720, 1280);
+    const double t = 2, W = 720, H = 1280;
+    auto L = [&](const char* n) { return b[n]->x; };
+    auto T = [&](const char* n) { return b[n]->y; };
+    auto R = [&](const char* n) { return b[n]->x + b[n]->width(); };
+    auto Bo = [&](const char* n) { return b[n]->y + b[n]->height(); };
+    auto CX = [&](const char* n) { return b[n]->x + b[n]->width() / 2; };
+    auto CY = [&](const char* n) { return b[n]->y + b[n]->height() / 2; };
+    const double bagTop = T("bagthingstagebg2");
+    struct Check {
+        const char* what;
+        double actual, expected;
+    };
+    const Check checks[] = {
+        // Start menu.
+        {"logo x", CX("logo"), W / 2},
+        {"logo y", T("logo"), 100 * t},
+        {"start y", CY("start"), H / 2 + 60 * t},
+        {"continue x", L("continue"), L("start")},
+        {"continue y", T("continue"), T("start")},
+        {"clear y", CY("clear"), H / 2 - 10 * t},
+        {"menuseting right", R("menuseting"), W},
+        {"menuseting top", T("menuseting"), 0},
+        {"more left", L("more"), 0},
+        {"more bottom", Bo("more"), H},
+        {"getphone x", L("getphone"), L("leaderboard")},
+        {"getapp right", R("getapp"), W},
+        {"getapp bottom", Bo("getapp"), H},
+        {"rank right", R("rank"), R("getapp")},
+        // Chat input.
+        {"talkbg y", CY("talkbg"), H / 2 - 130 * t},
+        {"talkbg2 y", CY("talkbg2"), H / 2 + 79 * t},
+        {"talkyes right", R("talkyes"), W - 42 * t},
+        {"talkyes y", CY("talkyes"), H / 2 - 100 * t},
+        // Settings rows 65 and 5 above and 55 below the centre.
+        {"sound y", CY("sound"), H / 2 - 65 * t},
+        {"sound x", CX("sound"), W / 2},
+        {"effect y", CY("effect"), H / 2 - 5 * t},
+        {"book y", CY("book"), H / 2 - 5 * t},
+        {"home y", CY("home"), H / 2 + 55 * t},
+        {"settingkey y", CY("settingkey"), H / 2 + 55 * t},
+        {"languagebg y", CY("languagebg"), H / 2 + 55 * t},
+        {"languageleft y", CY("languageleft"), H / 2 + 55 * t},
+        // Delivery quest: buttons 110 below the centre, the outer ones 80 in.
+        {"znpcyes x", L("znpcyes"), 80 * t},
+        {"znpcclose right", R("znpcclose"), W - 80 * t},
+        {"znpcchange x", CX("znpcchange"), W / 2},
+        {"znpcchange y", CY("znpcchange"), H / 2 + 110 * t},
+        {"znpawardnum x", L("znpawardnum"), L("Znpcstagebg2") + 170 * t},
+        {"znpawardnum y", T("znpawardnum"), T("Znpcstagebg2") + 177 * t},
+        {"ZnpcThing1 y", T("ZnpcThing1"), T("Znpcstagebg2") + 100 * t},
+        {"znpcthingnum0 x", L("znpcthingnum0"), L("znpcthingbg0") + 38 * t},
+        {"Znpc reward line y", CY("Znpcstagebg6"), H / 2 + 30 * t},
+        // Buttons of the fixed dialogs.
+        {"Zhuclose y", CY("Zhuclose"), H / 2 + 110 * t},
+        {"winfailclose y", CY("winfailclose"), H / 2 + 100 * t},
+        {"aboutclose y", CY("aboutclose"), H / 2 + 110 * t},
+        {"storyclose y", CY("storyclose"), H / 2 + 110 * t},
+        {"bagupclose x", L("bagupclose"), 90 * t},
+        {"bagupyes right", R("bagupyes"), W - 90 * t},
+        {"bagupyes y", CY("bagupyes"), H / 2 + 65 * t},
+        {"webgold text y", CY("webgoldstagebg6"), H / 2 - 10 * t},
+        // Counters beside their pictures.
+        {"bagupnum x", L("bagupnum"), L("bagupstagebg7") + 105 * t},
+        {"bagupnum y", T("bagupnum"), T("bagupstagebg7") + 16 * t},
+        {"Endlesscostgold x", L("Endlesscostgold"), L("Endlessstagebg7") + 110 * t},
+        {"Endlesscostgold y", T("Endlesscostgold"), T("Endlessstagebg7") + 74 * t},
+        {"getgoldnum x", L("getgoldnum"), L("boxgetgold") + 28 * t},
+        {"getgoldnum y", T("getgoldnum"), T("boxgetgold") + 5 * t},
+        {"getbox resource bar y", T("getboxstagebg6"), T("getboxstagebg2") - 30 * t},
+        // Offers: the line 70 above the panel, the icon 2 in, buttons 60 in.
+        {"neigou line y", T("neigoustagebg5"), T("neigoustagebg2") - 70 * t},
+        {"neigouthing0 x", L("neigouthing0"), L("neigouthingbg0") + 2 * t},
+        {"neigouthing0 y", T("neigouthing0"), T("neigouthingbg0") + 2 * t},
+        {"neigouclose x", L("neigouclose"), 60 * t},
+        {"neigouyes right", R("neigouyes"), W - 60 * t},
+        {"Endless row y", T("Endlessleft"), T("Endlessstagebg2") + 240 * t},
+        // Rows and columns of repeated controls.
+        {"getHero pitch", L("getHero1") - L("getHero0"), 60 * t},
+        {"GetplayerHero pitch", L("GetplayerHero2") - L("GetplayerHero1"), 60 * t},
+        {"upgradeHero pitch", L("upgradeHero1") - L("upgradeHero0"), 60 * t},
+        {"training row pitch", T("upgardename3") - T("upgardename2"), 55 * t},
+        {"training pip pitch", L("upgardebg1a5") - L("upgardebg1a4"), 8 * t},
+        {"key column pitch", L("keybg3") - L("keybg2"), 54 * t},
+        {"key row pitch", T("keybg5") - T("keybg1"), 60 * t},
+        {"buildhero x", L("buildhero"), L("buildstagebg2") + 103 * t},
+        {"buildhero y", T("buildhero"), T("buildstagebg2") + 76 * t},
+        // Resource bars: 22, 56, 98, 145 across, 8 below (11 on the hero panel).
+        {"shopfood x", L("shopfood"), L("shopstagebg5") + 22 * t},
+        {"shophor x", L("shophor"), L("shopstagebg5") + 145 * t},
+        {"shopgold y", T("shopgold"), T("shopstagebg5") + 8 * t},
+        {"bagtotfood x", L("bagtotfood"), L("bagherostagebg4") + 56 * t},
+        {"bagtotfood y", T("bagtotfood"), T("bagherostagebg4") + 11 * t},
+        {"upgradegold x", L("upgradegold"), L("upgradestagebg6") + 98 * t},
+        // Bag screen, from the bag panel's top.
+        {"bagthingnum7 x", L("bagthingnum7"), L("bagthingbg7") + 30 * t},
+        {"bagthingnum7 y", T("bagthingnum7"), T("bagthingbg7") + 4 * t},
+        {"page plate x", L("bagthingstagebg6"), 171 * t},
+        {"page plate y", T("bagthingstagebg6"), bagTop + 268 * t},
+        {"page x", L("page"), L("bagthingstagebg6") + 5 * t},
+        {"pagetot x", L("pagetot"), L("bagthingstagebg6") + 23 * t},
+        {"pagetot y", T("pagetot"), bagTop + 294 * t},
+        {"bagleft x", L("bagleft"), 123 * t},
+        {"bagsort x", L("bagsort"), 267 * t},
+        {"baginfopriceinfo x", L("baginfopriceinfo"), 5 * t},
+        {"baginfopriceinfo y", T("baginfopriceinfo"), bagTop + 110 * t},
+        {"baginfoprice x", L("baginfoprice"), L("baginfopriceinfo") + 65 * t},
+        {"baginfoprice y", T("baginfoprice"), T("baginfopriceinfo") + 6 * t},
+        {"baginfobg y", T("baginfobg"), bagTop + 55 * t},
+        {"baginfotext1 y", T("baginfotext1"), bagTop + 33 * t},
+        {"baginfoadd4 x", L("baginfoadd4"), 5 * t},
+        {"baginfoadd4 y", T("baginfoadd4"), T("baginfotext4") + 1 * t},
+        {"baginfonum4 x", L("baginfonum4"), L("baginfotext4") + 25 * t},
+        {"bagequip x", L("bagequip"), 64 * t},
+        {"bagclear x", L("bagclear"), 10 * t},
+        {"bagclear y", T("bagclear"), bagTop + 268 * t},
+        {"heroinfonum5 x", L("heroinfonum5"), L("heroinfobg5") + 18 * t},
+        {"heroinfonum5 y", T("heroinfonum5"), T("heroinfobg5") + 8 * t},
+        {"equipthingnum6 x", L("equipthingnum6"), L("equipthing6") + 30 * t},
+        {"equipthingnum6 y", T("equipthingnum6"), T("equipthing6") + 4 * t},
+        {"shopman y", T("shopman"), bagTop - 147 * t},
+        {"shop title x", L("shopstagebg3"), 65 * t},
+        {"shop bar y", T("shopstagebg5"), bagTop - 114 * t},
+        {"shopreset right", R("shopreset"), W - 18 * t},
+        {"shopreset y", T("shopreset"), bagTop - 150 * t},
+        {"shopthingnum2 x", L("shopthingnum2"), L("shopthingbg2") + 30 * t},
+        {"shopthingpricebg6 x", L("shopthingpricebg6"), (5 + 51 * 6) * t},
+        {"shopthingpricebg6 y", T("shopthingpricebg6"), bagTop - 25 * t},
+        {"shopthingprice6 x", L("shopthingprice6"), L("shopthingpricebg6") + 15 * t},
+        {"shopthingprice6 y", T("shopthingprice6"), bagTop - 22 * t},
+        {"tier plate x", L("composestagebg6"), 57 * t},
+        {"tier plate y", T("composestagebg6"), bagTop - 51 * t},
+        {"forge item plate right", R("composestagebg7"), W - 5 * t},
+        {"stone strip y", T("composestagebg8"), bagTop - 80 * t},
+        {"comcost3 x", L("comcost3"), L("composestagebg8") + (25 + 51 * 3) * t},
+        {"comcost3 y", T("comcost3"), T("composestagebg8") + 8 * t},
+        {"comrate right", R("comrate"), W - 27 * t},
+        {"comrate y", T("comrate"), bagTop - 135 * t},
+        {"composeyes right", R("composeyes"), W - 14 * t},
+        {"composeyes y", T("composeyes"), bagTop - 73 * t},
+        {"composeleft x", L("composeleft"), 7 * t},
+        {"rune price line x", L("fuwenupstagebg7"), 40 * t},
+        {"rune price line y", T("fuwenupstagebg7"), bagTop - 60 * t},
+        {"fuwenupcostnum x", L("fuwenupcostnum"), L("fuwenupstagebg7") + 130 * t},
+        {"fuwenupcostnum y", T("fuwenupcostnum"), T("fuwenupstagebg7") + 16 * t},
+        {"fuwenupbg right", R("fuwenupbg"), W - 27 * t},
+        {"fuwenupnum x", L("fuwenupnum"), L("fuwenupbg") + 30 * t},
+        {"fuwenupyes right", R("fuwenupyes"), W - 14 * t},
+    };
+    for (const Check& c : checks) EXPECT_DOUBLE_EQ(c.actual, c.expected) << c.what;
+    // Left of and right of.
+    EXPECT_LE(R("linkbutton"), L("menuseting"));
+    EXPECT_GE(L("leaderboard"), R("more"));
+    EXPECT_LT(R("Endlessleft"), L("Endlessstagebg8"));
+    EXPECT_GT(L("Endlessright"), R("Endlessstagebg8"));
+    EXPECT_GT(L("Endlessyes"), R("Endlessright"));
+    EXPECT_GT(L("Endlessclose"), R("Endlessyes"));
+    EXPECT_GT(L("flooryes"), R("floorclose"));
+    EXPECT_GT(L("floorclose"), R("floorright"));
+}
+
 TEST(BuildGeometry, FixedAndPanelDialogPlaces) {
     Built b(360, 640);
     // Fixed: title 120 above the centre, buttons 115 below; two buttons 90 in from the edges.
