@@ -361,6 +361,56 @@ void drawFallback(Ctx& ctx, Canvas& c) {
     ctx.fonts.draw(c, 2, 1, c.w - 4, c.h - 4, t, ctx.lang, st);
 }
 
+namespace {
+
+// Hand-set 4 x 7 digits for the narrow styles: a font shrunk to that size blurs.
+// "m" needs five columns and gives up its left outline.
+struct PixelChar {
+    char ch;
+    const char* rows[7];
+};
+constexpr PixelChar kPixelFont[] = {
+    {'0', {".##.", "#..#", "#..#", "#..#", "#..#", "#..#", ".##."}},
+    {'1', {"..#.", ".##.", "..#.", "..#.", "..#.", "..#.", ".###"}},
+    {'2', {".##.", "#..#", "...#", "..#.", ".#..", "#...", "####"}},
+    {'3', {"###.", "...#", "...#", ".##.", "...#", "...#", "###."}},
+    {'4', {"..#.", ".##.", "#.#.", "#.#.", "####", "..#.", "..#."}},
+    {'5', {"####", "#...", "###.", "...#", "...#", "#..#", ".##."}},
+    {'6', {".##.", "#...", "#...", "###.", "#..#", "#..#", ".##."}},
+    {'7', {"####", "...#", "..#.", "..#.", ".#..", ".#..", ".#.."}},
+    {'8', {".##.", "#..#", "#..#", ".##.", "#..#", "#..#", ".##."}},
+    {'9', {".##.", "#..#", "#..#", ".###", "...#", "...#", ".##."}},
+    {'.', {"....", "....", "....", "....", "....", ".##.", ".##."}},
+    {'k', {"#...", "#...", "#..#", "#.#.", "##..", "#.#.", "#..#"}},
+    {'m', {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#.#.#"}},
+};
+
+// Draws ch as outlined pixel art in a box at least 6 x 10; false when ch has no pixel form.
+bool pixelGlyph(Canvas& c, const std::string& ch, Rgba top, Rgba bottom, Rgba outline) {
+    if (ch.size() != 1 || c.w < 6 || c.h < 10) return false;
+    const PixelChar* pc = nullptr;
+    for (auto& p : kPixelFont)
+        if (p.ch == ch[0]) pc = &p;
+    if (!pc) return false;
+    const int cw = int(std::string(pc->rows[0]).size());
+    const int x0 = cw > 4 ? 0 : 1 + (c.w - 6) / 2;
+    const int y0 = 1 + (c.h - 10) / 2;
+    Canvas core(c.w, c.h);
+    for (int j = 0; j < 7; ++j)
+        for (int i = 0; i < cw; ++i)
+            if (pc->rows[j][i] == '#') core.set(x0 + i, y0 + j, mix(top, bottom, j / 6.0f));
+    Canvas ring = core;
+    ring.outline(outline);
+    // A soft drop below the outline keeps the digit readable on light ground.
+    for (int j = c.h - 2; j >= 0; --j)
+        for (int i = 0; i < c.w; ++i)
+            if (ring.get(i, j).a == 255 && ring.get(i, j + 1).a == 0) c.set(i, j + 1, withAlpha(outline, 150));
+    c.blit(ring, 0, 0);
+    return true;
+}
+
+} // namespace
+
 void drawGlyph(Ctx& ctx, Canvas& c, const std::string& glyph, const std::string& style) {
     // Style colours: fill top, fill bottom, outline.
     struct S {
@@ -388,6 +438,7 @@ void drawGlyph(Ctx& ctx, Canvas& c, const std::string& glyph, const std::string&
     ts.maxPx = std::max(6, int(c.h * (style == "y" ? 1.0f : 0.9f)));
     ts.minPx = 5;
     Lang lang = Lang::EN;
+    if (c.w <= 7 && pixelGlyph(c, ch, hex(s->top), hex(s->bottom), hex(s->outline))) return;
     if (glyph == "%d") {
         // A bold dot sitting on the baseline.
         Canvas dot(c.w, c.h);

@@ -114,6 +114,30 @@ void drawText(Ctx& ctx, Canvas& c) {
     else if (coloured) st.top = lighter(col, 0.45f), st.bottom = col;
     applySize(ctx.m, st);
     if (t.empty()) t = ctx.e.name;
+    // A number label drawn over the picture from x = end on: the words stop before it.
+    int end = ctx.m.num("end", 0);
+    // tailrow=Y: the words after the last '|' are a caption ending before the number,
+    // on the number's row at Y; the words before it fill the box above that row.
+    int tailRow = ctx.m.num("tailrow", 0);
+    size_t bar = t.rfind('|');
+    if (tailRow > 8 && tailRow < h && bar != std::string::npos) {
+        TextStyle cap = st;
+        cap.wrap = false;
+        cap.align = 2;
+        cap.maxPx = std::min(st.maxPx, 14);
+        int capEnd = end > x + 8 && end < x + w ? end : x + w;
+        ctx.fonts.draw(c, x, tailRow - 2, capEnd - x, 17, t.substr(bar + 1), ctx.lang, cap);
+        t = t.substr(0, bar);
+        h = std::min(h, tailRow - 2) - y;
+    } else {
+        if (end > x + 4 && end < x + w) w = end - x;
+        // A one-line caption on the number's row (no '|'): the number follows the words.
+        if (tailRow > 2 && tailRow + 12 <= h && bar == std::string::npos) {
+            y = tailRow - 3, h = 17, st.wrap = false;
+            st.maxPx = std::min(st.maxPx, 15);
+        }
+    }
+    t.erase(std::remove(t.begin(), t.end(), '|'), t.end());
     ctx.fonts.draw(c, x, y, w, h, t, ctx.lang, st);
 }
 
