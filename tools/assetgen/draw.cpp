@@ -386,6 +386,7 @@ constexpr PixelChar kPixelFont[] = {
 };
 
 // Draws ch as outlined pixel art in a box at least 6 x 10; false when ch has no pixel form.
+// Wider boxes get bolder strokes, taller ones repeat rows to stretch the digit.
 bool pixelGlyph(Canvas& c, const std::string& ch, Rgba top, Rgba bottom, Rgba outline) {
     if (ch.size() != 1 || c.w < 6 || c.h < 10) return false;
     const PixelChar* pc = nullptr;
@@ -393,12 +394,18 @@ bool pixelGlyph(Canvas& c, const std::string& ch, Rgba top, Rgba bottom, Rgba ou
         if (p.ch == ch[0]) pc = &p;
     if (!pc) return false;
     const int cw = int(std::string(pc->rows[0]).size());
-    const int x0 = cw > 4 ? 0 : 1 + (c.w - 6) / 2;
-    const int y0 = 1 + (c.h - 10) / 2;
+    const int thick = cw > 4 ? 0 : std::clamp((c.w - 6) / 2, 0, 1);
+    const int total = cw + thick + 2;
+    const int x0 = total > c.w ? 0 : 1 + (c.w - total) / 2;
+    const int rows = std::clamp(c.h - 3, 7, 14);
+    const int y0 = 1 + (c.h - 3 - rows) / 2;
     Canvas core(c.w, c.h);
-    for (int j = 0; j < 7; ++j)
+    for (int r = 0; r < rows; ++r) {
+        const int j = r * 7 / rows;
         for (int i = 0; i < cw; ++i)
-            if (pc->rows[j][i] == '#') core.set(x0 + i, y0 + j, mix(top, bottom, j / 6.0f));
+            if (pc->rows[j][i] == '#')
+                for (int d = 0; d <= thick; ++d) core.set(x0 + i + d, y0 + r, mix(top, bottom, r / float(rows - 1)));
+    }
     Canvas ring = core;
     ring.outline(outline);
     // A soft drop below the outline keeps the digit readable on light ground.
@@ -438,7 +445,7 @@ void drawGlyph(Ctx& ctx, Canvas& c, const std::string& glyph, const std::string&
     ts.maxPx = std::max(6, int(c.h * (style == "y" ? 1.0f : 0.9f)));
     ts.minPx = 5;
     Lang lang = Lang::EN;
-    if (c.w <= 7 && pixelGlyph(c, ch, hex(s->top), hex(s->bottom), hex(s->outline))) return;
+    if (pixelGlyph(c, ch, hex(s->top), hex(s->bottom), hex(s->outline))) return;
     if (glyph == "%d") {
         // A bold dot sitting on the baseline.
         Canvas dot(c.w, c.h);
