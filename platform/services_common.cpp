@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/service_backends.h"
@@ -110,10 +111,8 @@ std::string Platform::resPath(const std::string& relative) const {
     std::string rel = relative;
     if (rel.rfind("res/", 0) == 0) rel = rel.substr(4);
     while (!rel.empty() && rel.front() == '/') rel.erase(rel.begin());
-    std::string dir = options().resDir;
-    if (dir.empty()) dir = ".";
-    if (dir.back() != '/') dir += '/';
-    return dir + rel;
+    const std::string& dir = options().resDir;
+    return (std::filesystem::path(dir.empty() ? "." : dir) / rel).string();
 }
 
 } // namespace plat
