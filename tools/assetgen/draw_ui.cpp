@@ -104,7 +104,8 @@ void drawText(Ctx& ctx, Canvas& c) {
             if (pos == "right") x = c.w / 3, w = c.w - c.w / 3 - 2, h = c.h - lip;
             else if (pos == "bottom") y = c.h * 52 / 100, h = c.h - y - lip / 2;
             else if (pos == "center") h = c.h - lip;
-            st.maxPx = std::clamp(int(h * 0.66f), 7, 26);
+            // Ideographs fill their em: they may take more of a short caption box.
+            st.maxPx = std::clamp(int(h * (ctx.lang == Lang::CN ? 0.8f : 0.66f)), 7, 26);
             st.wrap = true;
         }
     }

@@ -213,6 +213,12 @@ void Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::s
             lines = wrapLines(f, utf8, availW, st.wrap, split);
             lineH = int(TTF_FontLineSkip(f) * st.lineGap);
             int height = int(lines.size() - 1) * lineH + TTF_FontHeight(f);
+            if (face == cjk_) {
+                // The CJK face reserves far more line room than its ideographs use:
+                // fit by the ink (about one em per line) so captions keep a legible size.
+                lineH = int((px + 2) * st.lineGap);
+                height = int(lines.size() - 1) * lineH + px + 1;
+            }
             int width = 0;
             for (auto& l : lines) width = std::max(width, textWidth(f, l));
             // A Latin word cut in two reads badly: shrink further while we can.
@@ -233,9 +239,10 @@ void Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::s
     if (!f) return;
     int fontH = TTF_FontHeight(f);
     int total = int(lines.size() - 1) * lineH + fontH;
-    // Glyph mask for the whole block.
-    Canvas mask(bw, bh);
-    int y = by + (bh - total) / 2 - by;
+    // Glyph mask for the whole block, with room above and below for the face's spare line room.
+    const int margin = fontH;
+    Canvas mask(bw, bh + 2 * margin);
+    int y = (bh - total) / 2 + margin;
     // Fonts carry room for descenders; nudge Latin caps a touch down to look centred.
     for (auto& l : lines) {
         if (!l.empty()) {
@@ -263,6 +270,29 @@ void Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::s
             }
         }
         y += lineH;
+    }
+    // Centre the ink itself in the box (the face's ascent and descent are uneven).
+    {
+        int inkTop = -1, inkBottom = -1;
+        for (int j = 0; j < mask.h; ++j)
+            for (int i = 0; i < bw; ++i)
+                if (mask.px[size_t(j) * bw + i].a) {
+                    if (inkTop < 0) inkTop = j;
+                    inkBottom = j;
+                    break;
+                }
+        int shift = margin;
+        if (inkTop >= 0) {
+            const int inkH = inkBottom - inkTop + 1;
+            shift = inkH <= bh ? inkTop - (bh - inkH) / 2 : std::clamp(inkTop, margin, inkBottom + 1 - bh);
+        }
+        Canvas boxed(bw, bh);
+        for (int j = 0; j < bh; ++j)
+            for (int i = 0; i < bw; ++i)
+                if (j + shift >= 0 && j + shift < mask.h) boxed.px[size_t(j) * bw + i] = mask.px[size_t(j + shift) * bw + i];
+        mask = boxed;
+        total = inkTop >= 0 ? std::min(bh, inkBottom - inkTop + 1) : total;
+        if (lines.size() <= 1) fontH = total;
     }
     // Outline: the mask grown by the outline radius; the shadow is that grown mask one pixel down-right.
     Canvas layer(bw, bh);
