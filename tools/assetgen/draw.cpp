@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <span>
 
 namespace ag {
 
@@ -363,8 +364,8 @@ void drawFallback(Ctx& ctx, Canvas& c) {
 
 namespace {
 
-// Hand-set 4 x 7 digits for the narrow styles: a font shrunk to that size blurs.
-// "m" needs five columns and gives up its left outline.
+// Hand-set 4 x 7 digits for the wide styles: a font shrunk to glyph size blurs.
+// "m" needs five columns.
 struct PixelChar {
     char ch;
     const char* rows[7];
@@ -385,18 +386,38 @@ constexpr PixelChar kPixelFont[] = {
     {'m', {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#.#.#"}},
 };
 
+// 3 x 7 digits for the narrow styles: a label steps its glyphs 2 units less than
+// their width, so a 6-unit glyph keeps 3 columns of ink and a shared outline
+// column; "k" and "m" always end a label and may spread to the right edge.
+constexpr PixelChar kNarrowFont[] = {
+    {'0', {"###", "#.#", "#.#", "#.#", "#.#", "#.#", "###"}},
+    {'1', {".#.", "##.", ".#.", ".#.", ".#.", ".#.", "###"}},
+    {'2', {"###", "..#", "..#", "###", "#..", "#..", "###"}},
+    {'3', {"###", "..#", "..#", "###", "..#", "..#", "###"}},
+    {'4', {"#.#", "#.#", "#.#", "###", "..#", "..#", "..#"}},
+    {'5', {"###", "#..", "#..", "###", "..#", "..#", "###"}},
+    {'6', {"###", "#..", "#..", "###", "#.#", "#.#", "###"}},
+    {'7', {"###", "..#", "..#", ".#.", ".#.", ".#.", ".#."}},
+    {'8', {"###", "#.#", "#.#", "###", "#.#", "#.#", "###"}},
+    {'9', {"###", "#.#", "#.#", "###", "..#", "..#", "###"}},
+    {'.', {"...", "...", "...", "...", "...", "#..", "#.."}},
+    {'k', {"#...", "#...", "#..#", "#.#.", "##..", "#.#.", "#..#"}},
+    {'m', {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#.#.#"}},
+};
+
 // Draws ch as outlined pixel art in a box at least 6 x 10; false when ch has no pixel form.
 // Wider boxes get bolder strokes, taller ones repeat rows to stretch the digit.
 bool pixelGlyph(Canvas& c, const std::string& ch, Rgba top, Rgba bottom, Rgba outline) {
     if (ch.size() != 1 || c.w < 6 || c.h < 10) return false;
+    const bool narrow = c.w <= 7;
     const PixelChar* pc = nullptr;
-    for (auto& p : kPixelFont)
+    for (auto& p : narrow ? std::span<const PixelChar>(kNarrowFont) : std::span<const PixelChar>(kPixelFont))
         if (p.ch == ch[0]) pc = &p;
     if (!pc) return false;
     const int cw = int(std::string(pc->rows[0]).size());
-    const int thick = cw > 4 ? 0 : std::clamp((c.w - 6) / 2, 0, 1);
+    const int thick = cw > 4 || narrow ? 0 : std::clamp((c.w - 6) / 2, 0, 1);
     const int total = cw + thick + 2;
-    const int x0 = total > c.w ? 0 : 1 + (c.w - total) / 2;
+    const int x0 = narrow ? 1 : total > c.w ? 0 : 1 + (c.w - total) / 2;
     const int rows = std::clamp(c.h - 3, 7, 14);
     const int y0 = 1 + (c.h - 3 - rows) / 2;
     Canvas core(c.w, c.h);

@@ -1,6 +1,7 @@
 // Text pictures, plates, panels, buttons, frames and markers.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "tools/assetgen/draw.h"
@@ -258,6 +259,26 @@ void drawBar(Ctx& ctx, Canvas& c) {
         return;
     }
     if (icons.empty()) return;
+    // at=X,X,...: each icon's x, just before the counters the game lays over the bar;
+    // each recess runs from its icon to the next one.
+    std::vector<int> at;
+    std::string list = ctx.m.get("at");
+    for (size_t p = 0; p < list.size();) {
+        size_t q = list.find(',', p);
+        if (q == std::string::npos) q = list.size();
+        at.push_back(std::atoi(list.substr(p, q - p).c_str()));
+        p = q + 1;
+    }
+    if (at.size() == icons.size()) {
+        int s = std::min(c.h - 10, 11);
+        for (size_t i = 0; i < icons.size(); ++i) {
+            int sx = std::clamp(at[i], 2, c.w - 4);
+            int ex = i + 1 < at.size() ? std::clamp(at[i + 1], sx + 4, c.w - 2) - 1 : c.w - 3;
+            insetCell(c, sx - 1, 4, ex - sx + 1, c.h - 8, hex(0x3a3248));
+            drawIcon(c, icons[i], sx, (c.h - s) / 2, s, s, hex(0xffffff));
+        }
+        return;
+    }
     int slotW = (c.w - 4) / int(icons.size());
     for (size_t i = 0; i < icons.size(); ++i) {
         int sx = 2 + int(i) * slotW;
