@@ -134,8 +134,8 @@ void drawText(Ctx& ctx, Canvas& c) {
     } else {
         if (end > x + 4 && end < x + w) w = end - x;
         // A one-line caption on the number's row (no '|'): the number follows the words.
-        if (tailRow > 2 && tailRow + 12 <= h && bar == std::string::npos) {
-            y = tailRow - 3, h = 17, st.wrap = false;
+        if (tailRow > 3 && tailRow + 16 <= h && bar == std::string::npos) {
+            y = tailRow - 4, h = 20, st.wrap = false;
             st.maxPx = std::min(st.maxPx, 15);
         }
     }

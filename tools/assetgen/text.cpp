@@ -77,8 +77,19 @@ std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int max
             std::string cur;
             for (auto& tok : tokens(para)) {
                 std::string cand = cur + tok;
-                if (cur.empty() || textWidth(f, trim(cand)) <= maxW || closingPunct(tok)) {
+                if (cur.empty() || textWidth(f, trim(cand)) <= maxW) {
                     cur = cand;
+                } else if (closingPunct(tok)) {
+                    // A line never starts with closing punctuation: the character before it moves down too.
+                    auto cps = codepoints(trim(cur));
+                    if (cps.size() > 1 && cps.back().size() > 1) {
+                        std::string head;
+                        for (size_t k = 0; k + 1 < cps.size(); ++k) head += cps[k];
+                        lines.push_back(head);
+                        cur = cps.back() + tok;
+                    } else {
+                        cur = cand;
+                    }
                 } else {
                     lines.push_back(trim(cur));
                     cur = tok == " " ? "" : tok;
