@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "state/number_label.h"
 #include "state/tables.h"
 #include "tools/assetgen/manifest.h"
 
@@ -148,6 +149,31 @@ TEST_F(AtlasTest, EveryDigitGlyphExistsAndOneStyleSharesOneSize) {
                 ASSERT_NE(it, atlas->regions.end()) << name;
                 EXPECT_EQ(it->second.w, first->second.w) << name;
                 EXPECT_EQ(it->second.h, first->second.h) << name;
+            }
+        }
+}
+
+// The widest value a four-place label shows (999k, 1.2k, ...) must end inside its room:
+// card numbers 38 units into a 58-unit card, stack counts 30 units into a 48-unit cell.
+TEST_F(AtlasTest, FourPlaceLabelsFitWhereTheyStand) {
+    struct Room {
+        const char* style;
+        double room;
+    };
+    const Room rooms[] = {{"c", 58 - 38}, {"c", 48 - 30}, {"r", 58 - 38}, {"a", 116 - 96}};
+    for (const Atlas* atlas : both())
+        for (const Room& r : rooms) {
+            kvr::GlyphWidth width = [&](const std::string& pic) {
+                auto it = atlas->regions.find(pic);
+                return it == atlas->regions.end() ? 0.0 : double(it->second.w);
+            };
+            for (long long v : {7LL, 99LL, 999LL, 1234LL, 45678LL, 999999LL, 1234567LL}) {
+                kvr::LabelLayout l = kvr::layoutNumber(r.style == std::string("r") ? -v : v, std::nullopt, 2,
+                                                       r.style, 1, width);
+                ASSERT_FALSE(l.places.empty());
+                const auto& last = l.places.back();
+                EXPECT_LE(last.x + width(last.picture), r.room) << r.style << " " << v;
+                EXPECT_GE(l.places.front().x, -8) << r.style << " " << v;
             }
         }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "tools/assetgen/atlas.h"
 #include "tools/assetgen/draw.h"
@@ -155,6 +156,73 @@ TEST_F(Drawing, LongTextShrinksToStayInsideItsBox) {
             }
         }
     EXPECT_GT(opaque(c), 30);
+}
+
+std::vector<ag::Entry> manifestRows() {
+    std::vector<ag::Entry> rows;
+    std::vector<std::string> warnings;
+    for (auto* f : {"pictures-rtext.tsv", "pictures-image.tsv", "pictures-digits.tsv"})
+        ag::readManifest(std::string(KVR_TEST_MANIFEST_DIR) + "/" + f, rows, warnings);
+    return rows;
+}
+
+// Pictures with a number label laid over them from x = end on (on the row at tailrow):
+// their words stop short of the number's place in both languages.
+TEST_F(Drawing, CaptionsLeaveTheirNumbersPlaceFree) {
+    ASSERT_TRUE(ok_);
+    int checked = 0;
+    for (const ag::Entry& e : manifestRows()) {
+        ag::Motif m = ag::parseMotif(e.motif);
+        const int end = m.num("end", 0);
+        if (end <= 0) continue;
+        const int row = m.num("tailrow", 0);
+        const int y0 = row > 0 ? row - 2 : 0, y1 = row > 0 ? std::min(e.h, row + 15) : e.h;
+        for (auto lang : {ag::Lang::EN, ag::Lang::CN}) {
+            ag::Canvas c = ag::drawEntry(e, lang, *fonts_);
+            int inkLeft = 0, inkRight = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    if (c.alpha(x, y) > 0) ++(x < end ? inkLeft : inkRight);
+            EXPECT_EQ(inkRight, 0) << e.name;
+            EXPECT_GT(inkLeft, 30) << e.name << ": the caption belongs on the number's row";
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 4);
+}
+
+// A label steps its glyphs two units less than their width: the next glyph's outline
+// must not paint over the previous glyph's strokes.
+TEST_F(Drawing, OverlappingGlyphsKeepEveryStroke) {
+    ASSERT_TRUE(ok_);
+    auto inkOf = [](const ag::Canvas& c) {
+        // The outline is the commonest opaque colour; every other opaque pixel is stroke.
+        std::map<uint32_t, int> freq;
+        auto key = [](const ag::Rgba& p) { return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b; };
+        for (auto& p : c.px)
+            if (p.a == 255) ++freq[key(p)];
+        uint32_t outline = 0;
+        int most = 0;
+        for (auto& [k, n] : freq)
+            if (n > most) most = n, outline = k;
+        int ink = 0;
+        for (auto& p : c.px)
+            if (p.a == 255 && key(p) != outline) ++ink;
+        return ink;
+    };
+    int checked = 0;
+    for (const ag::Entry& e : manifestRows()) {
+        if (e.kind != "glyph" || e.name.size() < 5 || (e.name[4] != '0' && e.name[4] != '8')) continue;
+        ag::Canvas one = ag::drawEntry(e, ag::Lang::EN, *fonts_);
+        const int step = e.w - 2;
+        ag::Canvas two(e.w + step, e.h);
+        two.blit(one, 0, 0);
+        two.blit(one, step, 0);
+        EXPECT_GT(inkOf(one), 6) << e.name;
+        EXPECT_EQ(inkOf(two), 2 * inkOf(one)) << e.name;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 26);
 }
 
 TEST(Sound, EffectsAreShortAndMusicLoopsForTwentyToFortySeconds) {
