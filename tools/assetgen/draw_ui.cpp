@@ -126,11 +126,12 @@ void drawText(Ctx& ctx, Canvas& c) {
         TextStyle cap = st;
         cap.wrap = false;
         cap.align = 2;
-        cap.maxPx = std::min(st.maxPx, 14);
+        cap.maxPx = std::min(st.maxPx, 15);
+        cap.bold = true;
         int capEnd = end > x + 8 && end < x + w ? end : x + w;
-        ctx.fonts.draw(c, x, tailRow - 2, capEnd - x, 17, t.substr(bar + 1), ctx.lang, cap);
+        ctx.fonts.draw(c, x, tailRow - 4, capEnd - x, std::min(20, c.h - tailRow + 4), t.substr(bar + 1), ctx.lang, cap);
         t = t.substr(0, bar);
-        h = std::min(h, tailRow - 2) - y;
+        h = std::min(h, tailRow - 4) - y;
     } else {
         if (end > x + 4 && end < x + w) w = end - x;
         // A one-line caption on the number's row (no '|'): the number follows the words.
