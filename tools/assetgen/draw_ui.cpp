@@ -251,11 +251,12 @@ void drawBar(Ctx& ctx, Canvas& c) {
         // Forge stone strip: one stone per grade, its count to the right.
         int n = 0;
         for (auto& [k, v] : ctx.m.keys) (void)k, (void)v, ++n;
-        int grades = 4, slotW = (c.w - 4) / grades, s = c.h - 6;
+        // Stones stay small: a short count is centred on its place and starts left of it.
+        int grades = 4, slotW = (c.w - 4) / grades, s = std::min(c.h - 6, 20);
         for (int i = 0; i < grades; ++i) {
             Entry se{ctx.e.name + "#stone", s, s, "stone", "", "", "", "stone tier=" + std::to_string(i + 1), ""};
             Canvas st = drawEntry(se, ctx.lang, ctx.fonts);
-            c.blit(st, 2 + i * slotW, 3);
+            c.blit(st, 1 + i * slotW, (c.h - s) / 2);
         }
         return;
     }
