@@ -9,11 +9,6 @@ namespace plat {
 
 namespace {
 
-std::uint64_t seedFrom(std::uint64_t seed) {
-    if (seed) return seed;
-    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
-}
-
 class HeadlessPlatform final : public Platform {
 public:
     explicit HeadlessPlatform(PlatformOptions o)

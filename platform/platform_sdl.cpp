@@ -11,11 +11,6 @@ namespace plat {
 
 namespace {
 
-std::uint64_t seedFrom(std::uint64_t seed) {
-    if (seed) return seed;
-    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
-}
-
 class SdlPlatform final : public Platform {
 public:
     SdlPlatform(PlatformOptions o, std::unique_ptr<Renderer> renderer)

@@ -59,6 +59,9 @@ private:
 // ---- Web requests ----
 std::unique_ptr<Http> makeCurlHttp(HttpLimits limits = {});
 
+// The random seed of a platform: the one given, else one from the clock.
+std::uint64_t seedFrom(std::uint64_t seed);
+
 // ---- TCP socket ----
 std::unique_ptr<Network> makePosixNetwork();
 

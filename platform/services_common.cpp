@@ -1,5 +1,6 @@
 // Log, settings, life-cycle helpers and resource paths.
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,11 @@
 #include "platform/services.h"
 
 namespace plat {
+
+std::uint64_t seedFrom(std::uint64_t seed) {
+    if (seed) return seed;
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
+}
 
 namespace {
 std::mutex& logMutex() {
