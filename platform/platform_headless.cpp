@@ -1,7 +1,5 @@
 // The headless platform: no window, recording audio and browser, real web
 // requests and sockets (tests point them at servers on 127.0.0.1).
-#include <chrono>
-
 #include "platform/renderers.h"
 #include "platform/service_backends.h"
 
