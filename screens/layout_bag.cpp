@@ -127,15 +127,23 @@ Table shop() {
     return t;
 }
 
-Table forge() {
-    const std::string L = "composestage";
+// The forge and the rune upgrade open alike: backdrop, the keeper, a title
+// plate and the resource bar.
+Table workshopHead(const std::string& L, const std::string& keeper, const std::string& titleText,
+                   const std::string& barPrefix) {
     Table t = {
         pic(L + "bg", L, "image063", "left", top(-162)),
-        pic(L + "bg2", L, "block120", 10, top(-147)),
+        pic(L + "bg2", L, keeper, 10, top(-147)),
         pic(L + "bg3", L, "image067", 65, top(-152)),
-        onPlate(L + "bg4", L, "rtext014", L + "bg3"),
+        onPlate(L + "bg4", L, titleText, L + "bg3"),
     };
-    append(t, resourceBar(L + "bg5", L, "compose", 67, top(-114)));
+    append(t, resourceBar(L + "bg5", L, barPrefix, 67, top(-114)));
+    return t;
+}
+
+Table forge() {
+    const std::string L = "composestage";
+    Table t = workshopHead(L, "block120", "rtext014", "compose");
     append(t, {
         pic(L + "bg6", L, "image066", 57, top(-51)),
         onPlate("comtext", L, "rtext009", L + "bg6"),
@@ -158,13 +166,7 @@ Table forge() {
 
 Table runeUpgrade() {
     const std::string L = "fuwenupstage";
-    Table t = {
-        pic(L + "bg", L, "image063", "left", top(-162)),
-        pic(L + "bg2", L, "block126", 10, top(-147)),
-        pic(L + "bg3", L, "image067", 65, top(-152)),
-        onPlate(L + "bg4", L, "rtext156", L + "bg3"),
-    };
-    append(t, resourceBar(L + "bg5", L, "fuwenup", 67, top(-114)));
+    Table t = workshopHead(L, "block126", "rtext156", "fuwenup");
     append(t, {
         pic(L + "bg6", L, "image083", "right5", top(-150)),
         pic(L + "bg7", L, "image047", 40, top(-60)),
