@@ -50,6 +50,13 @@ public:
     // Takes the picture off the layer, releases it and clears its entry.
     void ImgRemove(SpArr& sparr, Img& img, const std::string& layer, const std::string& name);
 
+    // ---- Level entry (play/level_entry.cpp) ----
+    // The only way into play. floor: -99 a new game as saved, 0 the town, 1 to 32
+    // a stage, -1 the endless tower; ceng the floor from 1; goon continues a
+    // saved run; endlesschange: started from the endless picker.
+    void Startgame(SpArr& sparr, Img& img, Sysinfo& info, int floor = -99, int ceng = 1,
+                   bool goon = false, bool endlesschange = false);
+
     // ---- The play screen showing the game state ----
     // Hides every marker; unless hideOnly, shows those around the lead's cell.
     void showMoveOrAtk(SpArr& sparr, Img& img, Sysinfo& info, bool hideOnly = false);

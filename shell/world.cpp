@@ -3,7 +3,11 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "online/gp_talk.h"
 #include "play/gp.h"
+#include "play/gp_atk.h"
+#include "play/gp_mob_move.h"
+#include "play/gp_win_fail.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "screens/systexiao.h"
@@ -86,6 +90,14 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     info_.sysFigure = sysFigure_.get();
     gp_ = std::make_unique<GP>();
     info_.gp = gp_.get();
+    gpAtk_ = std::make_unique<GPAtk>();
+    info_.gpAtk = gpAtk_.get();
+    gpMobMove_ = std::make_unique<GPMobMove>();
+    info_.gpMobMove = gpMobMove_.get();
+    gpWinFail_ = std::make_unique<GPWinFail>();
+    info_.gpWinFail = gpWinFail_.get();
+    gpTalk_ = std::make_unique<GPTalk>();
+    info_.gpTalk = gpTalk_.get();
     systexiao_ = std::make_unique<Systexiao>();
     info_.systexiao = systexiao_.get();
     SysLoadingstage* ls = loadingstage_.get();

@@ -21,6 +21,10 @@ class SysBuildData;
 class SysEffect;
 class SysFigure;
 class GP;
+class GPAtk;
+class GPMobMove;
+class GPWinFail;
+class GPTalk;
 class Systexiao;
 
 namespace kvr {
@@ -116,6 +120,10 @@ private:
     std::unique_ptr<SysEffect> sysEffect_;
     std::unique_ptr<SysFigure> sysFigure_;
     std::unique_ptr<GP> gp_;
+    std::unique_ptr<GPAtk> gpAtk_;
+    std::unique_ptr<GPMobMove> gpMobMove_;
+    std::unique_ptr<GPWinFail> gpWinFail_;
+    std::unique_ptr<GPTalk> gpTalk_;
     std::unique_ptr<Systexiao> systexiao_;
     std::array<std::vector<double>, 4> xarr_;
     // Slots 4 and 9 point here.

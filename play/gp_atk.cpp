@@ -1,0 +1,4 @@
+#include "play/gp_atk.h"
+
+void GPAtk::atk(SpArr&, Img&, Sysinfo&, int) {}
+void GPAtk::mobdatachange(SpArr&, Img&, Sysinfo&, long, int) {}

@@ -1,0 +1,3 @@
+#include "play/gp_use_fuwen.h"
+
+void GPUseFuwen::usefuwen(SpArr&, Img&, Sysinfo&, const RuneItem&) {}
