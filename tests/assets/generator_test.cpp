@@ -3,10 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "tools/assetgen/atlas.h"
 #include "tools/assetgen/draw.h"
+#include "tools/assetgen/font_files.h"
 #include "tools/assetgen/manifest.h"
 #include "tools/assetgen/sound.h"
 #include "tools/assetgen/text.h"
@@ -93,12 +99,62 @@ TEST(Packer, XmlEscapesNames) {
     EXPECT_NE(xml.find("name=\"x&quot;&lt;&amp;\" x=\"4\" y=\"5\" width=\"2\" height=\"3\""), std::string::npos);
 }
 
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The pictures may depend only on what scripts/deps.sh installs: every font file of the
+// default set belongs to a package of its list, and the package really holds that file.
+TEST(FontFiles, EveryFileComesFromAPackageThatDepsInstalls) {
+    const std::string deps = slurp(std::string(KVR_TEST_SOURCE_DIR) + "/scripts/deps.sh");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(deps, m, std::regex(R"(PKGS=\(([^)]*)\))")));
+    std::set<std::string> pkgs;
+    std::istringstream words(m[1].str());
+    for (std::string w; words >> w;) pkgs.insert(w);
+    for (const ag::FontFile& f : ag::defaultFontFiles()) {
+        EXPECT_TRUE(pkgs.count(f.package)) << f.path << ": " << f.package << " is not in scripts/deps.sh";
+        const std::string owned = slurp(std::string("/var/lib/dpkg/info/") + f.package + ".list");
+        if (!owned.empty()) {
+            EXPECT_NE(owned.find(std::string(f.path) + "\n"), std::string::npos) << f.path << " is not in " << f.package;
+        }
+    }
+    const ag::FontSet set = ag::defaultFonts();
+    for (const std::string* file : {&set.bold, &set.regular, &set.boldCondensed, &set.regularCondensed, &set.cjk}) {
+        auto known = std::find_if(ag::defaultFontFiles().begin(), ag::defaultFontFiles().end(),
+                                  [&](const ag::FontFile& f) { return *file == f.path; });
+        EXPECT_NE(known, ag::defaultFontFiles().end()) << *file << " is used but not listed";
+    }
+    EXPECT_TRUE(ag::missingFonts(set).empty());
+}
+
+// A missing face is named with its package, and refusing it on a worker thread leaves no
+// SDL error text behind (the leak check of the sanitizer build would report it).
+TEST(FontFiles, AMissingFileIsNamedAndRefusedWithoutSdl) {
+    ag::FontSet set = ag::defaultFonts();
+    set.boldCondensed = "/nonexistent/DejaVuSansCondensed-Bold.ttf";
+    set.cjk = "/nonexistent/own.ttc";
+    const std::vector<std::string> missing = ag::missingFonts(set);
+    ASSERT_EQ(missing.size(), 2u);
+    EXPECT_EQ(missing[0], "/nonexistent/DejaVuSansCondensed-Bold.ttf (Debian package fonts-dejavu-extra)");
+    EXPECT_EQ(missing[1], "/nonexistent/own.ttc");
+    bool opened = true;
+    std::thread worker([&] {
+        ag::Fonts fonts;
+        opened = fonts.open(set);
+    });
+    worker.join();
+    EXPECT_FALSE(opened);
+}
+
 class Drawing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         fonts_ = new ag::Fonts;
-        ok_ = fonts_->open("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                           "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+        ok_ = fonts_->open(ag::defaultFonts());
     }
     static void TearDownTestSuite() { delete fonts_; }
     static int opaque(const ag::Canvas& c) {

@@ -36,9 +36,7 @@ struct Options {
     std::string stackOut;                 // --stack OUT.png NAME... : pictures laid over each other, 4x
     std::vector<std::string> stackNames;
     std::string mockOut;                  // --mock-screen OUT.png : a play screen laid out from the atlas
-    std::string fontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    std::string fontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::string fontCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    FontSet fonts = defaultFonts();
     bool sounds = true;
     bool quiet = false;
     bool glyphs = true;  // --no-glyphs: sheets of manifest rows only (refused with --out)
@@ -52,6 +50,7 @@ void usage() {
                  "                    [--contact-sheet OUT.png [--sheet-pages H] [--sheet-scale N] [--no-glyphs]]\n"
                  "                    [--stack OUT.png NAME...] [--mock-screen OUT.png] [--no-sound]\n"
                  "                    [--depfile FILE] [--stamp FILE] [--font-bold TTF] [--font-regular TTF]\n"
+                 "                    [--font-bold-condensed TTF] [--font-regular-condensed TTF]\n"
                  "                    [--font-cjk TTC] [--quiet]\n");
 }
 
@@ -80,11 +79,15 @@ bool parseArgs(int argc, char** argv, Options& o) {
         } else if (a == "--contact-sheet") {
             if (!val(o.contact)) return false;
         } else if (a == "--font-bold") {
-            if (!val(o.fontBold)) return false;
+            if (!val(o.fonts.bold)) return false;
         } else if (a == "--font-regular") {
-            if (!val(o.fontRegular)) return false;
+            if (!val(o.fonts.regular)) return false;
+        } else if (a == "--font-bold-condensed") {
+            if (!val(o.fonts.boldCondensed)) return false;
+        } else if (a == "--font-regular-condensed") {
+            if (!val(o.fonts.regularCondensed)) return false;
         } else if (a == "--font-cjk") {
-            if (!val(o.fontCjk)) return false;
+            if (!val(o.fonts.cjk)) return false;
         } else if (a == "--sheet-scale") {
             if (!val(tmp)) return false;
             o.sheetScale = std::clamp(std::atoi(tmp.c_str()), 1, 8);
@@ -128,7 +131,7 @@ void drawAll(const std::vector<Entry>& entries, const Options& o, std::vector<Dr
     for (unsigned w = 0; w < n; ++w)
         pool.emplace_back([&] {
             Fonts fonts;
-            if (!fonts.open(o.fontBold, o.fontRegular, o.fontCjk)) {
+            if (!fonts.open(o.fonts)) {
                 ok = false;
                 return;
             }
@@ -155,7 +158,7 @@ Canvas compose(const std::vector<Placed>& placed, const std::vector<Drawn>& draw
 bool contactSheet(const std::vector<Entry>& entries, const std::vector<Drawn>& drawn, bool cn, const Options& o,
                   const std::string& path) {
     Fonts fonts;
-    if (!fonts.open(o.fontBold, o.fontRegular, o.fontCjk)) return false;
+    if (!fonts.open(o.fonts)) return false;
     const int sheetW = 1800, labelH = 12;
     std::vector<Placed> cells;
     auto scaleOf = [&](const Entry& e) { return o.sheetScale ? o.sheetScale : (e.w < 40 && e.h < 40 ? 2 : 1); };
@@ -256,11 +259,17 @@ int main(int argc, char** argv) {
     // Warnings show even with --quiet: a bad manifest row should be seen in the build log.
     for (auto& w : warnings) std::fprintf(stderr, "kvr_assetgen: warning: %s\n", w.c_str());
 
+    // Every font file must be there before any worker starts: the pictures depend on nothing else.
+    if (auto missing = missingFonts(o.fonts); !missing.empty()) {
+        for (auto& m : missing) std::fprintf(stderr, "kvr_assetgen: missing font file %s\n", m.c_str());
+        std::fprintf(stderr, "kvr_assetgen: run scripts/deps.sh to install the packages the build needs\n");
+        return 1;
+    }
     std::vector<Drawn> drawn;
     bool fontsOk = true;
     drawAll(entries, o, drawn, fontsOk);
     if (!fontsOk) {
-        std::fprintf(stderr, "kvr_assetgen: cannot open fonts (%s, %s)\n", o.fontBold.c_str(), o.fontCjk.c_str());
+        std::fprintf(stderr, "kvr_assetgen: cannot open fonts (%s, %s)\n", o.fonts.bold.c_str(), o.fonts.cjk.c_str());
         return 1;
     }
     for (auto& n : fallbackNames()) std::fprintf(stderr, "kvr_assetgen: warning: no recipe for %s, drew a plain plate\n", n.c_str());
@@ -344,7 +353,7 @@ int main(int argc, char** argv) {
     }
     {
         Fonts fonts;
-        fonts.open(o.fontBold, o.fontRegular, o.fontCjk);
+        fonts.open(o.fonts);
         Canvas lp = drawEntry(loading, Lang::EN, fonts);
         if (!savePng(lp, (fs::path(o.out) / "loading.png").string())) {
             std::fprintf(stderr, "kvr_assetgen: cannot write loading.png\n");

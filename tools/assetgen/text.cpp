@@ -117,21 +117,6 @@ std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int max
     return lines;
 }
 
-// The condensed cut of a DejaVu face, when it is installed.
-std::string condensedOf(const std::string& file) {
-    for (auto [from, to] : {std::pair{"DejaVuSans-Bold.ttf", "DejaVuSansCondensed-Bold.ttf"}, {"DejaVuSans.ttf", "DejaVuSansCondensed.ttf"}}) {
-        auto pos = file.rfind(from);
-        if (pos != std::string::npos && pos + std::string(from).size() == file.size()) {
-            std::string n = file.substr(0, pos) + to;
-            if (SDL_RWops* rw = SDL_RWFromFile(n.c_str(), "rb")) {
-                SDL_RWclose(rw);
-                return n;
-            }
-        }
-    }
-    return "";
-}
-
 // FreeType's library object is shared: opening and closing faces is serialised.
 std::mutex& ftLock() {
     static std::mutex m;
@@ -147,16 +132,23 @@ Fonts::~Fonts() {
     if (inited_) TTF_Quit();
 }
 
-bool Fonts::open(const std::string& latinBold, const std::string& latinRegular, const std::string& cjk) {
+bool Fonts::open(const FontSet& files) {
+    // Checked without SDL: a failed open would leave SDL's error text in this thread's storage.
+    if (!missingFonts(files).empty()) return false;
     if (!inited_) {
         std::lock_guard<std::mutex> g(ftLock());
         if (TTF_Init() != 0) return false;
         inited_ = true;
     }
-    latinBold_ = latinBold;
-    latinRegular_ = latinRegular;
-    cjk_ = cjk;
-    return font(cjk_, 12, false) && font(latinBold_, 12, true);
+    files_ = files;
+    return font(files_.cjk, 12, false) && font(files_.bold, 12, true);
+}
+
+// The condensed cut of a Latin face.
+std::string Fonts::condensedOf(const std::string& file) const {
+    if (file == files_.bold) return files_.boldCondensed;
+    if (file == files_.regular) return files_.regularCondensed;
+    return "";
 }
 
 TTF_Font* Fonts::font(const std::string& file, int px, bool bold) {
@@ -168,7 +160,7 @@ TTF_Font* Fonts::font(const std::string& file, int px, bool bold) {
     if (f) {
         TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
         // The CJK face has no bold cut; embolden it synthetically.
-        if (bold && file == cjk_) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+        if (bold && file == files_.cjk) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     }
     cache_[key] = f;
     return f;
@@ -197,13 +189,14 @@ void Fonts::draw(Canvas& dst, int bx, int by, int bw, int bh, const std::string&
 void Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::string& utf8, Lang lang,
                        const TextStyle& st) {
     // Latin text uses DejaVu unless it carries a character that face lacks.
-    std::string file = lang == Lang::CN ? cjk_ : (st.bold ? latinBold_ : latinRegular_);
-    if (file != cjk_) {
+    const std::string& cjk = files_.cjk;
+    std::string file = lang == Lang::CN ? cjk : (st.bold ? files_.bold : files_.regular);
+    if (file != cjk) {
         TTF_Font* probe = font(file, 12, st.bold);
         for (auto& cp : codepoints(utf8)) {
             uint32_t c = decode(cp);
             if (c > 0xffff || (c != '\n' && probe && !TTF_GlyphIsProvided(probe, Uint16(c)))) {
-                file = cjk_;
+                file = cjk;
                 break;
             }
         }
@@ -224,7 +217,7 @@ void Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::s
             lines = wrapLines(f, utf8, availW, st.wrap, split);
             lineH = int(TTF_FontLineSkip(f) * st.lineGap);
             int height = int(lines.size() - 1) * lineH + TTF_FontHeight(f);
-            if (face == cjk_) {
+            if (face == cjk) {
                 // The CJK face reserves far more line room than its ideographs use:
                 // fit by the ink (about one em per line) so captions keep a legible size.
                 lineH = int((px + 2) * st.lineGap);
@@ -256,7 +249,8 @@ void Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::s
     int y = (bh - total) / 2 + margin;
     // Fonts carry room for descenders; nudge Latin caps a touch down to look centred.
     for (auto& l : lines) {
-        if (!l.empty()) {
+        // A zero-width line would make SDL_ttf set an error, which lives in thread storage.
+        if (textWidth(f, l) > 0) {
             SDL_Surface* s = TTF_RenderUTF8_Blended(f, l.c_str(), SDL_Color{255, 255, 255, 255});
             if (s) {
                 SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);

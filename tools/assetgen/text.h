@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tools/assetgen/canvas.h"
+#include "tools/assetgen/font_files.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -33,8 +34,8 @@ public:
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
-    // Font files; false when the CJK font or the Latin bold font cannot be opened.
-    bool open(const std::string& latinBold, const std::string& latinRegular, const std::string& cjk);
+    // False when a file of the set is missing or the CJK or Latin bold face cannot be opened.
+    bool open(const FontSet& files);
     // Text drawn into a w x h transparent canvas, shrunk to fit.
     Canvas render(const std::string& utf8, Lang lang, int w, int h, const TextStyle& st);
     // Draws the text onto `dst` inside the box.
@@ -43,7 +44,8 @@ public:
 private:
     void drawFitted(Canvas& dst, int x, int y, int w, int h, const std::string& utf8, Lang lang, const TextStyle& st);
     TTF_Font* font(const std::string& file, int px, bool bold);
-    std::string latinBold_, latinRegular_, cjk_;
+    std::string condensedOf(const std::string& file) const;
+    FontSet files_;
     std::map<std::pair<std::string, int>, TTF_Font*> cache_;
     bool inited_ = false;
 };
