@@ -1,7 +1,8 @@
 // Developer program: runs the real game headless for a number of frames,
 // taps named controls on the way, then writes a screenshot and the save record.
 //
-//   kvr_devshot --frames 300 [--tap name@frame ...] [--shot out.png] [--save out.json]
+//   kvr_devshot --frames 300 [--tap name@frame ...] [--show name[@frame] ...]
+//               [--shot out.png] [--save out.json]
 //               [--width W --height H] [--lang CODE] [--build 0|1|2] [--seed N]
 //               [--data-dir DIR] [--res-dir DIR] [--server URL]
 #include <cstdio>
@@ -24,7 +25,8 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: kvr_devshot --frames N [--tap name@frame ...] [--shot out.png] [--save out.json]\n"
+                 "usage: kvr_devshot --frames N [--tap name@frame ...] [--show name[@frame] ...]\n"
+                 "                   [--shot out.png] [--save out.json]\n"
                  "                   [--width W --height H] [--lang CODE] [--build 0|1|2] [--seed N]\n"
                  "                   [--data-dir DIR] [--res-dir DIR] [--server URL]\n");
 }
@@ -42,6 +44,18 @@ plat::DisplayObject* findNamed(World* w, const std::string& name) {
     return w->sparr()[name];
 }
 
+// Makes a hidden layer or control visible and opaque, with every layer above it,
+// so that a dialog can be looked at without opening it.
+bool showNamed(World* w, const std::string& name) {
+    plat::DisplayObject* o = findNamed(w, name);
+    if (!o) return false;
+    for (plat::DisplayObject* p = o; p; p = p->parent()) {
+        p->visible = true;
+        p->setAlpha(1);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +68,7 @@ int main(int argc, char** argv) {
     long frames = -1;
     std::string shot, savePath, server;
     std::multimap<long, std::string> taps;
+    std::multimap<long, std::string> shows;  // frame -1: just before the screenshot
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -82,6 +97,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
             taps.emplace(n, v.substr(0, at));
+        } else if (a == "--show") {
+            const auto at = v.rfind('@');
+            if (at == std::string::npos) {
+                shows.emplace(-1, v);
+            } else if (at > 0 && toLong(v.substr(at + 1), n) && n >= 0) {
+                shows.emplace(n, v.substr(0, at));
+            } else {
+                usage();
+                return 2;
+            }
         } else {
             usage();
             return 2;
@@ -109,9 +134,18 @@ int main(int argc, char** argv) {
         Kelvoran host(*platform, std::move(config));
         plat::Engine& engine = platform->engine();
         std::vector<std::pair<double, double>> pendingEnds;
+        auto showAt = [&](long f) {
+            auto range = shows.equal_range(f);
+            for (auto it = range.first; it != range.second; ++it)
+                if (!showNamed(host.world(), it->second)) {
+                    std::fprintf(stderr, "kvr_devshot: no layer or control named \"%s\" to show\n", it->second.c_str());
+                    rc = 1;
+                }
+        };
         for (long f = 0; f < frames; ++f) {
             for (auto& [x, y] : pendingEnds) engine.touch(plat::TouchPhase::Ended, x, y);
             pendingEnds.clear();
+            showAt(f);
             auto range = taps.equal_range(f);
             for (auto it = range.first; it != range.second; ++it) {
                 plat::DisplayObject* o = findNamed(host.world(), it->second);
@@ -133,6 +167,10 @@ int main(int argc, char** argv) {
         }
         if (!pendingEnds.empty()) {
             for (auto& [x, y] : pendingEnds) engine.touch(plat::TouchPhase::Ended, x, y);
+            engine.step();
+        }
+        if (shows.count(-1)) {
+            showAt(-1);
             engine.step();
         }
         if (!shot.empty() && !engine.screenshot(shot)) {
