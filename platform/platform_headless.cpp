@@ -38,9 +38,13 @@ public:
     Browser& browser() override { return browser_; }
     Lifecycle& lifecycle() override { return lifecycle_; }
     Random& random() override { return random_; }
+    AdNetwork1& adNetwork1() override { return ads_.net1; }
+    AdNetwork2& adNetwork2() override { return ads_.net2; }
+    Leaderboard& leaderboard() override { return ads_.board; }
     const PlatformOptions& options() const override { return options_; }
     const std::vector<PlayRecord>* playLog() const override { return &audio_.log(); }
     const std::vector<std::string>* openedUrls() const override { return &browser_.opened(); }
+    ScriptedAds* scriptedAds() override { return &ads_; }
 
 private:
     PlatformOptions options_;
@@ -50,6 +54,7 @@ private:
     std::unique_ptr<Http> http_;
     std::unique_ptr<Network> network_;
     RecordingBrowser browser_;
+    ScriptedAds ads_;
     BasicLifecycle lifecycle_;
     SeededRandom random_;
     ListenerId poll_ = 0;

@@ -49,6 +49,9 @@ public:
     Browser& browser() override { return browser_; }
     Lifecycle& lifecycle() override { return lifecycle_; }
     Random& random() override { return random_; }
+    AdNetwork1& adNetwork1() override { return ads_.net1; }
+    AdNetwork2& adNetwork2() override { return ads_.net2; }
+    Leaderboard& leaderboard() override { return ads_.board; }
     const PlatformOptions& options() const override { return options_; }
 
     void run(std::function<void()> frame) override {
@@ -80,6 +83,7 @@ private:
     std::unique_ptr<Http> http_;
     std::unique_ptr<Network> network_;
     SystemBrowser browser_;
+    ScriptedAds ads_;
     BasicLifecycle lifecycle_;
     SeededRandom random_;
     ListenerId poll_ = 0;

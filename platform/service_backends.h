@@ -89,6 +89,56 @@ private:
     std::vector<std::string> opened_;
 };
 
+// ---- Ad networks and the leaderboard service ----
+// No ad network or leaderboard service is wired on the desktop: both networks
+// accept every request and never hold an ad, and the leaderboard (signed in)
+// records what is posted. Tests script loads, pay-outs and sign-ins through
+// the public fields and read every call, in order, in the shared `calls`.
+struct ScriptedAds {
+    struct Net1 final : AdNetwork1 {
+        explicit Net1(std::vector<std::string>& log) : calls(log) {}
+        bool isSupported = true, loaded = false, refuseLoads = false;
+        bool supported() const override { return isSupported; }
+        void setKeys(const std::string& appId, const std::string& bannerKey,
+                     const std::string& interstitialKey, const std::string& splashKey) override;
+        bool interstitialLoaded() const override { return loaded; }
+        bool cacheInterstitial() override;
+        void showInterstitial() override; // shows and uses up a loaded one
+        std::vector<std::string>& calls;
+    };
+    struct Net2 final : AdNetwork2 {
+        explicit Net2(std::vector<std::string>& log) : calls(log) {}
+        bool isSupported = true, interstitial = false, rewarded = false, refuseLoads = false;
+        bool supported() const override { return isSupported; }
+        void init(const std::string& id) override;
+        bool interstitialLoaded() const override { return interstitial; }
+        bool loadInterstitial(const std::string& unit) override;
+        void showInterstitial() override;
+        bool rewardedLoaded() const override { return rewarded; }
+        bool loadRewarded(const std::string& unit) override;
+        void showRewarded() override;
+        void payOut(); // the video played to its end
+        std::vector<std::string>& calls;
+    };
+    struct Board final : Leaderboard {
+        explicit Board(std::vector<std::string>& log) : calls(log) {}
+        bool isSupported = true, signedIn = true, signInOnRequest = false;
+        bool supported() const override { return isSupported; }
+        bool authenticated() const override { return signedIn; }
+        void authenticate() override;
+        void submitScore(const std::string& board, long score) override;
+        void submitAchievement(const std::string& id, double percent) override;
+        void resetAchievements() override;
+        void showLeaderboard() override;
+        void signIn(); // the service reports the player signed in
+        std::vector<std::string>& calls;
+    };
+    std::vector<std::string> calls;
+    Net1 net1{calls};
+    Net2 net2{calls};
+    Board board{calls};
+};
+
 // ---- Life cycle ----
 // Keep-awake is recorded; with a switch function it is also applied (SDL).
 class BasicLifecycle final : public Lifecycle {

@@ -8,6 +8,7 @@ target_sources(kvr_platform PRIVATE
   http_curl.cpp
   tcp_posix.cpp
   browser.cpp
+  ads.cpp
   platform_headless.cpp
   platform_sdl.cpp
 )

@@ -196,6 +196,48 @@ std::string languageFromLocale(const std::string& locale);
 // From LC_ALL, LC_MESSAGES, then LANG.
 std::string systemLanguageFromEnvironment();
 
+// ---- Ad networks and the leaderboard service ----
+struct ScriptedAds;
+// Interstitial network 1 (the Android build).
+class AdNetwork1 {
+public:
+    virtual ~AdNetwork1() = default;
+    virtual bool supported() const = 0;
+    virtual void setKeys(const std::string& appId, const std::string& bannerKey,
+                         const std::string& interstitialKey, const std::string& splashKey) = 0;
+    virtual bool interstitialLoaded() const = 0;
+    virtual bool cacheInterstitial() = 0; // false: refused at once
+    virtual void showInterstitial() = 0;
+};
+
+// Network 2: interstitials (the Android build) and rewarded videos (the iOS build).
+class AdNetwork2 {
+public:
+    virtual ~AdNetwork2() = default;
+    std::function<void()> onRewarded; // a rewarded video has paid out
+    virtual bool supported() const = 0;
+    virtual void init(const std::string& id) = 0;
+    virtual bool interstitialLoaded() const = 0;
+    virtual bool loadInterstitial(const std::string& unit) = 0; // false: refused at once
+    virtual void showInterstitial() = 0;
+    virtual bool rewardedLoaded() const = 0;
+    virtual bool loadRewarded(const std::string& unit) = 0; // false: refused at once
+    virtual void showRewarded() = 0;
+};
+
+class Leaderboard {
+public:
+    virtual ~Leaderboard() = default;
+    std::function<void()> onAuthenticated;
+    virtual bool supported() const = 0;
+    virtual bool authenticated() const = 0;
+    virtual void authenticate() = 0;
+    virtual void submitScore(const std::string& board, long score) = 0;
+    virtual void submitAchievement(const std::string& id, double percent) = 0;
+    virtual void resetAchievements() = 0;
+    virtual void showLeaderboard() = 0;
+};
+
 // ---- The platform ----
 struct PlatformOptions {
     bool headless = true;
@@ -217,12 +259,16 @@ public:
     virtual Browser& browser() = 0;
     virtual Lifecycle& lifecycle() = 0;
     virtual Random& random() = 0;
+    virtual AdNetwork1& adNetwork1() = 0;
+    virtual AdNetwork2& adNetwork2() = 0;
+    virtual Leaderboard& leaderboard() = 0;
     virtual const PlatformOptions& options() const = 0;
     std::string resPath(const std::string& relative) const; // resDir joined with a "res/..." name
 
     // Headless: what was recorded.
     virtual const std::vector<PlayRecord>* playLog() const { return nullptr; }
     virtual const std::vector<std::string>* openedUrls() const { return nullptr; }
+    virtual ScriptedAds* scriptedAds() { return nullptr; }
 
     // SDL: runs the window's event loop until closed; frame() is called each
     // frame before the engine steps and draws, at most 60 frames a second.

@@ -11,12 +11,13 @@ BuildVariant defaultBuild() { return buildFromNumber(KVR_BUILD_VARIANT); }
 Kelvoran::Kelvoran(plat::Platform& platform, kvr::HostConfig config)
     : platform_(platform), config_(std::move(config)) {
     if (!config_.texttalk) config_.texttalk = std::make_shared<kvr::TextInputSeam>();
-    if (!config_.ads) config_.ads = std::make_shared<kvr::AdBridgeSeam>();
     // 1-3: the build is fixed; the music player and the text input share the record.
     sound_ = std::make_unique<SysPlaysound>(platform_, config_.build);
     so_ = platform_.saves().open(kvr::saveRecordName(config_.build));
     sound_->so = so_;
     config_.texttalk->so = so_;
+    server_ = std::make_unique<kvr::MakerServer>(platform_.http(), config_.servers.makerServer, config_.build);
+    ads_ = std::make_unique<kvr::AdBridge>(platform_, so_, *server_);
     // 4.
     StarLand();
 }
@@ -26,6 +27,8 @@ Kelvoran::~Kelvoran() {
     if (waitPoll_) engine.removeFramePoll(waitPoll_);
     if (menuPoll_) engine.removeFramePoll(menuPoll_);
     world_.reset();
+    ads_.reset();
+    server_.reset();
     if (overlayRoot_) engine.disposeRoot(overlayRoot_);
     auto& life = platform_.lifecycle();
     life.onActiveChanged = nullptr;
@@ -53,12 +56,12 @@ void Kelvoran::GetScreenInfo() {
     if (config_.build == kvr::BuildVariant::Android) {
         if (lang == "zh-CN") adtype_ = 1;
         so_->set(kvr::keys::adtype, adtype_);
-        config_.ads->startAndroidAds(adtype_);
+        ads_->startAndroidAds(adtype_);
     } else {
         so_->set(kvr::keys::adtype, adtype_);
         if (config_.build == kvr::BuildVariant::IOS) {
-            config_.ads->startLeaderboard();
-            config_.ads->startRewardedVideo();
+            ads_->startLeaderboard();
+            ads_->startRewardedVideo();
         }
     }
     so_->flush();

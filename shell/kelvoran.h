@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/services.h"
+#include "shell/ad_bridge.h"
+#include "shell/maker_server.h"
 #include "shell/save_keys.h"
 #include "shell/sys_playsound.h"
 #include "shell/world.h"
@@ -29,22 +31,12 @@ public:
     virtual void setLog(const std::string& text) { (void)text; }
 };
 
-// The ad schedules and the leaderboard bridge.
-class AdBridgeSeam {
-public:
-    virtual ~AdBridgeSeam() = default;
-    virtual void startAndroidAds(int adtype) { (void)adtype; }
-    virtual void startLeaderboard() {}
-    virtual void startRewardedVideo() {}
-};
-
 struct HostConfig {
     BuildVariant build = defaultBuild();
     ServerConfig servers;
     ChainSeams seams;
     AssetDelays delays;
     std::shared_ptr<TextInputSeam> texttalk;
-    std::shared_ptr<AdBridgeSeam> ads;
 };
 
 } // namespace kvr
@@ -60,6 +52,7 @@ public:
     bool running() const { return running_; }
     World* world() { return world_.get(); }
     SysPlaysound& sound() { return *sound_; }
+    kvr::AdBridge& ads() { return *ads_; }
     kvr::TextInputSeam& texttalk() { return *config_.texttalk; }
     plat::SaveRecord& so() { return *so_; }
     const std::shared_ptr<plat::SaveRecord>& record() const { return so_; }
@@ -85,6 +78,8 @@ private:
     kvr::HostConfig config_;
     std::unique_ptr<SysPlaysound> sound_;
     std::shared_ptr<plat::SaveRecord> so_;
+    std::unique_ptr<kvr::MakerServer> server_; // the host's own requests (ad keys)
+    std::unique_ptr<kvr::AdBridge> ads_;
     std::unique_ptr<World> world_;
     plat::ContainerPtr overlay_;
     plat::RootPtr overlayRoot_; // full screen, above the game world

@@ -38,6 +38,15 @@ inline constexpr const char* rel = "rel";
 inline constexpr const char* input = "input";
 inline constexpr const char* text = "text";
 inline constexpr const char* texttalk = "texttalk";
+inline constexpr const char* mgshow = "mgshow";
+inline constexpr const char* ready = "ready";
+inline constexpr const char* OOo = "OOo";
+inline constexpr const char* scoreupdata = "scoreupdata";
+inline constexpr const char* scorenum = "scorenum";
+inline constexpr const char* scoreid = "scoreid";
+inline constexpr const char* achieupdata = "achieupdata";
+inline constexpr const char* achieid = "achieid";
+inline constexpr const char* showleader = "showleader";
 } // namespace keys
 
 // "Kelvoransysinfo", or "KelvoransysinfoWeb" for the web build.

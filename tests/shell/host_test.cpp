@@ -93,46 +93,6 @@ TEST(Host, DefaultsAtFirstStartAndOnlyPerStartValuesLater) {
     EXPECT_EQ(g.save().get("complete"), plat::Value(false));
 }
 
-// The ad schedule and the leaderboard bridge start once, after the world, by build.
-TEST(Host, AdsAndLeaderboardStartOncePerProgramRun) {
-    struct Ads : AdBridgeSeam {
-        std::vector<std::string> calls;
-        std::function<bool()> worldExists;
-        void note(const std::string& c) { calls.push_back(c + (worldExists() ? "" : " before the world")); }
-        void startAndroidAds(int adtype) override { note("android" + std::to_string(adtype)); }
-        void startLeaderboard() override { note("leaderboard"); }
-        void startRewardedVideo() override { note("rewarded"); }
-    };
-    struct Case {
-        BuildVariant build;
-        const char* language;
-        int adtype;
-        std::vector<std::string> calls;
-    };
-    const Case cases[] = {
-        {BuildVariant::Android, "zh-CN", 1, {"android1"}},
-        {BuildVariant::Android, "zh-TW", 0, {"android0"}},
-        {BuildVariant::Android, "en", 0, {"android0"}},
-        {BuildVariant::IOS, "zh-CN", 0, {"leaderboard", "rewarded"}},
-        {BuildVariant::Web, "zh-CN", 0, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(c.build)) + " " + c.language);
-        auto ads = std::make_shared<Ads>();
-        GameOptions o = fixtureOptions(c.build);
-        o.language = c.language;
-        o.ads = ads;
-        GameHarness g(o);
-        ads->worldExists = [&g] { return g.world() != nullptr; };
-        ASSERT_TRUE(g.startUp());
-        g.save().set("rel", 0); // a world restart leaves them running
-        g.step();
-        ASSERT_TRUE(g.startUp());
-        EXPECT_EQ(ads->calls, c.calls);
-        EXPECT_EQ(g.save().get("adtype"), plat::Value(c.adtype));
-    }
-}
-
 TEST(Host, EachBuildHasItsOwnRecord) {
     GameOptions o = fixtureOptions(BuildVariant::Web);
     GameHarness g(o);

@@ -27,7 +27,6 @@ struct GameOptions {
     ChainSeams seams;
     AssetDelays delays;
     std::shared_ptr<TextInputSeam> texttalk;
-    std::shared_ptr<AdBridgeSeam> ads;
 };
 
 class GameHarness {
