@@ -1,5 +1,7 @@
 #include "screens/sys_build.h"
 
+#include "shell/sys_version.h"
+
 #include "platform/engine.h"
 #include "platform/services.h"
 #include "screens/layout_table.h"
@@ -127,6 +129,8 @@ void SysBuild::versionstagebulid(SpArr& sparr, Img& img, Sysinfo& info) {
     Env env{sparr, img, info, sysb};
     make(versionLayers(), env);
     versionDialogs(env);
-    if (plat::DisplayObject* a = img["versiona"]) versionbuttonx[0] = a->x;
-    if (plat::DisplayObject* b = img["versionb"]) versionbuttonx[1] = b->x;
+    if (info.sysVersion) {
+        if (plat::DisplayObject* a = img["versiona"]) info.sysVersion->buttonarr[0] = a->x;
+        if (plat::DisplayObject* b = img["versionb"]) info.sysVersion->buttonarr[1] = b->x;
+    }
 }

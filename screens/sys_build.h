@@ -23,7 +23,4 @@ public:
     SysBuild2 sysb;
     // Picture numbers of the 16 hero-stat rows of the bag's hero panel.
     std::vector<int> heroinfoarr;
-    // Built x positions (pixels) of the version notice's buttons "versiona" and
-    // "versionb"; the version notice copies them into its own buttonarr.
-    std::array<double, 2> versionbuttonx{};
 };

@@ -13,6 +13,7 @@
 #include "screens/systexiao.h"
 #include "shell/save_keys.h"
 #include "shell/start_log.h"
+#include "shell/sys_version.h"
 #include "shell/sys_loadingstage.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
@@ -59,6 +60,7 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
 
     loader_ = std::make_unique<kvr::AssetLoader>(platform_, config_.delays);
     server_ = std::make_unique<kvr::MakerServer>(platform_.http(), config_.servers.makerServer, build);
+    sysVersion_ = std::make_unique<SysVersion>(*server_, platform_.browser());
     // Load events arrive first in every frame.
     onFrame(nullptr);
 
@@ -78,6 +80,7 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     info_.buildversion = kvr::buildVersionFor(build);
     info_.zhcn = platform_.lifecycle().systemLanguage() == "zh-CN";
     info_.slot28 = 0;
+    info_.sysVersion = sysVersion_.get();
     sysBuild_ = std::make_unique<SysBuild>();
     info_.sysBuild = sysBuild_.get();
     loadingstage_ = std::make_unique<SysLoadingstage>(platform_, *loader_);
@@ -206,18 +209,7 @@ void World::buildTables() {
     info_.bonustable = bonustable_.get();
 }
 
-void World::allversionload() {
-    if (config_.seams.allversionload) {
-        config_.seams.allversionload(info_);
-        return;
-    }
-    std::weak_ptr<bool> alive = alive_;
-    server_->queryVersion(info_.buildversion, [this, alive](const std::string& type) {
-        if (alive.expired() || !*alive.lock()) return;
-        so_->set(kvr::keys::version, type);
-        so_->flush();
-    });
-}
+void World::allversionload() { sysVersion_->allversionload(info_); }
 
 void World::loadingcomplete() {
     if (loadingstage_->loadingcom != 2) return;
@@ -255,7 +247,7 @@ void World::Loadingfadecomplete() {
     if (build != kvr::BuildVariant::IOS) {
         const plat::Value& v = so_->get(kvr::keys::version);
         const int type = kvr::looseEquals(v, 1) ? 1 : kvr::looseEquals(v, 2) ? 2 : 0;
-        if (type && config_.seams.showversion) config_.seams.showversion(sparr_, info_, img_, type);
+        if (type) sysVersion_->showversion(sparr_, info_, img_, type);
     }
     log("let us play\n");
     so_->set(kvr::keys::complete, true);

@@ -26,6 +26,7 @@ class GPMobMove;
 class GPWinFail;
 class GPTalk;
 class Systexiao;
+class SysVersion;
 
 namespace kvr {
 
@@ -47,8 +48,6 @@ struct ChainSeams {
     std::function<void(Sysinfo&, Img&)> startmenuset;
     std::function<void(Img&, Sysinfo&, SpArr&)> StartMENU;
     std::function<void(SpArr&, Sysinfo&, Img&)> neigouwait;   // the ad-reward poll
-    std::function<void(SpArr&, Sysinfo&, Img&, int)> showversion;
-    std::function<void(Sysinfo&)> allversionload;              // replaces the built-in query
 };
 
 struct WorldConfig {
@@ -112,6 +111,7 @@ private:
     Img img_;
     std::unique_ptr<kvr::AssetLoader> loader_;
     std::unique_ptr<kvr::MakerServer> server_;
+    std::unique_ptr<SysVersion> sysVersion_;
     std::unique_ptr<StartLog> startlog_;
     // The registry classes this world owns, in slot order.
     std::unique_ptr<SysBuild> sysBuild_;

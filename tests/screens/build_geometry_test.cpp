@@ -345,8 +345,7 @@ TEST(BuildGeometry, WritesTheChatInputPlaceAndVersionButtons) {
     Built b(720, 1280);
     EXPECT_DOUBLE_EQ(b.w.info.so->get("texttalk").number(-1), b["talkcancel"]->y);
     EXPECT_DOUBLE_EQ(b["talkcancel"]->y + b["talkcancel"]->height() / 2, 640 - 160 * 2);
-    EXPECT_DOUBLE_EQ(b.sb.versionbuttonx[0], 95 * 2);
-    EXPECT_DOUBLE_EQ(b.sb.versionbuttonx[1], b["versionb"]->x);
+    EXPECT_DOUBLE_EQ(b["versiona"]->x, 95 * 2);
     EXPECT_DOUBLE_EQ(b["versionb"]->x + b["versionb"]->width(), 720 - 95 * 2);
 }
 

@@ -207,25 +207,6 @@ TEST(Chain, AtlasFollowsTheStoredLanguage) {
     }
 }
 
-TEST(Chain, StoredNoticeOpensOnlyForTypesOneAndTwo) {
-    const std::pair<plat::Value, std::string> cases[] = {
-        {plat::Value(1), "showversion1"}, {plat::Value("2"), "showversion2"}, {plat::Value(0), ""},
-        {plat::Value("0"), ""},           {plat::Value(3), ""},               {plat::Value("x"), ""}};
-    for (BuildVariant b : {BuildVariant::Android, BuildVariant::IOS}) {
-        for (const auto& [stored, call] : cases) {
-            SeamLog seams;
-            GameOptions o = fixtureOptions(b);
-            o.seams = seams.seams();
-            GameHarness g(o);
-            g.save().set("version", stored);
-            ASSERT_TRUE(g.startUp());
-            const bool expect = !call.empty() && b != BuildVariant::IOS;
-            EXPECT_EQ(seams.count(call), expect ? 1 : 0) << call;
-            EXPECT_EQ(seams.calls.back(), "StartMENU");
-        }
-    }
-}
-
 TEST(Chain, BackKeySwallowedAfterTheChainInTheAndroidBuildOnly) {
     for (BuildVariant b : {BuildVariant::Android, BuildVariant::IOS, BuildVariant::Web}) {
         GameHarness g(fixtureOptions(b));

@@ -22,9 +22,6 @@ struct SeamLog {
         s.startmenuset = [this](Sysinfo&, Img&) { calls.push_back("startmenuset"); };
         s.StartMENU = [this](Img&, Sysinfo&, SpArr&) { calls.push_back("StartMENU"); };
         s.neigouwait = [this](SpArr&, Sysinfo&, Img&) { calls.push_back("neigouwait"); };
-        s.showversion = [this](SpArr&, Sysinfo&, Img&, int type) {
-            calls.push_back("showversion" + std::to_string(type));
-        };
         return s;
     }
     int count(const std::string& c) const { return static_cast<int>(std::count(calls.begin(), calls.end(), c)); }
