@@ -10,4 +10,7 @@ public:
     void WinFail(SpArr& sparr, Img& img, Sysinfo& info, int type = 0);
     // The return-to-town save; without `defeat` also the stage's unlocks.
     void savedata(SpArr& sparr, Img& img, Sysinfo& info, bool defeat = false);
+
+    // The win on the panel raised progress: the guide follows the panel.
+    bool shownpc = false;
 };

@@ -133,4 +133,6 @@ struct Sysinfo {
     // Plays a sound effect by path; the World wires it to SysLoadingstage::PlaySound
     // so that screens code can play effects without depending on the shell.
     std::function<void(const std::string&)> playSound;
+    // Fades the loading cover "bgstage" out (SysLoadingstage::Fade), for level entry.
+    std::function<void()> fadeCover;
 };

@@ -8,6 +8,7 @@
 #include "play/gp_atk.h"
 #include "play/gp_mob_move.h"
 #include "play/gp_win_fail.h"
+#include "play/play_hooks.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "screens/systexiao.h"
@@ -93,6 +94,7 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     info_.sysFigure = sysFigure_.get();
     gp_ = std::make_unique<GP>();
     info_.gp = gp_.get();
+    gp_->hooks = kvr::play::playHooks(sparr_, img_, info_);
     gpAtk_ = std::make_unique<GPAtk>();
     info_.gpAtk = gpAtk_.get();
     gpMobMove_ = std::make_unique<GPMobMove>();
@@ -106,6 +108,7 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     SysLoadingstage* ls = loadingstage_.get();
     SpArr* sp = &sparr_;
     info_.playSound = [ls, sp](const std::string& path) { ls->PlaySound(*sp, path); };
+    info_.fadeCover = [ls, sp] { ls->Fade(*sp); };
 
     // 4. Start counter.
     server_->sendStartCount();
@@ -151,6 +154,7 @@ World::~World() {
     loadingstage_->dispose();
     if (backKeyHooked_) platform_.lifecycle().onBackKey = nullptr;
     info_.playSound = nullptr;
+    info_.fadeCover = nullptr;
     if (root_) {
         root_->frames().clear();
         root_->juggler().clear();

@@ -1,0 +1,15 @@
+#include "play/later_dialogs.h"
+
+#include "play/dialog_motion.h"
+
+namespace kvr::play {
+
+// Every one of these dialogs releases the lock when it closes.
+void showZhunpc(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
+void ShowMobInfo(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
+void ShowGPBag(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
+void showsetting(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
+void showneigou(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
+void showbox(SpArr&, Img&, Sysinfo& info, int) { setLock(info, false); }
+
+} // namespace kvr::play

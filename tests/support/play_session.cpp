@@ -1,0 +1,60 @@
+#include "tests/support/play_session.h"
+
+#include "platform/random.h"
+#include "play/gp.h"
+#include "screens/sys_build.h"
+#include "state/hero_stats.h"
+#include "state/new_game.h"
+#include "state/save_form.h"
+#include "state/sys_build_data.h"
+#include "state/sys_figure.h"
+
+namespace kvr::test {
+
+GameRecord newGameRecord(std::uint64_t seed) {
+    plat::SeededRandom rnd(seed);
+    return BuildHero(Rndhero(rnd, std::nullopt));
+}
+
+GameRecord at(GameRecord record, int stage, int floor) {
+    record.globalinfo.curstage = SysFigure::NumEncrypt(stage);
+    record.globalinfo.curfloor = SysFigure::NumEncrypt(floor);
+    return record;
+}
+
+bool locked(GameHarness& game) { return game.info() && game.info()->gp && game.info()->gp->GPdeal.moveboolean; }
+
+bool entryDone(GameHarness& game, int maxFrames) {
+    return game.stepUntil(
+        [&] {
+            Sysinfo* info = game.info();
+            const plat::Container* cover = game.sparr() ? (*game.sparr())["bgstage"] : nullptr;
+            return info && info->gp && !info->gp->entering && !info->gp->GPdeal.moveboolean &&
+                   (!cover || !cover->visible);
+        },
+        maxFrames);
+}
+
+bool continueSaved(GameHarness& game, const GameRecord& record, int maxFrames) {
+    if (!game.world() || game.world()->step() != World::Step::Running) {
+        if (!game.startUp()) return false;
+    }
+    storePlaydata(game.save(), record);
+    Sysinfo& info = *game.info();
+    info.sysBuildData->allinfo = record;
+    info.gp->GPdeal.moveboolean = true; // as the start menu leaves it
+    const int stage = SysFigure::ArrToNum(record.globalinfo.curstage);
+    const int floor = SysFigure::ArrToNum(record.globalinfo.curfloor);
+    info.sysBuild->sysb.Startgame(*game.sparr(), *game.img(), info, stage, floor, true);
+    return entryDone(game, maxFrames);
+}
+
+bool enter(GameHarness& game, int stage, int floor, bool goon, bool endlesschange, int maxFrames) {
+    Sysinfo* info = game.info();
+    if (!info) return false;
+    info->gp->GPdeal.moveboolean = true; // every caller holds the lock
+    info->sysBuild->sysb.Startgame(*game.sparr(), *game.img(), *info, stage, floor, goon, endlesschange);
+    return entryDone(game, maxFrames);
+}
+
+} // namespace kvr::test

@@ -1,0 +1,33 @@
+#pragma once
+// Play tests from a saved game: write a game record as the save, continue it
+// through the real level entry and enter further levels, each time stepping
+// until the entry is over (cover gone, lock released).
+#include <cstdint>
+
+#include "state/records.h"
+#include "tests/support/game_harness.h"
+
+namespace kvr::test {
+
+// A new game's record as the party builder writes it, from a seeded roll.
+GameRecord newGameRecord(std::uint64_t seed = 1);
+
+// The record with its saved stage and floor set.
+GameRecord at(GameRecord record, int stage, int floor);
+
+// Starts the game up (if not yet), saves `record` as the game and continues it
+// the way the start menu does (Startgame with the saved stage and floor and
+// goon). False when start-up or the entry did not finish.
+bool continueSaved(GameHarness& game, const GameRecord& record, int maxFrames = 600);
+
+// Any other entry through Startgame, e.g. enter(game, 1, 1) from the town.
+bool enter(GameHarness& game, int stage, int floor = 1, bool goon = false, bool endlesschange = false,
+           int maxFrames = 600);
+
+// Steps until the level entry under way is over.
+bool entryDone(GameHarness& game, int maxFrames = 600);
+
+// The input lock of the play screen.
+bool locked(GameHarness& game);
+
+} // namespace kvr::test
