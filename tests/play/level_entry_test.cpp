@@ -379,13 +379,13 @@ TEST(LevelEntry, FromASavedGameThroughTheGateIntoStageOne) {
     GameHarness game;
     ASSERT_TRUE(continueSaved(game, at(newGameRecord(), 0, 1)));
     EXPECT_EQ(game.picture("landuiname"), "rtext092");
-    game.screenshot("/tmp/x/1-town.png");
+    kvr::test::shoot(game, "entry-1-town.png");
     auto& deal = game.info()->gp->GPdeal;
     deal.floorinfo.ShowFloorInfo(*game.sparr(), *game.img(), *game.info());
     game.step(40);
     EXPECT_TRUE(game.shown("floorstage"));
     EXPECT_EQ(game.picture("floorname"), "rtext020a");
-    game.screenshot("/tmp/x/2-picker.png");
+    kvr::test::shoot(game, "entry-2-picker.png");
     ASSERT_TRUE(game.tap("flooryes"));
     ASSERT_TRUE(kvr::test::entryDone(game));
     EXPECT_FALSE(game.shown("floorstage"));
@@ -393,7 +393,7 @@ TEST(LevelEntry, FromASavedGameThroughTheGateIntoStageOne) {
     EXPECT_EQ(num(data(game).allinfo.globalinfo.curfloor), 1);
     EXPECT_EQ(game.picture("landuiname"), "rtext020");
     EXPECT_EQ(num(saved(game).globalinfo.curstage), 1);
-    game.screenshot("/tmp/x/3-stage1.png");
+    kvr::test::shoot(game, "entry-3-stage1.png");
 }
 
 } // namespace

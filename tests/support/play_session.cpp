@@ -1,5 +1,8 @@
 #include "tests/support/play_session.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/random.h"
 #include "play/gp.h"
 #include "screens/sys_build.h"
@@ -20,6 +23,13 @@ GameRecord at(GameRecord record, int stage, int floor) {
     record.globalinfo.curstage = SysFigure::NumEncrypt(stage);
     record.globalinfo.curfloor = SysFigure::NumEncrypt(floor);
     return record;
+}
+
+bool shoot(GameHarness& game, const std::string& fileName) {
+    const char* dir = std::getenv("KVR_SHOT_DIR");
+    if (!dir || !*dir) return false;
+    std::filesystem::create_directories(dir);
+    return game.screenshot((std::filesystem::path(dir) / fileName).string());
 }
 
 bool locked(GameHarness& game) { return game.info() && game.info()->gp && game.info()->gp->GPdeal.moveboolean; }

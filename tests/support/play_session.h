@@ -3,6 +3,7 @@
 // through the real level entry and enter further levels, each time stepping
 // until the entry is over (cover gone, lock released).
 #include <cstdint>
+#include <string>
 
 #include "state/records.h"
 #include "tests/support/game_harness.h"
@@ -26,6 +27,9 @@ bool enter(GameHarness& game, int stage, int floor = 1, bool goon = false, bool 
 
 // Steps until the level entry under way is over.
 bool entryDone(GameHarness& game, int maxFrames = 600);
+
+// A screenshot into $KVR_SHOT_DIR (nothing when it is unset); true when written.
+bool shoot(GameHarness& game, const std::string& fileName);
 
 // The input lock of the play screen.
 bool locked(GameHarness& game);
