@@ -2,7 +2,8 @@
 
 #include "platform/engine.h"
 #include "platform/services.h"
-#include "play/dialog_motion.h"
+#include "play/play_ui.h"
+#include "screens/dialog_motion.h"
 #include "play/later_dialogs.h"
 #include "screens/img_add.h"
 #include "screens/sys_build.h"
@@ -204,10 +205,10 @@ void GP::webgold(SpArr& sparr, Img& img, Sysinfo& info) {
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* sys = &info;
-    kvr::play::dropIn(sparr, info, "webgoldstage", [sp, im, sys] {
+    kvr::dialogIn(sparr, info, "webgoldstage", [sp, im, sys] {
         kvr::play::onPress(*im, "webgoldclose", [sp, im, sys] {
             kvr::play::detach(*im, "webgoldclose");
-            kvr::play::liftOut(*sp, *sys, "webgoldstage", [sys] { kvr::play::setLock(*sys, false); });
+            kvr::dialogOut(*sp, *sys, "webgoldstage", [sys] { kvr::play::setLock(*sys, false); });
         });
     });
 }

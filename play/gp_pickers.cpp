@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "platform/services.h"
-#include "play/dialog_motion.h"
+#include "play/play_ui.h"
+#include "screens/dialog_motion.h"
 #include "play/gp.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
@@ -53,7 +54,7 @@ void GPFloorInfo::ShowFloorInfo(SpArr& sparr, Img& img, Sysinfo& info) {
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* sys = &info;
-    kvr::play::dropIn(sparr, info, "floorstage", [this, sp, im, sys] {
+    kvr::dialogIn(sparr, info, "floorstage", [this, sp, im, sys] {
         onPress(*im, "floorleft", [this, im, sys] {
             pagenum = std::max(1, pagenum - 1);
             click(*sys, "res/sound/open.mp3");
@@ -89,7 +90,7 @@ void GPFloorInfo::close(SpArr& sparr, Img& img, Sysinfo& info, bool start) {
     click(info, "res/sound/open.mp3");
     if (start) startgame(sparr, img, info, pagenum, 1);
     Sysinfo* sys = &info;
-    kvr::play::liftOut(sparr, info, "floorstage", [sys, start] {
+    kvr::dialogOut(sparr, info, "floorstage", [sys, start] {
         if (!start) kvr::play::setLock(*sys, false);
     });
 }
@@ -123,7 +124,7 @@ void GPEndless::showEndless(SpArr& sparr, Img& img, Sysinfo& info) {
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* sys = &info;
-    kvr::play::dropIn(sparr, info, "Endlessstage", [this, sp, im, sys] {
+    kvr::dialogIn(sparr, info, "Endlessstage", [this, sp, im, sys] {
         auto step = [this, im, sys](bool right) {
             Endlesspage = std::clamp(stepped(Endlesspage, right), 1L, cap_);
             click(*sys, "res/sound/open.mp3");
@@ -159,7 +160,7 @@ void GPEndless::close(SpArr& sparr, Img& img, Sysinfo& info, bool start) {
     click(info, "res/sound/open.mp3");
     if (start) startgame(sparr, img, info, -1, static_cast<int>(Endlesspage), true);
     Sysinfo* sys = &info;
-    kvr::play::liftOut(sparr, info, "Endlessstage", [sys, start] {
+    kvr::dialogOut(sparr, info, "Endlessstage", [sys, start] {
         if (!start) kvr::play::setLock(*sys, false);
     });
 }
@@ -171,7 +172,7 @@ void GPDoor::ShowDoor(SpArr& sparr, Img& img, Sysinfo& info) {
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* sys = &info;
-    kvr::play::dropIn(sparr, info, "doorstage", [this, sp, im, sys] {
+    kvr::dialogIn(sparr, info, "doorstage", [this, sp, im, sys] {
         onPress(*im, "dooryes", [this, sp, im, sys] { close(*sp, *im, *sys, true); });
         onPress(*im, "doorclose", [this, sp, im, sys] { close(*sp, *im, *sys, false); });
     });
@@ -182,7 +183,7 @@ void GPDoor::close(SpArr& sparr, Img& img, Sysinfo& info, bool down) {
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* sys = &info;
-    kvr::play::liftOut(sparr, info, "doorstage", [sp, im, sys, down] {
+    kvr::dialogOut(sparr, info, "doorstage", [sp, im, sys, down] {
         if (!down) {
             kvr::play::setLock(*sys, false);
             return;

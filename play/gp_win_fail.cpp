@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "platform/services.h"
-#include "play/dialog_motion.h"
+#include "play/play_ui.h"
+#include "screens/dialog_motion.h"
 #include "play/later_dialogs.h"
 #include "screens/sys_build.h"
 #include "state/save_form.h"
@@ -107,10 +108,10 @@ void GPWinFail::WinFail(SpArr& sparr, Img& img, Sysinfo& info, int type) {
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* sys = &info;
-    kvr::play::dropIn(sparr, info, "winfailstage", [this, sp, im, sys] {
+    kvr::dialogIn(sparr, info, "winfailstage", [this, sp, im, sys] {
         kvr::play::onPress(*im, "winfailclose", [this, sp, im, sys] {
             kvr::play::detach(*im, "winfailclose");
-            kvr::play::liftOut(*sp, *sys, "winfailstage", [this, sp, im, sys] {
+            kvr::dialogOut(*sp, *sys, "winfailstage", [this, sp, im, sys] {
                 // The lock stays set until the town's entry releases it.
                 if (sys->sysBuild) sys->sysBuild->sysb.Startgame(*sp, *im, *sys, 0, 1);
                 if (shownpc) kvr::play::showZhunpc(*sp, *im, *sys);

@@ -1,6 +1,6 @@
 #include "play/later_dialogs.h"
 
-#include "play/dialog_motion.h"
+#include "play/play_ui.h"
 
 namespace kvr::play {
 

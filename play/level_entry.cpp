@@ -4,7 +4,7 @@
 #include "online/gp_talk.h"
 #include "platform/engine.h"
 #include "platform/services.h"
-#include "play/dialog_motion.h"
+#include "play/play_ui.h"
 #include "play/gp.h"
 #include "play/later_dialogs.h"
 #include "play/run_save.h"

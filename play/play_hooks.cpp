@@ -1,6 +1,6 @@
 #include "play/play_hooks.h"
 
-#include "play/dialog_motion.h"
+#include "play/play_ui.h"
 #include "play/gp.h"
 #include "play/gp_win_fail.h"
 #include "screens/sys_build.h"

@@ -6,6 +6,7 @@
 
 #include "online/gp_talk.h"
 #include "platform/random.h"
+#include "platform/service_backends.h"
 #include "play/gp.h"
 #include "play/run_save.h"
 #include "screens/sys_build.h"
@@ -243,22 +244,16 @@ TEST(LevelEntry, BothScorePostsReachTheHost) {
     GameRecord record = at(newGameRecord(), 0, 1);
     record.globalinfo.killnum = 42;
     ASSERT_TRUE(continueSaved(game, record));
-    // The host takes a post each frame and clears the request.
-    std::vector<std::pair<long, std::string>> posted;
-    for (int i = 0; i < 120; ++i) {
-        if (i == 1) {
-            game.info()->gp->GPdeal.moveboolean = true;
-            game.info()->sysBuild->sysb.Startgame(*game.sparr(), *game.img(), *game.info(), -1, 11, false, true);
-        }
-        game.step();
-        auto& so = game.save();
-        if (so.get("scoreupdata").boolean()) {
-            posted.emplace_back(so.get("scorenum").integer(), so.get("scoreid").text());
-            so.set("scoreupdata", false);
-        }
-    }
-    const std::vector<std::pair<long, std::string>> want = {{42, "MonstersKilled"}, {11, "EndlessFloor"}};
-    EXPECT_EQ(posted, want);
+    plat::ScriptedAds* ads = game.platform().scriptedAds();
+    ASSERT_NE(ads, nullptr);
+    ads->calls.clear();
+    // A new best floor of the endless tower asks for two posts at once.
+    ASSERT_TRUE(enter(game, -1, 11, false, true));
+    game.step(5);
+    std::vector<std::string> scores;
+    for (const auto& c : ads->calls)
+        if (c.rfind("board.score", 0) == 0) scores.push_back(c);
+    EXPECT_EQ(scores, (std::vector<std::string>{"board.score MonstersKilled 42", "board.score EndlessFloor 11"}));
 }
 
 TEST(LevelEntry, ChatHandOff) {

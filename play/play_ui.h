@@ -1,19 +1,12 @@
 #pragma once
-// The motions every game-screen dialog shares: the drop-in when it opens and
-// the lift-out when it closes, each with "res/sound/open.mp3".
+// Small things the play screen's controllers share: the input lock, whether a
+// layer shows, button handlers and pictures by name.
 #include <functional>
 #include <string>
 
 #include "shell/registry.h"
 
 namespace kvr::play {
-
-// Shows `layer` at opacity 0, 100 units above its place, and moves it in over
-// 0.5 s ("easeInOutBack"); `shown` runs when it has arrived (attach the buttons there).
-void dropIn(SpArr& sparr, Sysinfo& info, const std::string& layer, std::function<void()> shown = {});
-// Moves `layer` 100 units up while fading it out over 0.5 s ("easeOutBack"),
-// hides it and puts it back in place; then `hidden` runs.
-void liftOut(SpArr& sparr, Sysinfo& info, const std::string& layer, std::function<void()> hidden = {});
 
 // The input lock of the game screen (GPDeal's moveboolean).
 bool locked(const Sysinfo& info);
