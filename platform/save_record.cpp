@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,7 +61,9 @@ bool writeAll(int fd, const std::string& data) {
 enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult readFile(const std::string& path, std::string& out, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO or a device at the path cannot stall the start;
+    // the type check below refuses them.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return ReadResult::Missing;
         why = errnoText();
@@ -103,6 +107,24 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// A flush's temporary file is the record's path plus this and six random
+// characters (mkstemp), so writers never share one.
+constexpr const char* kTempMark = ".tmp-";
+constexpr std::size_t kTempRandom = 6;
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A temporary file of some record's flush: "<name>.json.tmp-XXXXXX", or the
+// single "<name>.json.tmp" that earlier versions wrote.
+bool isFlushTemp(const std::string& file) {
+    if (endsWith(file, ".json.tmp")) return true;
+    const std::size_t mark = file.rfind(kTempMark);
+    return mark != std::string::npos && mark + std::strlen(kTempMark) + kTempRandom == file.size() &&
+           endsWith(file.substr(0, mark), ".json");
+}
+
 std::string defaultFolder() {
     if (const char* d = std::getenv("KELVORAN_DATA_DIR"); d && *d) return d;
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::string(x) + "/kelvoran";
@@ -137,52 +159,76 @@ void SaveRecord::clear() { values_.clear(); }
 void SaveRecord::loadFromDisk() {
     values_.clear();
     setAside_.clear();
-    // A temporary file left by a flush that never reached its rename is
-    // incomplete by definition; the record file itself is intact.
-    ::unlink((path_ + ".tmp").c_str());
+    unreadable_.clear();
+    asideFailureLogged_ = false;
+    // Temporary files are left alone here: they may be another writer's
+    // flush in progress. The folder's lock holder removes stale ones.
 
     std::string text, why;
     switch (readFile(path_, text, why)) {
     case ReadResult::Missing:
         return;
-    case ReadResult::Ok:
+    case ReadResult::Ok: {
+        const std::size_t bad = replaceInvalidUtf8(text);
         if (auto rec = recordFromJson(text, &why)) {
+            if (bad)
+                logLine("save record \"" + name_ + "\": " + std::to_string(bad) +
+                        " invalid UTF-8 sequences in its texts replaced");
             values_ = std::move(*rec);
             return;
         }
         break;
+    }
     case ReadResult::Failed:
         break;
     }
-
     // Unreadable: keep the file aside for inspection and start from defaults.
+    unreadable_ = why;
+    if (!keepAside()) logLine("save record \"" + name_ + "\": starting from defaults; nothing is saved until it is");
+}
+
+// Moves the unreadable file at path_ to the first free name.corrupt-<n>.json.
+// True once nothing unread is left at path_ (kept aside, or gone).
+bool SaveRecord::keepAside() {
     std::string stem = path_;
-    if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".json") == 0) stem.resize(stem.size() - 5);
+    if (endsWith(stem, ".json")) stem.resize(stem.size() - 5);
     for (int n = 1; n < 10000; ++n) {
         const std::string aside = stem + ".corrupt-" + std::to_string(n) + ".json";
         if (exists(aside)) continue;
         if (::rename(path_.c_str(), aside.c_str()) == 0) {
             setAside_ = aside;
-            logLine("save record \"" + name_ + "\" unreadable (" + why + "); kept as " + aside +
+            logLine("save record \"" + name_ + "\" unreadable (" + unreadable_ + "); kept as " + aside +
                     ", starting from defaults");
-        } else {
-            logLine("save record \"" + name_ + "\" unreadable (" + why + ") and could not be moved aside (" +
-                    errnoText() + "); starting from defaults");
+            unreadable_.clear();
+            return true;
         }
-        return;
+        if (errno == ENOENT && !exists(path_)) { // removed meanwhile: nothing left to keep
+            unreadable_.clear();
+            return true;
+        }
+        if (!asideFailureLogged_)
+            logLine("save record \"" + name_ + "\" unreadable (" + unreadable_ + ") and could not be moved aside (" +
+                    errnoText() + ")");
+        asideFailureLogged_ = true;
+        return false;
     }
-    logLine("save record \"" + name_ + "\" unreadable (" + why + "); starting from defaults");
+    if (!asideFailureLogged_)
+        logLine("save record \"" + name_ + "\" unreadable (" + unreadable_ + ") and no free name to keep it aside");
+    asideFailureLogged_ = true;
+    return false;
 }
 
 bool SaveRecord::flush() {
+    // Never write over a file that was not read and is not kept aside yet.
+    if (!unreadable_.empty() && !keepAside()) return false;
     const std::string folder = folderOf(path_);
     if (!mkdirs(folder)) {
         logLine("save record \"" + name_ + "\": cannot create folder " + folder + " (" + errnoText() + ")");
         return false;
     }
     const std::string text = recordToJson(values_);
-    const std::string tmp = path_ + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string tmp = path_ + kTempMark + std::string(kTempRandom, 'X');
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         logLine("save record \"" + name_ + "\": cannot write " + tmp + " (" + errnoText() + ")");
         return false;
@@ -216,8 +262,12 @@ bool SaveRecord::flush() {
 
 // ---- SaveStore ----
 
-SaveStore::SaveStore(std::string folder) : folder_(folder.empty() ? defaultFolder() : std::move(folder)) {
-    while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+SaveStore::SaveStore(std::string folder) : folder_(folderFor(std::move(folder))) {}
+
+std::string SaveStore::folderFor(std::string folder) {
+    if (folder.empty()) folder = defaultFolder();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
 }
 
 std::string SaveStore::fileNameFor(const std::string& name) {
@@ -246,5 +296,52 @@ std::shared_ptr<SaveRecord> SaveStore::open(const std::string& name) {
 }
 
 void SaveStore::forget() { open_.clear(); }
+
+// ---- FolderLock ----
+
+FolderLock::FolderLock(const std::string& folder) : folder_(SaveStore::folderFor(folder)) {
+    if (!mkdirs(folder_)) {
+        logLine("data folder " + folder_ + " cannot be created (" + errnoText() + "); not locked");
+        return;
+    }
+    fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+        logLine("data folder " + folder_ + " cannot be opened (" + errnoText() + "); not locked");
+        return;
+    }
+    int rc;
+    do rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        if (errno == EWOULDBLOCK) {
+            state_ = State::Busy;
+        } else {
+            logLine("data folder " + folder_ + " cannot be locked (" + errnoText() + ")");
+        }
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    state_ = State::Held;
+    // Nobody else writes here now: every flush temporary is left from a run
+    // that died before its rename, and the record beside it is intact.
+    const int scan = ::dup(fd_);
+    DIR* dir = scan >= 0 ? ::fdopendir(scan) : nullptr;
+    if (!dir) {
+        if (scan >= 0) ::close(scan);
+        return;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string file = e->d_name;
+        struct stat st;
+        if (isFlushTemp(file) && ::fstatat(fd_, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(fd_, file.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_); // releases the lock
+}
 
 } // namespace plat

@@ -28,10 +28,13 @@ std::string makerServer();
 
 // ---- Save record ----
 // A persistent key-value record. Open by name: every opener of one name shares
-// one in-memory record. flush() writes it durably and atomically as JSON:
-// temporary file, sync, rename over the old file, sync the folder. A record
-// file that cannot be read is moved aside (name.corrupt-<n>.json), logged, and
-// the record starts empty.
+// one in-memory record. flush() writes it durably and atomically as JSON: a
+// temporary file of its own (name.json.tmp-XXXXXX), sync, rename over the old
+// file, sync the folder. A record file that cannot be read (anything but a
+// regular file, or not a record within the reader's limits) is moved aside
+// (name.corrupt-<n>.json), logged, and the record starts empty; while it could
+// not be moved aside, flush() tries again first and writes nothing until it
+// has been.
 class SaveRecord {
 public:
     const Value& get(const std::string& key) const; // missing when absent
@@ -47,11 +50,15 @@ public:
 
     SaveRecord(std::string name, std::string path);
     void loadFromDisk(); // used by SaveStore::open
-    // Where an unreadable file was moved by the last load; "" when none was.
+    // Where an unreadable file was moved by the last load (or by the flush
+    // that moved it later); "" when none was.
     const std::string& setAsidePath() const { return setAside_; }
 
 private:
+    bool keepAside();
     std::string name_, path_, setAside_;
+    std::string unreadable_; // why the file at path_ still waits to be kept aside
+    bool asideFailureLogged_ = false;
     std::map<std::string, Value> values_;
 };
 
@@ -60,6 +67,8 @@ public:
     // The folder given, else KELVORAN_DATA_DIR, else $XDG_DATA_HOME/kelvoran,
     // else ~/.local/share/kelvoran. It is created at the first flush.
     explicit SaveStore(std::string folder = "");
+    // The folder a store made with `folder` uses.
+    static std::string folderFor(std::string folder);
     // The file name of a record: letters, digits, '-' and '_' kept, every
     // other byte escaped as %XX, so no name can leave the folder.
     static std::string fileNameFor(const std::string& name);
@@ -70,6 +79,30 @@ public:
 private:
     std::string folder_;
     std::map<std::string, std::shared_ptr<SaveRecord>> open_;
+};
+
+// One running game per data folder: an advisory lock (flock) on the folder
+// itself, held while this object lives (the game holds it for its whole run,
+// and it goes with the process). Taking it creates the folder and removes the
+// temporary files that flushes of an earlier run left behind.
+class FolderLock {
+public:
+    enum class State {
+        Held,      // this process owns the folder
+        Busy,      // another running process holds it
+        Unchecked, // no lock could be taken (no folder, no lock support); logged
+    };
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    State state() const { return state_; }
+    const std::string& folder() const { return folder_; }
+
+private:
+    std::string folder_;
+    int fd_ = -1;
+    State state_ = State::Unchecked;
 };
 
 // ---- Sound ----

@@ -80,6 +80,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // One running game per data folder: a second copy would write the same
+    // record, so it says so and leaves the folder alone.
+    const plat::FolderLock folderLock(options.dataDir);
+    if (folderLock.state() == plat::FolderLock::State::Busy) {
+        std::fprintf(stderr, "kelvoran: the game is already running with the data folder %s\n",
+                     folderLock.folder().c_str());
+        return 1;
+    }
+
     std::unique_ptr<plat::Platform> platform =
         options.headless ? plat::makeHeadlessPlatform(options) : plat::makeSdlPlatform(options);
     if (!platform) {

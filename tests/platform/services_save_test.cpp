@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/services.h"
 #include "platform/value_json.h"
@@ -123,15 +130,24 @@ TEST_F(SaveRecordTest, CrashBeforeTheRenameLeavesTheOldRecord) {
     // file: first half-written, then fully written but never renamed.
     rec->set("goldnum", Value(999));
     const std::string next = plat::recordToJson(rec->values());
+    // The next start, holding the folder's lock, removes them (the name of
+    // this version and the one earlier versions used) and nothing else.
+    writeText(dir / "notes.txt.tmp-abcdef", "not a record's");
+    const std::string base = file("Kelvoransysinfo").string();
     for (const std::string& tmp : {next.substr(0, next.size() / 2), next}) {
-        writeText(file("Kelvoransysinfo").string() + ".tmp", tmp);
+        writeText(base + ".tmp-a1B2c3", tmp);
+        writeText(base + ".tmp", tmp);
+        plat::FolderLock lock(dir.string());
+        EXPECT_EQ(lock.state(), plat::FolderLock::State::Held);
         SaveStore restarted(dir.string());
         auto back = restarted.open("Kelvoransysinfo");
         EXPECT_EQ(back->get("goldnum"), Value(100));
         EXPECT_EQ(readText(file("Kelvoransysinfo")), old);
-        EXPECT_FALSE(fs::exists(file("Kelvoransysinfo").string() + ".tmp"));
+        EXPECT_FALSE(fs::exists(base + ".tmp-a1B2c3"));
+        EXPECT_FALSE(fs::exists(base + ".tmp"));
         EXPECT_TRUE(back->setAsidePath().empty());
     }
+    EXPECT_TRUE(fs::exists(dir / "notes.txt.tmp-abcdef"));
     // A later flush replaces the record as usual.
     ASSERT_TRUE(rec->flush());
     SaveStore restarted(dir.string());
@@ -183,6 +199,205 @@ TEST_F(SaveRecordTest, ASecondCorruptFileDoesNotReplaceTheFirst) {
     }
     EXPECT_EQ(readText(dir / "r.corrupt-1.json"), "broken 1");
     EXPECT_EQ(readText(dir / "r.corrupt-2.json"), "broken 2");
+}
+
+// Another running copy's flush between writing its temporary file and the
+// rename: neither a start nor a flush here may touch that file.
+TEST_F(SaveRecordTest, AnotherWritersTemporaryFileIsLeftAlone) {
+    SaveStore first(dir.string());
+    auto rec = first.open("r");
+    rec->set("k", Value(1));
+    ASSERT_TRUE(rec->flush());
+    const std::string base = file("r").string();
+    const std::vector<std::string> inFlight{base + ".tmp", base + ".tmp-Zz0Zz0"};
+    for (const auto& tmp : inFlight) writeText(tmp, "in flight");
+
+    SaveStore second(dir.string()); // a second start on the folder
+    auto other = second.open("r");
+    EXPECT_EQ(other->get("k"), Value(1));
+    other->set("k", Value(2));
+    ASSERT_TRUE(other->flush());
+    rec->set("k", Value(3));
+    ASSERT_TRUE(rec->flush());
+
+    for (const auto& tmp : inFlight) EXPECT_EQ(readText(tmp), "in flight") << tmp;
+    EXPECT_EQ(*plat::recordFromJson(readText(file("r"))), (std::map<std::string, Value>{{"k", Value(3)}}));
+    // No temporary file of these flushes is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+}
+
+// The folder lock of a second process, as its exit status.
+plat::FolderLock::State lockStateInAnotherProcess(const fs::path& folder) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const plat::FolderLock lock(folder.string());
+        ::_exit(static_cast<int>(lock.state()));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return static_cast<plat::FolderLock::State>(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
+}
+
+TEST_F(SaveRecordTest, OneProcessAtATimeHoldsTheFolder) {
+    const fs::path folder = dir / "new" / "folder";
+    {
+        const plat::FolderLock mine(folder.string());
+        ASSERT_EQ(mine.state(), plat::FolderLock::State::Held);
+        EXPECT_TRUE(fs::is_directory(folder)); // made when missing
+        EXPECT_EQ(lockStateInAnotherProcess(folder), plat::FolderLock::State::Busy);
+        EXPECT_EQ(plat::FolderLock(folder.string()).state(), plat::FolderLock::State::Busy);
+    }
+    // Released with its holder.
+    EXPECT_EQ(lockStateInAnotherProcess(folder), plat::FolderLock::State::Held);
+}
+
+TEST_F(SaveRecordTest, NonRegularFilesAreKeptAsideWithoutBlocking) {
+    const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> cases{
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        make(file("r"));
+        ::alarm(10); // opening a FIFO for reading blocks until a writer comes
+        SaveStore store(dir.string());
+        auto rec = store.open("r");
+        ::alarm(0);
+        EXPECT_TRUE(rec->values().empty());
+        EXPECT_EQ(rec->setAsidePath(), (dir / "r.corrupt-1.json").string());
+        rec->set("k", Value(1));
+        ASSERT_TRUE(rec->flush());
+        EXPECT_TRUE(fs::is_regular_file(file("r")));
+    }
+}
+
+// Runs body as an unprivileged user (in a child process when this one is
+// root, whom permission bits do not stop); false when it failed there.
+bool asUnprivileged(const std::function<void()>& body) {
+    if (::geteuid() != 0) {
+        body();
+        return !::testing::Test::HasFailure();
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        body();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(SaveRecordTest, ACorruptFileThatCouldNotBeKeptAsideIsNeverOverwritten) {
+    EXPECT_TRUE(asUnprivileged([] {
+        char tmpl[] = "/tmp/kvr-readonly-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        const fs::path folder = tmpl;
+        const fs::path record = folder / "r.json";
+        writeText(record, "{\"broken");
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+
+        SaveStore store(folder.string());
+        auto rec = store.open("r");
+        EXPECT_TRUE(rec->values().empty());
+        EXPECT_TRUE(rec->setAsidePath().empty());
+        rec->set("chn", Value("eng"));
+        EXPECT_FALSE(rec->flush());
+
+        // The folder becomes writable: the corrupt file goes aside first.
+        fs::permissions(folder, fs::perms::owner_all);
+        rec->set("talk", Value(false));
+        EXPECT_TRUE(rec->flush());
+        EXPECT_EQ(rec->setAsidePath(), (folder / "r.corrupt-1.json").string());
+        EXPECT_EQ(readText(folder / "r.corrupt-1.json"), "{\"broken");
+        SaveStore again(folder.string());
+        EXPECT_EQ(again.open("r")->values(),
+                  (std::map<std::string, Value>{{"chn", Value("eng")}, {"talk", Value(false)}}));
+        fs::remove_all(folder);
+    }));
+}
+
+TEST_F(SaveRecordTest, HugeOrDeepRecordsAreRefusedQuicklyInLittleMemory) {
+    auto peakKb = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        return u.ru_maxrss;
+    };
+    std::string wide = "{\"k\": [";
+    for (int i = 0; i < 10'000'000; ++i) wide += "1,";
+    wide.back() = ']';
+    wide += '}';
+    const std::vector<std::pair<const char*, std::string>> cases{
+        {"10 million numbers in one array", wide},
+        {"10 million arrays deep", "{\"k\": " + std::string(10'000'000, '[') + std::string(10'000'000, ']') + "}"},
+    };
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        writeText(file("r"), text);
+        const long before = peakKb();
+        const auto start = std::chrono::steady_clock::now();
+        SaveStore store(dir.string());
+        auto rec = store.open("r");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(rec->values().empty());
+        EXPECT_EQ(rec->setAsidePath(), (dir / "r.corrupt-1.json").string());
+        EXPECT_LT(seconds, 2.0);
+        EXPECT_LT(peakKb() - before, 64 * 1024); // beyond the file's own text
+        fs::remove(dir / "r.corrupt-1.json");
+    }
+}
+
+TEST(SaveRecordLimits, EachLimitRefusesWhatPassesIt) {
+    // Small limits here: the real ones only take longer to reach.
+    const plat::ReadLimits limits{4, 10, 50};
+    auto arrays = [](int n, const std::string& each) {
+        std::string s = "[";
+        for (int i = 0; i < n; ++i) s += (i ? "," : "") + each;
+        return s + "]";
+    };
+    const std::vector<std::tuple<const char*, std::string, const char*>> cases{
+        {"deep enough", "{\"k\": [[[1]]]}", nullptr},
+        {"too deep", "{\"k\": [[[[1]]]]}", "key \"k\": arrays nested too deep"},
+        {"long enough", "{\"k\": " + arrays(10, "1") + "}", nullptr},
+        {"too long", "{\"k\": " + arrays(11, "1") + "}", "key \"k\": array too long"},
+        {"values enough", "{\"k\": " + arrays(7, arrays(6, "1")) + "}", nullptr}, // 1 + 7 * 7
+        {"too many values", "{\"k\": " + arrays(7, arrays(7, "1")) + "}", "key \"k\": too many values"},
+        {"too many keys", "{\"a\":1,\"b\":1,\"c\":1,\"d\":1,\"e\":1,\"f\":1,\"g\":1,\"h\":1,\"i\":1,\"j\":1,\"k\":1}",
+         "too many keys"},
+    };
+    for (const auto& [what, text, why] : cases) {
+        SCOPED_TRACE(what);
+        std::string error;
+        const auto rec = plat::recordFromJson(text, &error, limits);
+        EXPECT_EQ(rec.has_value(), why == nullptr) << error;
+        if (why) {
+            EXPECT_EQ(error, why);
+        }
+    }
+}
+
+TEST_F(SaveRecordTest, InvalidUtf8InATextIsReplacedAndTheRestKept) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"a\x80" "b", "a\uFFFDb"},                 // a lone continuation byte
+        {"\xC0\x80", "\uFFFD\uFFFD"},              // an overlong form
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},    // a surrogate
+        {"x\xE4\xB8", "x\uFFFD"},                   // cut short
+        {"\xF5\x80", "\uFFFD\uFFFD"},              // past U+10FFFF
+        {"\xF0\x9F\x98\x80 \xE4\xB8\xAD", "\U0001F600 \u4E2D"}, // well formed: kept
+    };
+    for (const auto& [bad, good] : cases) {
+        SCOPED_TRACE(good);
+        writeText(file("r"), "{\"chn\": \"eng\", \"talktot\": \"" + bad + "\", \"goldnum\": [1, 2]}");
+        SaveStore store(dir.string());
+        auto rec = store.open("r");
+        EXPECT_TRUE(rec->setAsidePath().empty());
+        EXPECT_EQ(rec->get("chn"), Value("eng"));
+        EXPECT_EQ(rec->get("goldnum"), Value(Value::Array{Value(1), Value(2)}));
+        EXPECT_EQ(rec->get("talktot"), Value(good));
+    }
 }
 
 TEST_F(SaveRecordTest, AFailedFlushIsLoggedAndKeepsTheValues) {
