@@ -2,6 +2,7 @@
 target_sources(kvr_platform PRIVATE
   services_common.cpp
   value_json.cpp
+  net_address.cpp
   save_record.cpp
   audio_headless.cpp
   audio_sdl.cpp

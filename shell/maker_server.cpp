@@ -1,5 +1,6 @@
 #include "shell/maker_server.h"
 
+#include "platform/net_address.h"
 #include "shell/save_keys.h"
 
 #include <cctype>
@@ -73,80 +74,9 @@ bool printableToken(const std::string& s) {
     return true;
 }
 
-bool isIpv4(const std::string& s) {
-    int parts = 0;
-    std::size_t i = 0;
-    while (i <= s.size()) {
-        std::size_t j = i;
-        while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
-        const std::size_t len = j - i;
-        if (len == 0 || len > 3) return false;
-        if (len > 1 && s[i] == '0') return false;
-        if (std::stoi(s.substr(i, len)) > 255) return false;
-        ++parts;
-        if (j == s.size()) break;
-        if (s[j] != '.') return false;
-        i = j + 1;
-        if (i == s.size()) return false;
-    }
-    return parts == 4;
-}
-
-bool isIpv6(const std::string& in) {
-    std::string s = in;
-    if (s.size() >= 2 && s.front() == '[' && s.back() == ']') s = s.substr(1, s.size() - 2);
-    if (s.size() < 2 || s.size() > 45) return false;
-    int colons = 0;
-    std::size_t group = 0;
-    bool doubleColon = false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == ':') {
-            ++colons;
-            if (i + 1 < s.size() && s[i + 1] == ':') {
-                if (doubleColon) return false;
-                doubleColon = true;
-            }
-            group = 0;
-        } else if (std::isxdigit(static_cast<unsigned char>(c))) {
-            if (++group > 4) return false;
-        } else if (c == '.') {
-            // An IPv4 tail: the rest after the last colon.
-            const std::size_t last = s.rfind(':');
-            return last != std::string::npos && last < i && isIpv4(s.substr(last + 1)) && colons >= 2;
-        } else {
-            return false;
-        }
-    }
-    return colons >= 2 && colons <= 7 && (doubleColon || colons == 7);
-}
-
-bool isHostName(const std::string& s) {
-    if (s.empty() || s.size() > 253) return false;
-    std::size_t i = 0;
-    bool allNumeric = true;
-    while (i <= s.size()) {
-        std::size_t j = s.find('.', i);
-        if (j == std::string::npos) j = s.size();
-        const std::size_t len = j - i;
-        if (len == 0 || len > 63) return false;
-        if (s[i] == '-' || s[j - 1] == '-') return false;
-        for (std::size_t k = i; k < j; ++k) {
-            const unsigned char c = s[k];
-            if (!std::isalnum(c) && c != '-') return false;
-            if (!std::isdigit(c)) allNumeric = false;
-        }
-        if (j == s.size()) break;
-        i = j + 1;
-        if (i == s.size()) return false; // trailing dot
-    }
-    // All-digit dotted names are IPv4 literals or nothing.
-    return !allNumeric;
-}
-
 } // namespace
 
-bool isHostAddress(const std::string& s) { return isIpv4(s) || isIpv6(s) || isHostName(s); }
+bool isHostAddress(const std::string& s) { return plat::isHostAddress(s); }
 
 std::optional<std::string> parseHostAddress(const std::string& body) {
     const std::string s = trimmed(body);
@@ -154,43 +84,7 @@ std::optional<std::string> parseHostAddress(const std::string& body) {
     return s;
 }
 
-bool isWebAddress(const std::string& s) {
-    if (s.size() > 2048) return false;
-    std::string rest;
-    if (s.rfind("http://", 0) == 0) rest = s.substr(7);
-    else if (s.rfind("https://", 0) == 0) rest = s.substr(8);
-    else return false;
-    for (unsigned char c : s)
-        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\\' || c == '<' || c == '>' || c == '`') return false;
-    // Authority: up to the first '/', '?' or '#'; no user info.
-    std::size_t end = rest.find_first_of("/?#");
-    std::string authority = rest.substr(0, end);
-    if (authority.empty() || authority.find('@') != std::string::npos) return false;
-    std::string host = authority;
-    if (!host.empty() && host.front() == '[') {
-        const std::size_t close = host.find(']');
-        if (close == std::string::npos) return false;
-        std::string port = host.substr(close + 1);
-        host = host.substr(0, close + 1);
-        if (!port.empty()) {
-            if (port[0] != ':' || port.size() < 2 || port.size() > 6) return false;
-            for (std::size_t i = 1; i < port.size(); ++i)
-                if (!std::isdigit(static_cast<unsigned char>(port[i]))) return false;
-        }
-        return isIpv6(host);
-    }
-    const std::size_t colon = host.find(':');
-    if (colon != std::string::npos) {
-        std::string port = host.substr(colon + 1);
-        host = host.substr(0, colon);
-        if (port.empty() || port.size() > 5) return false;
-        for (unsigned char c : port)
-            if (!std::isdigit(c)) return false;
-        const int p = std::stoi(port);
-        if (p < 1 || p > 65535) return false;
-    }
-    return isIpv4(host) || isHostName(host);
-}
+bool isWebAddress(const std::string& s) { return plat::isWebAddress(s); }
 
 std::optional<std::string> parseWebAddress(const std::string& body) {
     const std::string s = trimmed(body);

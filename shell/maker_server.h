@@ -38,10 +38,13 @@ struct AdKeys {
 std::optional<AdKeys> parseAndroidAdKeys(const std::string& body);
 // iOS: the whole (trimmed, non-empty) body.
 std::optional<AdKeys> parseIosAdKey(const std::string& body);
-// An absolute http or https address without blanks or control characters.
+// The trimmed body when it is an address that the web requests take
+// (plat::isWebAddress: absolute http or https, checked by curl's parser).
 std::optional<std::string> parseWebAddress(const std::string& body);
 bool isWebAddress(const std::string& s);
-// A host name, an IPv4 literal or an IPv6 literal (optionally bracketed).
+// The trimmed body when the socket takes it as a host (plat::isHostAddress:
+// a host name, or an IPv4 or IPv6 literal as inet_pton reads it, IPv6
+// optionally bracketed).
 std::optional<std::string> parseHostAddress(const std::string& body);
 bool isHostAddress(const std::string& s);
 

@@ -8,6 +8,7 @@ add_executable(platform_services_tests
   services_tcp_test.cpp
   services_misc_test.cpp
   services_platform_test.cpp
+  net_address_test.cpp
 )
-target_link_libraries(platform_services_tests PRIVATE kvr_platform PkgConfig::SDL2 ${KVR_MP3LAME_LIB} GTest::gtest_main)
+target_link_libraries(platform_services_tests PRIVATE kvr_platform PkgConfig::SDL2 CURL::libcurl ${KVR_MP3LAME_LIB} GTest::gtest_main)
 gtest_discover_tests(platform_services_tests DISCOVERY_TIMEOUT 60)

@@ -74,9 +74,14 @@ TEST(ServerReplies, AddressesAreTrimmedAndChecked) {
     EXPECT_EQ(parseHostAddress("192.168.1.20"), "192.168.1.20");
     EXPECT_EQ(parseHostAddress("::1"), "::1");
     EXPECT_EQ(parseHostAddress("fe80::1:2"), "fe80::1:2");
+    EXPECT_EQ(parseHostAddress("1:2:3:4:5:6:7::\n"), "1:2:3:4:5:6:7::");
+    EXPECT_EQ(parseHostAddress("[::1]"), "[::1]");
     for (const char* bad : {"", "256.1.1.1", "1.2.3", "a..b", "host name", "host:20807", "-bad.com",
-                            "http://chat.example.com", "x.com/path", "1.2.3.4.5", ":::", "a_b.com"})
+                            "http://chat.example.com", "x.com/path", "1.2.3.4.5", ":::", "a_b.com", "::f:",
+                            ":8::", "0x7f.1"})
         EXPECT_FALSE(parseHostAddress(bad)) << bad;
+    EXPECT_EQ(parseWebAddress("http://[1:2:3:4:5:6:7::]/"), "http://[1:2:3:4:5:6:7::]/");
+    EXPECT_FALSE(parseWebAddress("http://[::d:]"));
 }
 
 // Runs frames of a headless platform until cond holds.
