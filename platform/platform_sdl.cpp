@@ -101,4 +101,9 @@ std::unique_ptr<Platform> makeSdlPlatform(PlatformOptions options) {
     return std::make_unique<SdlPlatform>(std::move(options), std::move(renderer));
 }
 
+bool showStartProblem(const std::string& text) {
+    // Callable before SDL_Init; fails quietly without a display.
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kelvoran", text.c_str(), nullptr) == 0;
+}
+
 } // namespace plat

@@ -313,5 +313,8 @@ std::unique_ptr<Platform> makeHeadlessPlatform(PlatformOptions options = {});
 // A window with SDL audio (silent without a device); nullptr when no window
 // can be opened.
 std::unique_ptr<Platform> makeSdlPlatform(PlatformOptions options);
+// A problem that stops the start, in a system dialog for a player who sees no
+// terminal; false when no dialog could be shown.
+bool showStartProblem(const std::string& text);
 
 } // namespace plat

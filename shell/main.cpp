@@ -84,8 +84,9 @@ int main(int argc, char** argv) {
     // record, so it says so and leaves the folder alone.
     const plat::FolderLock folderLock(options.dataDir);
     if (folderLock.state() == plat::FolderLock::State::Busy) {
-        std::fprintf(stderr, "kelvoran: the game is already running with the data folder %s\n",
-                     folderLock.folder().c_str());
+        const std::string text = "The game is already running with the data folder " + folderLock.folder() + ".";
+        std::fprintf(stderr, "kelvoran: %s\n", text.c_str());
+        if (!options.headless) plat::showStartProblem(text);
         return 1;
     }
 

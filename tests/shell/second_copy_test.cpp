@@ -69,7 +69,7 @@ TEST(SecondCopy, ExitsWhileAnotherHoldsTheFolderAndRunsOnceItIsGone) {
         const std::string before = readText(record);
 
         EXPECT_EQ(runGame(folder, &err), 1);
-        EXPECT_NE(err.find("already running"), std::string::npos) << err;
+        EXPECT_NE(err.find("is already running with the data folder"), std::string::npos) << err;
         EXPECT_EQ(readText(record), before);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     }

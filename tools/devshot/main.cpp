@@ -123,6 +123,13 @@ int main(int argc, char** argv) {
         if (char* d = ::mkdtemp(tmpl.data())) tempDir = d;
         po.dataDir = tempDir;
     }
+    // Like the game, never beside a running copy on the same folder.
+    const plat::FolderLock folderLock(po.dataDir);
+    if (folderLock.state() == plat::FolderLock::State::Busy) {
+        std::fprintf(stderr, "kvr_devshot: the game is already running with the data folder %s\n",
+                     folderLock.folder().c_str());
+        return 1;
+    }
 
     int rc = 0;
     {
