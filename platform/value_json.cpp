@@ -1,6 +1,8 @@
 #include "platform/value_json.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 #include <nlohmann/json.hpp>
@@ -223,6 +225,13 @@ std::size_t replaceInvalidUtf8(std::string& text) {
     std::size_t replaced = 0, i = 0, prefix = 0;
     std::string out;
     while (i < text.size()) {
+        // Plain ASCII eight bytes at a time until the first mended byte.
+        if (!replaced) {
+            std::uint64_t word;
+            while (i + 8 <= text.size() && (std::memcpy(&word, text.data() + i, 8), !(word & 0x8080808080808080u)))
+                i += 8;
+            if (i == text.size()) break;
+        }
         const std::size_t n = sequenceAt(text, i, &prefix);
         if (n == 0 && replaced++ == 0) out.assign(text, 0, i);
         if (replaced && n)

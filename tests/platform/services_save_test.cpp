@@ -326,12 +326,11 @@ TEST_F(SaveRecordTest, HugeOrDeepRecordsAreRefusedQuicklyInLittleMemory) {
         ::getrusage(RUSAGE_SELF, &u);
         return u.ru_maxrss;
     };
-    std::string wide = "{\"k\": [";
-    for (int i = 0; i < 10'000'000; ++i) wide += "1,";
-    wide.back() = ']';
-    wide += '}';
+    std::string numbers = "1,";
+    while (numbers.size() < 20'000'000) numbers += numbers;
+    const std::string wide = "{\"k\": [" + numbers + "1]}";
     const std::vector<std::pair<const char*, std::string>> cases{
-        {"10 million numbers in one array", wide},
+        {"over 10 million numbers in one array", wide},
         {"10 million arrays deep", "{\"k\": " + std::string(10'000'000, '[') + std::string(10'000'000, ']') + "}"},
     };
     for (const auto& [what, text] : cases) {
