@@ -49,6 +49,8 @@ inline MapEntity monster(const std::string& kind, CellPos cell, int hp = 20, int
 
 class Fight : public ::testing::Test {
 protected:
+    explicit Fight(GameOptions options = {}) : game(std::move(options)) {}
+
     void SetUp() override {
         ASSERT_TRUE(game.startUp());
         info = game.info();
@@ -58,8 +60,17 @@ protected:
         seeded = info->random;
         if (auto* play = (*sparr)["totgamestage"]) play->visible = true;
         if (auto* menu = (*sparr)["menustage"]) menu->visible = false;
+        reset();
+    }
+    void TearDown() override {
+        if (info) info->random = seeded;
+    }
 
-        data->allinfo = BuildHero(HeroRoll{});
+    // A fresh party on stage 3, floor 2, and an empty floor; the lock clear.
+    void reset() {
+        info->random = seeded;
+        info->gp->GPdeal.moveboolean = false;
+        data->allinfo = BuildHero(Rndhero(*seeded, std::nullopt));
         auto& g = data->allinfo.globalinfo;
         g.curstage = S(3);
         g.curfloor = S(2);
@@ -71,9 +82,6 @@ protected:
         hero().herostats = plainHero();
         data->mapinfo = floorAt({2, 2});
         setWeapon(-1); // no weapon: a melee hero whom no weapon shields
-    }
-    void TearDown() override {
-        if (info) info->random = seeded;
     }
 
     static HeroStats plainHero() {

@@ -30,7 +30,7 @@ TEST_F(MobAttack, PhysicalDamageFollowsItsSteps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        reset();
         data->mapinfo = floorAt({2, 2}, {monster("mob001", {2, 1}, 20, c.mobatk, 0, 2)});
         mob(0).mobstats.mobsurehit = S(c.surehit ? 1 : 0);
         mob(0).mobstats.mobcritrate = S(c.critical ? 100 : 0);
@@ -48,7 +48,6 @@ TEST_F(MobAttack, PhysicalDamageFollowsItsSteps) {
         draws.insert(draws.end(), {kFail, kFail});
         scripted(draws, [&] { mobs().physicalatk(*sparr, *img, *info, 0, 0); });
         EXPECT_EQ(V(hero().herostats.curhp), 100 - c.lost);
-        TearDown();
     }
 }
 
@@ -67,7 +66,7 @@ TEST_F(MobAttack, BlockChanceFallsWithStageAndFloorAndIsCappedAt80) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        reset();
         stage(c.stage, c.floor);
         data->mapinfo = floorAt({2, 2}, {monster("mob001", {2, 1}, 20, 9, 0, 2)});
         mob(0).mobstats.mobpoison = S(5);
@@ -83,7 +82,6 @@ TEST_F(MobAttack, BlockChanceFallsWithStageAndFloorAndIsCappedAt80) {
         EXPECT_EQ(V(hero().herostats.curhp), c.blocked ? 100 : 91);
         EXPECT_EQ(V(mob(0).mobstats.mobhp), c.blocked ? 20 : 21);
         EXPECT_EQ(V(data->otherinfo.partystate.poisoned), c.blocked ? 0 : 5);
-        TearDown();
     }
 }
 
@@ -120,14 +118,13 @@ TEST_F(MobAttack, DrainHealsTheAttackerByATenthAndAtLeastOne) {
     } cases[] = {{45, 0, 4}, {5, 10, 1}, {9, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mobatk);
-        SetUp();
+        reset();
         data->mapinfo = floorAt({2, 2}, {monster("mob001", {2, 1}, 20, c.mobatk, 0, 2)});
         mob(0).mobstats.mobdrain = S(1);
         hero().herostats.defence = S(c.defence);
         place();
         scripted({kFail, kFail, kFail, kFail, kFail}, [&] { mobs().physicalatk(*sparr, *img, *info, 0, 0); });
         EXPECT_EQ(V(mob(0).mobstats.mobhp), 20 + c.heal);
-        TearDown();
     }
 }
 
