@@ -7,10 +7,7 @@
 #include "platform/engine.h"
 #include "platform/random.h"
 #include "platform/tween.h"
-#include "play/gp.h"
-#include "play/gp_win_fail.h"
 #include "screens/img_add.h"
-#include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/draw.h"
 #include "state/sys_build_data.h"
@@ -138,46 +135,6 @@ void fly(SpArr& sparr, Img&, Sysinfo& info, Flight f) {
 
 double flightSeconds(const Sysinfo& info, double pixels) {
     return std::max(0.2, 0.0012 * pixels) / (info.t > 0 ? info.t : 1);
-}
-
-PlayHooks screenHooks(SpArr& sparr, Img& img, Sysinfo& info) {
-    SpArr* sp = &sparr;
-    Img* im = &img;
-    Sysinfo* in = &info;
-    PlayHooks h;
-    h.setstate = [=] {
-        if (in->sysBuild) in->sysBuild->sysb.setstate(*sp, *im, *in);
-    };
-    h.clearstate = h.setstate;
-    h.setfast = [=] {
-        if (in->sysBuild) in->sysBuild->sysb.setfast(*sp, *im, *in);
-    };
-    h.effect = [=](int n, double add, const std::string& layer) {
-        if (in->sysEffect) in->sysEffect->effect(*im, *sp, *in, n, add, layer);
-    };
-    h.peffect = [=](const std::string& icon, double amount, const std::string& layer, int wait) {
-        if (in->sysEffect) in->sysEffect->peffect(*sp, *in, *im, {icon, amount}, layer, wait);
-    };
-    h.toast = [=](const std::string& text) {
-        if (in->sysEffect) in->sysEffect->toast(*sp, *in, *im, text);
-    };
-    h.testfail = [=] {
-        if (in->gpWinFail) in->gpWinFail->testfail(*sp, *im, *in);
-    };
-    h.presetfood = [=](int v) {
-        if (in->gp) in->gp->nowfood = v;
-    };
-    h.presethp = [=](int v) {
-        if (in->gp) in->gp->nowhp = v;
-    };
-    h.presetmp = [=](int v) {
-        if (in->gp) in->gp->nowmp = v;
-    };
-    h.bagshowing = [=] {
-        plat::Container* bag = (*sp)["Bagstage"];
-        return bag && bag->visible;
-    };
-    return h;
 }
 
 } // namespace kvr::fight

@@ -8,7 +8,6 @@
 
 #include "platform/display.h"
 #include "shell/registry.h"
-#include "state/consumables.h"
 #include "state/records.h"
 
 class SysBuildData;
@@ -68,8 +67,5 @@ void fly(SpArr& sparr, Img& img, Sysinfo& info, Flight f);
 
 // Seconds of a projectile's flight over `pixels`.
 double flightSeconds(const Sysinfo& info, double pixels);
-
-// The hooks of the food cost and the consumables, shown on this registry's screens.
-PlayHooks screenHooks(SpArr& sparr, Img& img, Sysinfo& info);
 
 } // namespace kvr::fight

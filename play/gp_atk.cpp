@@ -11,6 +11,7 @@
 #include "play/combat_fx.h"
 #include "play/gp.h"
 #include "play/gp_mob_move.h"
+#include "play/play_ui.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/consumables.h"
@@ -78,8 +79,8 @@ void GPAtk::atk(SpArr& sparr, Img& img, Sysinfo& info, int cell) {
         }
     if (index < 0) return;
 
-    if (info.gp) info.gp->GPdeal.moveboolean = true;
-    kvr::costfood(data, screenHooks(sparr, img, info), -1, card(lead));
+    kvr::play::setLock(info, true);
+    kvr::costfood(data, info.gp ? info.gp->hooks : kvr::PlayHooks{}, -1, card(lead));
     // A leader starved or poisoned to 0 by the cost does not strike; the monsters still answer.
     if (num(hero->herostats.curhp) <= 0) {
         startPhase(sparr, img, info);

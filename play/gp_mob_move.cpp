@@ -10,6 +10,7 @@
 #include "play/combat_fx.h"
 #include "play/gp.h"
 #include "play/gp_atk.h"
+#include "play/play_ui.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/sys_build_data.h"
@@ -46,7 +47,8 @@ void GPMobMove::mobmove(SpArr& sparr, Img& img, Sysinfo& info, int frames) {
 }
 
 void GPMobMove::deal(SpArr& sparr, Img& img, Sysinfo& info) {
-    if (info.gp) info.gp->GPdeal.moveboolean = false;
+    // The defeat panel keeps the lock it set (a wipe by the action's food cost).
+    if (!kvr::play::showing(sparr, "winfailstage")) kvr::play::setLock(info, false);
     waittime = 0;
     skillwaittime = 0;
     if (!info.sysBuildData) return;

@@ -14,6 +14,7 @@
 #include "play/gp.h"
 #include "play/gp_atk.h"
 #include "play/gp_mob_move.h"
+#include "play/gp_win_fail.h"
 #include "screens/sys_build.h"
 #include "state/hero_stats.h"
 #include "state/new_game.h"

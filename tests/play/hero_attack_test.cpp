@@ -159,6 +159,9 @@ TEST_F(HeroAttack, RefusalsCostNothing) {
 }
 
 TEST_F(HeroAttack, ALeaderStarvedToZeroByTheCostDoesNotStrike) {
+    // A living reserve hero: the party is not wiped.
+    data->allinfo.partyheroes[1] = data->allinfo.partyheroes[0];
+    data->playarr[1] = data->playarr[0];
     data->allinfo.globalinfo.foodnum = S(0);
     hero().herostats.curhp = S(1);
     hero().herostats.hpsteal = S(5);

@@ -185,5 +185,30 @@ TEST_F(MobAttack, DamageNumbersWaitTheirDelayAfterTheShotLands) {
     EXPECT_EQ(second - first, 10);
 }
 
+TEST_F(MobAttack, APartyWipeOpensTheDefeatPanelOnceAndTheOthersStillAct) {
+    hero().herostats.curhp = S(6);
+    data->mapinfo = floorAt({2, 2}, {monster("mob001", {2, 1}, 20, 9, 0, 0), monster("mob002", {5, 5}, 20, 9, 0, 2)});
+    mob(1).mobstats.mobdrain = S(1);
+    place();
+    scripted({kFail, kFail, kFail, kFail, kFail, kFail, kFail, kFail, kFail, kFail},
+             [&] { mobs().deal(*sparr, *img, *info); });
+    EXPECT_EQ(V(hero().herostats.curhp), 0);
+    EXPECT_EQ(V(mob(1).mobstats.mobhp), 21); // the second one still struck the dead leader
+    step(40);
+    EXPECT_TRUE(game.shown("winfailstage"));
+    EXPECT_TRUE(locked());
+}
+
+TEST_F(MobAttack, AWipeDuringTheWaitKeepsThePanelsLock) {
+    hero().herostats.curhp = S(0);
+    data->mapinfo = floorAt({2, 2}, {monster("mob001", {2, 1}, 20, 9)});
+    place();
+    info->gpWinFail->testfail(*sparr, *img, *info);
+    step(40);
+    ASSERT_TRUE(game.shown("winfailstage"));
+    scripted({kFail, kFail, kFail, kFail, kFail}, [&] { mobs().deal(*sparr, *img, *info); });
+    EXPECT_TRUE(locked());
+}
+
 } // namespace
 } // namespace kvr::test
