@@ -1,0 +1,247 @@
+// The HUD loop: rolling counters, the get-gold button, the HUD buttons and the
+// forwarding of touches; the state code's hooks through the real screens.
+#include <gtest/gtest.h>
+
+#include "play/gp.h"
+#include "screens/sys_build.h"
+#include "state/consumables.h"
+#include "state/sys_build_data.h"
+#include "state/sys_figure.h"
+#include "tests/support/play_session.h"
+
+namespace {
+
+using kvr::test::GameHarness;
+using kvr::test::at;
+using kvr::test::continueSaved;
+using kvr::test::newGameRecord;
+
+long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
+ScrambledNumber enc(long n) { return SysFigure::NumEncrypt(n); }
+SysBuildData& data(GameHarness& game) { return *game.info()->sysBuildData; }
+GP& gp(GameHarness& game) { return *game.info()->gp; }
+globalinfo& global(GameHarness& game) { return data(game).allinfo.globalinfo; }
+
+// The digits a number label shows.
+std::string label(GameHarness& game, const std::string& name) {
+    auto l = game.img()->get<NumberLabel>(name);
+    std::string out;
+    if (!l) return out;
+    for (const auto& g : l->glyphs) {
+        if (!g->visible) continue;
+        const std::string t = g->textureName();
+        if (t.size() > 4) out += t[4];
+    }
+    return out;
+}
+std::string str(long n) { return std::to_string(n); }
+
+struct Hud {
+    explicit Hud(kvr::BuildVariant build = kvr::BuildVariant::Android, int stage = 2) : game(options(build)) {
+        game.startUp();
+        game.save().set("firstfight", true);
+        GameRecord r = at(newGameRecord(), stage, 1);
+        r.globalinfo.goldnum = enc(500);
+        r.globalinfo.hornum = enc(200);
+        EXPECT_TRUE(continueSaved(game, r));
+    }
+    static kvr::test::GameOptions options(kvr::BuildVariant b) {
+        kvr::test::GameOptions o;
+        o.build = b;
+        return o;
+    }
+    GameHarness game;
+};
+
+TEST(HudCounters, BigChangesRollTheirLast30) {
+    Hud h;
+    GameHarness& game = h.game;
+    // A sale of 100 gold presets the counter 30 short; a 30-gold reward rolls in full.
+    global(game).goldnum = enc(600);
+    gp(game).nowgold = 570;
+    game.step();
+    EXPECT_EQ(label(game, "gold"), "571");
+    game.step(29);
+    EXPECT_EQ(label(game, "gold"), "600");
+    global(game).goldnum = enc(630);
+    game.step();
+    EXPECT_EQ(label(game, "gold"), "601");
+    // A cost of 40 hor starts 30 above the new value.
+    global(game).hornum = enc(160);
+    gp(game).nowhor = 190;
+    game.step();
+    EXPECT_EQ(label(game, "hor"), "189");
+    game.step(29);
+    EXPECT_EQ(gp(game).nowhor, 160);
+}
+
+TEST(HudCounters, FoodAndTheLeadsHpRollOneAFrameOnEveryShowingScreen) {
+    Hud h;
+    GameHarness& game = h.game;
+    const long food = num(global(game).foodnum);
+    HeroStats& lead = data(game).playarr[0]->herostats;
+    const long hp = num(lead.curhp);
+    (*game.sparr())["Bagstage"]->visible = true; // the bag on its hero page
+    global(game).foodnum = enc(food - 10);
+    lead.curhp = enc(hp - 5);
+    game.step();
+    EXPECT_EQ(label(game, "food"), str(food - 1));
+    EXPECT_EQ(label(game, "bagfood"), str(food - 1));
+    EXPECT_EQ(label(game, "showhpnum"), str(hp - 1));
+    game.step(4);
+    EXPECT_EQ(label(game, "showhpnum"), str(hp - 5));
+    EXPECT_EQ(label(game, "food"), str(food - 5));
+    game.step(5);
+    EXPECT_EQ(label(game, "food"), str(food - 10));
+    // A screen that does not show keeps its label.
+    const std::string shop = label(game, "shopgold");
+    (*game.sparr())["shopstage"]->visible = false;
+    global(game).goldnum = enc(510);
+    game.step(10);
+    EXPECT_EQ(label(game, "baggold"), "510");
+    EXPECT_EQ(label(game, "shopgold"), shop);
+}
+
+TEST(HudCounters, ConsumablesPresetThroughTheRealHooks) {
+    Hud h;
+    GameHarness& game = h.game;
+    global(game).foodnum = enc(10);
+    gp(game).nowfood = 10;
+    kvr::usething(data(game), gp(game).hooks, 0, 16); // 80 food
+    EXPECT_EQ(gp(game).nowfood, 90 - 30);
+    game.step();
+    EXPECT_EQ(label(game, "food"), "61");
+}
+
+TEST(PlayHooks, AStarvedLeaderFallingOpensTheDefeatPanel) {
+    Hud h;
+    GameHarness& game = h.game;
+    global(game).foodnum = enc(0);
+    data(game).playarr[0]->herostats.curhp = enc(2);
+    kvr::costfood(data(game), gp(game).hooks, -3, "", true);
+    game.step(40);
+    EXPECT_TRUE(data(game).otherinfo.partystate.starving);
+    EXPECT_TRUE(game.shown("state0"));
+    EXPECT_TRUE(game.shown("winfailstage"));
+    EXPECT_EQ(game.picture("winfailtitle"), "rtext031");
+    EXPECT_TRUE(kvr::test::locked(game));
+}
+
+TEST(GetGold, FollowsTheAdState) {
+    struct Case {
+        kvr::BuildVariant build;
+        int ready;
+        const char* face;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {kvr::BuildVariant::Android, 0, "button082", true},
+        {kvr::BuildVariant::Android, 1, "button028", false},
+        {kvr::BuildVariant::IOS, 1, "button028", true},
+        {kvr::BuildVariant::IOS, 0, "button082", true},
+    };
+    for (const Case& c : cases) {
+        Hud h(c.build);
+        GameHarness& game = h.game;
+        game.save().set("ready", c.ready);
+        game.step(2);
+        EXPECT_EQ(game.picture("getgoldbuttonup"), c.face) << c.ready;
+        EXPECT_EQ(game.img()->get<plat::Button>("getgold")->enabled(), c.enabled);
+        EXPECT_EQ(game.img()->get<plat::Button>("neigouyes")->enabled(), c.ready == 0);
+        if (c.ready != 0) continue;
+        // The ad is gone: the plain face comes back.
+        game.save().set("ready", 1);
+        game.step();
+        EXPECT_EQ(game.picture("getgoldbuttonup"), "button028");
+    }
+}
+
+TEST(GetGold, TheLoadedAdIsAnnouncedOnce) {
+    Hud h;
+    GameHarness& game = h.game;
+    auto count = [&] {
+        int n = 0;
+        for (const auto& c : (*game.sparr())["UIstage"]->children()) {
+            auto* box = dynamic_cast<plat::Container*>(c.get());
+            if (!box) continue;
+            for (const auto& p : box->children())
+                if (auto* pic = dynamic_cast<plat::Picture*>(p.get())) n += pic->textureName() == "image179";
+        }
+        return n;
+    };
+    game.save().set("ready", 0);
+    game.step(3);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST(HudButtons, WaitForTheLockAndStopWithTheLoop) {
+    Hud h(kvr::BuildVariant::Web);
+    GameHarness& game = h.game;
+    gp(game).GPdeal.moveboolean = true;
+    ASSERT_TRUE(game.tap("getgold"));
+    game.step(35);
+    EXPECT_FALSE(game.shown("webgoldstage"));
+    gp(game).GPdeal.moveboolean = false;
+    ASSERT_TRUE(game.tap("getgold"));
+    game.step(35);
+    EXPECT_TRUE(game.shown("webgoldstage"));
+    EXPECT_TRUE(kvr::test::locked(game));
+    ASSERT_TRUE(game.tap("webgoldclose"));
+    game.step(35);
+    EXPECT_FALSE(game.shown("webgoldstage"));
+    EXPECT_FALSE(kvr::test::locked(game));
+    // The settings' home button stops the loop: no counters, buttons or touches until GamePlay.
+    gp(game).GPBoolean = true;
+    game.step();
+    EXPECT_FALSE(gp(game).running());
+    EXPECT_FALSE(gp(game).GPBoolean);
+    ASSERT_TRUE(game.tap("getgold"));
+    game.step(35);
+    EXPECT_FALSE(game.shown("webgoldstage"));
+    const auto before = gp(game).lastForwarded();
+    game.touchAt(100, 300);
+    EXPECT_EQ(gp(game).lastForwarded()->at.x, before->at.x);
+    global(game).goldnum = enc(1);
+    game.step(3);
+    EXPECT_EQ(gp(game).nowgold, 500);
+}
+
+TEST(TouchForwarding, BeganAndMovedWaitForTheLockEndedAlwaysPasses) {
+    Hud h;
+    GameHarness& game = h.game;
+    auto last = [&] { return gp(game).lastForwarded(); };
+    const double t = game.info()->t;
+    game.scene().touch(plat::TouchPhase::Began, 100, 300);
+    ASSERT_TRUE(last());
+    EXPECT_EQ(last()->phase, plat::TouchPhase::Began);
+    EXPECT_NEAR(last()->start.x, 100 / t, 1e-6);
+    gp(game).GPdeal.moveboolean = true;
+    game.scene().touch(plat::TouchPhase::Moved, 120, 300);
+    EXPECT_EQ(last()->phase, plat::TouchPhase::Began);
+    game.scene().touch(plat::TouchPhase::Ended, 140, 300);
+    EXPECT_EQ(last()->phase, plat::TouchPhase::Ended);
+    EXPECT_NEAR(last()->at.x, 140 / t, 1e-6);
+    EXPECT_NEAR(last()->start.x, 100 / t, 1e-6);
+    // A new beginning under the lock is not taken as the start point.
+    game.scene().touch(plat::TouchPhase::Began, 200, 300);
+    game.scene().touch(plat::TouchPhase::Ended, 210, 300);
+    EXPECT_NEAR(last()->start.x, 100 / t, 1e-6);
+    gp(game).GPdeal.moveboolean = false;
+    game.scene().touch(plat::TouchPhase::Began, 50, 300);
+    game.scene().touch(plat::TouchPhase::Moved, 60, 300);
+    EXPECT_EQ(last()->phase, plat::TouchPhase::Moved);
+}
+
+TEST(TouchForwarding, LayersThatTakeEveryTouch) {
+    for (const char* layer : {"mobinfostage", "neigoustage", "getboxstage", "keystage", "aboutstage", "talkstage"}) {
+        Hud h;
+        GameHarness& game = h.game;
+        game.scene().touch(plat::TouchPhase::Began, 100, 300);
+        (*game.sparr())[layer]->visible = true;
+        game.scene().touch(plat::TouchPhase::Ended, 150, 300);
+        // Even the end of a touch that began before is dropped.
+        EXPECT_EQ(gp(game).lastForwarded()->phase, plat::TouchPhase::Began) << layer;
+    }
+}
+
+} // namespace
