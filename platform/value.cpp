@@ -1,6 +1,7 @@
 #include "platform/value.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace plat {
@@ -54,5 +55,19 @@ const Value& Value::operator[](std::size_t i) const {
     const Array& a = array();
     return i < a.size() ? a[i] : kMissing;
 }
+
+bool looseEquals(const Value& v, double n) {
+    if (v.isNumber()) return v.number() == n;
+    if (v.isText()) {
+        const std::string& s = v.text();
+        if (s.empty() || s.size() > 32) return false;
+        char* end = nullptr;
+        const double d = std::strtod(s.c_str(), &end);
+        return end && *end == '\0' && d == n;
+    }
+    return false;
+}
+
+bool isTrue(const Value& v) { return v.isBool() && v.boolean(); }
 
 } // namespace plat

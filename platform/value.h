@@ -51,4 +51,9 @@ private:
     std::variant<std::monostate, double, std::string, bool, Array> v_;
 };
 
+// Loose tests of stored values: a number or the text of a number.
+bool looseEquals(const Value& v, double n);
+// True only for the Boolean true.
+bool isTrue(const Value& v);
+
 } // namespace plat

@@ -7,6 +7,7 @@
 #include "play/gp_deal.h"
 #include "play/gp_ontouch.h"
 #include "shell/registry.h"
+#include "town/gp_neigou.h"
 #include "state/consumables.h"
 
 class GP {
@@ -31,6 +32,7 @@ public:
     // The web build's get-gold notice.
     void webgold(SpArr& sparr, Img& img, Sysinfo& info);
 
+    GPNeiGou GPneigou; // offers screen, reward box, gift code
     GPOntouch GPontouch;
     GPDeal GPdeal;
     // Asks the HUD loop to stop at its next frame.

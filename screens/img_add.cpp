@@ -68,6 +68,10 @@ void setPicture(const Sysinfo& info, plat::Picture* pic, const std::string& reso
     pic->setTexture(info.atlas ? info.atlas->texture(resource) : nullptr);
 }
 
+void setPicture(Img& img, const Sysinfo& info, const std::string& name, const std::string& resource) {
+    setPicture(info, img.get<plat::Picture>(name).get(), resource);
+}
+
 void imgAdd(SpArr& sparr, Img& img, const Sysinfo& info, const std::string& name,
             const std::string& resource, const std::string& sp, const Place& x, const Place& y,
             const std::string& resource2, const std::string& resource3, double scax,

@@ -40,5 +40,7 @@ plat::PicturePtr atlasPicture(const Sysinfo& info, const std::string& resource);
 
 // Replaces a picture's texture with another atlas picture (old one released first).
 void setPicture(const Sysinfo& info, plat::Picture* pic, const std::string& resource);
+// The same for the picture registered in `img` under `name` (nothing when none).
+void setPicture(Img& img, const Sysinfo& info, const std::string& name, const std::string& resource);
 
 } // namespace kvr

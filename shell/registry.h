@@ -20,6 +20,10 @@ class Random;
 class SaveRecord;
 } // namespace plat
 
+namespace kvr {
+class MakerServer;
+}
+
 // Layer name -> container. Every screen and dialog layer ends in "stage".
 struct SpArr {
     std::unordered_map<std::string, plat::ContainerPtr> layers;
@@ -128,6 +132,8 @@ struct Sysinfo {
     plat::Platform* platform = nullptr;
     plat::Root* root = nullptr;
     plat::Random* random = nullptr;
+    // The world's requests to the maker's web server.
+    kvr::MakerServer* server = nullptr;
     // The save record of this build, shared with the host (the game side's `so`).
     std::shared_ptr<plat::SaveRecord> so;
     // Plays a sound effect by path; the World wires it to SysLoadingstage::PlaySound

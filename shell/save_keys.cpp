@@ -88,18 +88,5 @@ void writeStartValues(plat::SaveRecord& so, BuildVariant build, const std::strin
     so.set(keys::battlestop, false);
 }
 
-bool looseEquals(const plat::Value& v, double n) {
-    if (v.isNumber()) return v.number() == n;
-    if (v.isText()) {
-        const std::string& s = v.text();
-        if (s.empty() || s.size() > 32) return false;
-        char* end = nullptr;
-        const double d = std::strtod(s.c_str(), &end);
-        return end && *end == '\0' && d == n;
-    }
-    return false;
-}
-
-bool isTrue(const plat::Value& v) { return v.isBool() && v.boolean(); }
 
 } // namespace kvr

@@ -78,10 +78,8 @@ std::string drawPlayerId(plat::Random& random);
 void writeStartValues(plat::SaveRecord& so, BuildVariant build, const std::string& systemLanguage,
                       plat::Random& random);
 
-// Loose tests of stored values: a number or the text of a number.
-bool looseEquals(const plat::Value& v, double n);
-// True only for the Boolean true.
-bool isTrue(const plat::Value& v);
+using plat::isTrue;
+using plat::looseEquals;
 
 // round() of the game's random idiom: halves round up.
 double roundHalfUp(double x);

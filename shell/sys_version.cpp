@@ -3,18 +3,10 @@
 #include "platform/atlas.h"
 #include "play/gp.h"
 #include "screens/dialog_motion.h"
+#include "screens/img_add.h"
 #include "shell/save_keys.h"
 
-namespace {
-
-void setPicture(Img& img, Sysinfo& info, const std::string& name, const std::string& picture) {
-    auto p = img.get<plat::Picture>(name);
-    if (!p || !info.atlas) return;
-    p->releaseTexture();
-    p->setTexture(info.atlas->texture(picture));
-}
-
-} // namespace
+using kvr::setPicture;
 
 SysVersion::SysVersion(kvr::MakerServer& server, plat::Browser& browser) : server_(server), browser_(browser) {}
 

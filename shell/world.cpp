@@ -82,6 +82,7 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     info_.zhcn = platform_.lifecycle().systemLanguage() == "zh-CN";
     info_.slot28 = 0;
     info_.sysVersion = sysVersion_.get();
+    info_.server = server_.get();
     sysBuild_ = std::make_unique<SysBuild>();
     info_.sysBuild = sysBuild_.get();
     loadingstage_ = std::make_unique<SysLoadingstage>(platform_, *loader_);
@@ -269,7 +270,7 @@ void World::Loadingfadecomplete() {
 void World::version() {
     plat::Container* play = sparr_["totgamestage"];
     if (play && play->visible) {
-        if (config_.seams.neigouwait) config_.seams.neigouwait(sparr_, info_, img_);
+        gp_->GPneigou.neigouwait(sparr_, info_, img_);
         if (++tipCounter_ > 600) {
             tipCounter_ = 0;
             replaceTip();

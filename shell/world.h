@@ -47,7 +47,6 @@ struct ChainSeams {
     std::function<void(SpArr&, Img&, Sysinfo&)> Build;        // replaces the screen builder
     std::function<void(Sysinfo&, Img&)> startmenuset;
     std::function<void(Img&, Sysinfo&, SpArr&)> StartMENU;
-    std::function<void(SpArr&, Sysinfo&, Img&)> neigouwait;   // the ad-reward poll
 };
 
 struct WorldConfig {

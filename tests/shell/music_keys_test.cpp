@@ -169,8 +169,6 @@ TEST(SharedKeys, RestartRequestResetIsStored) {
 
 TEST(Restart, NothingOfTheOldWorldRunsAfterwards) {
     GameOptions o = fixtureOptions();
-    int oldSeamCalls = 0;
-    o.seams.neigouwait = [&](SpArr&, Sysinfo&, Img&) { ++oldSeamCalls; };
     GameHarness g(o);
     ASSERT_TRUE(g.startUp());
     World* old = g.world();
@@ -182,10 +180,12 @@ TEST(Restart, NothingOfTheOldWorldRunsAfterwards) {
     old->loadingstage().Fade(old->sparr());
     old->root()->juggler().tween(old->sparr().get("stage"), 5.0)->to(plat::TweenProp::Alpha, 0);
     old->loadingstage().PlaySound(old->sparr(), "res/sound/atk3.mp3");
+    // The old world's play-screen loop takes a finished ad (OOo 2 -> 1).
     old->sparr()["totgamestage"]->visible = true;
+    g.save().set("OOo", 2);
     g.step();
-    const int callsBefore = oldSeamCalls;
-    EXPECT_GT(callsBefore, 0);
+    EXPECT_TRUE(looseEquals(g.save().get("OOo"), 1));
+    g.save().set("OOo", 2);
     old->loader().loadSound("res/sound/atk3.mp3", [](plat::SoundId) { ADD_FAILURE() << "old load delivered"; });
     g.save().set("chn", "chn");
     g.save().set("rel", 0);
@@ -201,7 +201,7 @@ TEST(Restart, NothingOfTheOldWorldRunsAfterwards) {
     // The new world's play screen is hidden until it is built and shown: the old loop is gone.
     ASSERT_TRUE(g.startUp());
     g.step(100);
-    EXPECT_EQ(oldSeamCalls, callsBefore);
+    EXPECT_TRUE(looseEquals(g.save().get("OOo"), 2)); // nobody took it: the new play screen is hidden
     EXPECT_TRUE(g.info()->atlas->has("marker_chn"));
     EXPECT_EQ(g.host().worldStarts(), 2);
     oldRoot.reset();

@@ -21,7 +21,6 @@ struct SeamLog {
         ChainSeams s;
         s.startmenuset = [this](Sysinfo&, Img&) { calls.push_back("startmenuset"); };
         s.StartMENU = [this](Img&, Sysinfo&, SpArr&) { calls.push_back("StartMENU"); };
-        s.neigouwait = [this](SpArr&, Sysinfo&, Img&) { calls.push_back("neigouwait"); };
         return s;
     }
     int count(const std::string& c) const { return static_cast<int>(std::count(calls.begin(), calls.end(), c)); }
