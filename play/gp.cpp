@@ -190,13 +190,13 @@ void GP::pressGetgold(SpArr& sparr, Img& img, Sysinfo& info) {
     if (build == 2) {
         webgold(sparr, img, info);
     } else if (build == 1) {
-        kvr::play::showneigou(sparr, img, info);
+        GPneigou.showneigou(sparr, info, img);
     } else {
         if (info.so) {
             info.so->set("mgshow", 0);
             info.so->flush();
         }
-        kvr::play::showbox(sparr, img, info, 0);
+        GPneigou.showbox.showbox(sparr, info, img, 0);
     }
 }
 

@@ -9,7 +9,5 @@ void showZhunpc(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
 void ShowMobInfo(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
 void ShowGPBag(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
 void showsetting(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
-void showneigou(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
-void showbox(SpArr&, Img&, Sysinfo& info, int) { setLock(info, false); }
 
 } // namespace kvr::play

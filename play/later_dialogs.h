@@ -15,9 +15,5 @@ void ShowMobInfo(SpArr& sparr, Img& img, Sysinfo& info);
 void ShowGPBag(SpArr& sparr, Img& img, Sysinfo& info);
 // The settings dialog in its in-game form (HUD button "setting").
 void showsetting(SpArr& sparr, Img& img, Sysinfo& info);
-// The offers screen (HUD button "getgold", iOS build).
-void showneigou(SpArr& sparr, Img& img, Sysinfo& info);
-// The reward box; type 0 the ad reward (HUD button "getgold", Android build).
-void showbox(SpArr& sparr, Img& img, Sysinfo& info, int type);
 
 } // namespace kvr::play
