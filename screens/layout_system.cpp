@@ -31,6 +31,8 @@ Table panelTitle(const std::string& L, const std::string& plate, const std::stri
 Table settings(const Sysinfo& info) {
     const std::string L = "settingstage";
     const std::string G = "languagestage";
+    // Three columns of 84-unit buttons on the 320-unit panel, 18 units apart.
+    const Coord left = 36, right = "right36";
     Table t = {backdrop(L), panel(L)};
     append(t, fixedTitle(L, "bg3", "bg4", "rtext000"));
     append(t, {
@@ -38,16 +40,16 @@ Table settings(const Sysinfo& info) {
             "center-65"),
         btn("effect", L, saved(info, "othersoundoff") ? "button009" : "button010", "button100", "button069",
             "center", "center-5"),
-        btn("about", L, "button074", "button100", "button075", "right95", "center-65"),
-        btn("book", L, "button068", "button100", "button073", "right95", "center-5"),
-        btn("settingkey", L, "button066", "button100", "button065", 95, "center55"),
-        btn("home", L, "button011", "button100", "button072", "right95", "center55"),
+        btn("about", L, "button074", "button100", "button075", right, "center-65"),
+        btn("book", L, "button068", "button100", "button073", right, "center-5"),
+        btn("settingkey", L, "button066", "button100", "button065", left, "center55"),
+        btn("home", L, "button011", "button100", "button072", right, "center55"),
         btn("settingclose", L, "button012", "button100", "button013", "center", "center115"),
         layer(G, L),
         pic("languagebg", G, "button100", "center", "center55"),
         onPlate("language", G, "button024", "languagebg"),
-        btn("languageleft", G, "button033", "button102", "", 95, "center55"),
-        btn("languageright", G, "button032", "button102", "", "right95", "center55"),
+        btn("languageleft", G, "button033", "button102", "", before("languagebg", 6), "center55"),
+        btn("languageright", G, "button032", "button102", "", past("languagebg", 6), "center55"),
     });
     return t;
 }

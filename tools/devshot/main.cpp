@@ -1,7 +1,7 @@
 // Developer program: runs the real game headless for a number of frames,
 // taps named controls on the way, then writes a screenshot and the save record.
 //
-//   kvr_devshot --frames 300 [--tap name@frame ...] [--show name[@frame] ...]
+//   kvr_devshot --frames 300 [--tap name@frame ...] [--show name[@frame] ...] [--hide name ...]
 //               [--shot out.png] [--save out.json]
 //               [--width W --height H] [--lang CODE] [--build 0|1|2] [--seed N]
 //               [--data-dir DIR] [--res-dir DIR] [--server URL]
@@ -25,7 +25,7 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: kvr_devshot --frames N [--tap name@frame ...] [--show name[@frame] ...]\n"
+                 "usage: kvr_devshot --frames N [--tap name@frame ...] [--show name[@frame] ...] [--hide name ...]\n"
                  "                   [--shot out.png] [--save out.json]\n"
                  "                   [--width W --height H] [--lang CODE] [--build 0|1|2] [--seed N]\n"
                  "                   [--data-dir DIR] [--res-dir DIR] [--server URL]\n");
@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     std::string shot, savePath, server;
     std::multimap<long, std::string> taps;
     std::multimap<long, std::string> shows;  // frame -1: just before the screenshot
+    std::vector<std::string> hides;          // just before the screenshot, after the shows
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             taps.emplace(n, v.substr(0, at));
+        } else if (a == "--hide") {
+            hides.push_back(v);
         } else if (a == "--show") {
             const auto at = v.rfind('@');
             if (at == std::string::npos) {
@@ -176,8 +179,16 @@ int main(int argc, char** argv) {
             for (auto& [x, y] : pendingEnds) engine.touch(plat::TouchPhase::Ended, x, y);
             engine.step();
         }
-        if (shows.count(-1)) {
+        if (shows.count(-1) || !hides.empty()) {
             showAt(-1);
+            for (auto& h : hides) {
+                if (plat::DisplayObject* o = findNamed(host.world(), h)) {
+                    o->visible = false;
+                } else {
+                    std::fprintf(stderr, "kvr_devshot: no layer or control named \"%s\" to hide\n", h.c_str());
+                    rc = 1;
+                }
+            }
             engine.step();
         }
         if (!shot.empty() && !engine.screenshot(shot)) {
