@@ -247,6 +247,42 @@ TEST_F(Drawing, CaptionsLeaveTheirNumbersPlaceFree) {
     EXPECT_GE(checked, 4);
 }
 
+// The gift-code digits share their pictures with item icons: each shows its digit as
+// that many separate pips on a die in the lower-left corner, never as a numeral.
+TEST_F(Drawing, GiftCodeDigitsAreDieFacesWithThatManyPips) {
+    ASSERT_TRUE(ok_);
+    for (int n = 1; n <= 9; ++n) {
+        ag::Entry e{"item00" + std::to_string(n), 46, 46, "icon-item", "", "", "", "bread badge=" + std::to_string(n), ""};
+        ag::Canvas c = ag::drawEntry(e, ag::Lang::EN, *fonts_);
+        const int s = 16;  // the die's corner square
+        auto pip = [&](int x, int y) {
+            ag::Rgba p = c.get(x, c.h - s + y);
+            return x >= 0 && y >= 0 && x < s && y < s && p.a == 255 && p.r + p.g + p.b < 150;
+        };
+        // Dark pixels inside the die's light face, counted as 4-connected blobs.
+        std::vector<int> seen(s * s, 0);
+        int blobs = 0;
+        for (int y = 2; y < s - 2; ++y)
+            for (int x = 2; x < s - 2; ++x) {
+                if (!pip(x, y) || seen[y * s + x]) continue;
+                ++blobs;
+                std::vector<std::pair<int, int>> todo = {{x, y}};
+                seen[y * s + x] = 1;
+                while (!todo.empty()) {
+                    auto [px, py] = todo.back();
+                    todo.pop_back();
+                    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                        int qx = px + dx, qy = py + dy;
+                        if (qx < 2 || qy < 2 || qx >= s - 2 || qy >= s - 2 || seen[qy * s + qx] || !pip(qx, qy)) continue;
+                        seen[qy * s + qx] = 1;
+                        todo.push_back({qx, qy});
+                    }
+                }
+            }
+        EXPECT_EQ(blobs, n) << e.name;
+    }
+}
+
 // A label steps its glyphs two units less than their width: the next glyph's outline
 // must not paint over the previous glyph's strokes.
 TEST_F(Drawing, OverlappingGlyphsKeepEveryStroke) {

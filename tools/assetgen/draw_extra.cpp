@@ -399,18 +399,24 @@ bool drawExtra(Ctx& ctx, Canvas& c) {
     return true;
 }
 
-void drawBadge(Ctx& ctx, Canvas& c, int n) {
-    int s = std::max(9, std::min(c.w, c.h) * 2 / 5);
-    float cx = 1 + s / 2.0f, cy = c.h - 1 - s / 2.0f;
-    c.fillCircle(cx, cy, s / 2.0f, hex(0x140c18));
-    c.fillCircle(cx, cy, s / 2.0f - 1, hex(0x3a2a4a));
-    TextStyle st;
-    st.maxPx = s - 2;
-    st.minPx = 5;
-    st.pad = 0;
-    st.outlineR = 0;
-    st.shadow = false;
-    ctx.fonts.draw(c, int(cx - s / 2.0f), int(cy - s / 2.0f), s, s, std::to_string(n), Lang::EN, st);
+// The gift-code digit as the face of a small die in the bottom-left corner: it reads at once
+// as a code symbol and never as a stack count (those are numerals, top right).
+void drawBadge(Ctx&, Canvas& c, int n) {
+    n = std::clamp(n, 1, 9);
+    const int s = std::max(13, std::min(c.w, c.h) / 3 + 1);
+    const int x0 = 0, y0 = c.h - s;
+    c.fillRound(x0, y0, s, s, 3, hex(0x20141c));
+    c.fillRound(x0 + 1, y0 + 1, s - 2, s - 2, 2, hex(0xf4ecd8));
+    c.fillRect(x0 + 2, y0 + s - 3, s - 4, 1, hex(0xc8b898));
+    // Pips on a 3 x 3 grid, in the usual die patterns (7 to 9 fill the grid).
+    static const char* const faces[] = {"....x....", "x.......x", "x...x...x", "x.x...x.x", "x.x.x.x.x",
+                                        "x.xx.xx.x", "x.xxxxx.x", "xxxx.xxxx", "xxxxxxxxx"};
+    const float step = (s - 2) / 3.0f, r = std::max(1.2f, step * 0.36f);
+    for (int k = 0; k < 9; ++k) {
+        if (faces[n - 1][k] != 'x') continue;
+        const float cx = x0 + 1 + step * (k % 3 + 0.5f), cy = y0 + 1 + step * (k / 3 + 0.5f) - 0.5f;
+        c.fillCircle(cx, cy, r, hex(0x2a1830));
+    }
 }
 
 } // namespace ag
