@@ -92,6 +92,15 @@ bool hostAllowed(const std::string& h) {
     return h.front() != '-' && h.front() != '.';
 }
 
+// "localhost" and its subdomains are the loopback host itself, whatever the
+// resolver says (a machine without /etc/hosts may not know the name at all).
+bool isLocalhost(const std::string& h) {
+    std::string l;
+    for (unsigned char c : h) l += char(std::tolower(c));
+    if (!l.empty() && l.back() == '.') l.pop_back();
+    return l == "localhost" || (l.size() > 10 && l.compare(l.size() - 10, 10, ".localhost") == 0);
+}
+
 struct Address {
     sockaddr_storage addr;
     socklen_t len;
@@ -127,6 +136,7 @@ public:
             later(Pending::Security, "host address refused");
             return;
         }
+        if (isLocalhost(host)) host = "127.0.0.1";
         if (!std::isfinite(timeoutSeconds) || timeoutSeconds <= 0) timeoutSeconds = 10;
         timeoutSeconds = std::min(timeoutSeconds, 3600.0);
         deadline_ = Clock::now() + std::chrono::microseconds(static_cast<long long>(timeoutSeconds * 1e6));

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(TcpTest, ConnectsWritesAndReadsTheEcho) {
     testsrv::Server server(echo);
-    for (const std::string host : {"127.0.0.1", " 127.0.0.1\n", "localhost"}) {
+    for (const std::string host : {"127.0.0.1", " 127.0.0.1\n", "localhost", "LocalHost."}) {
         SCOPED_TRACE(host);
         auto sock = net->createSocket();
         Events ev;
