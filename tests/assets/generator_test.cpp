@@ -283,6 +283,55 @@ TEST_F(Drawing, GiftCodeDigitsAreDieFacesWithThatManyPips) {
     }
 }
 
+// Monster kinds share a cell size and a frame: no two may share both their outline
+// (the share of covered pixels that differ) and their colours (overlap of coarse
+// colour histograms), so that a player tells them apart on the floor.
+TEST_F(Drawing, EveryMonsterKindHasItsOwnOutlineAndColours) {
+    ASSERT_TRUE(ok_);
+    std::vector<ag::Entry> rows;
+    std::vector<std::string> warnings;
+    ag::readManifest(std::string(KVR_TEST_MANIFEST_DIR) + "/pictures-mob.tsv", rows, warnings);
+    struct Look {
+        std::string name;
+        std::vector<bool> mask;
+        double hist[4][4][4] = {};  // share of the opaque pixels per colour bucket
+    };
+    std::vector<Look> looks;
+    for (const ag::Entry& e : rows) {
+        if (e.kind != "monster") continue;
+        ag::Canvas c = ag::drawEntry(e, ag::Lang::EN, *fonts_);
+        Look l;
+        l.name = e.name;
+        int n = 0;
+        for (auto& p : c.px) {
+            l.mask.push_back(p.a >= 128);
+            if (p.a < 128) continue;
+            l.hist[p.r / 64][p.g / 64][p.b / 64] += 1;
+            ++n;
+        }
+        for (auto& a : l.hist)
+            for (auto& b : a)
+                for (double& v : b) v /= std::max(n, 1);
+        looks.push_back(std::move(l));
+    }
+    ASSERT_GE(looks.size(), 30u);
+    for (size_t i = 0; i < looks.size(); ++i)
+        for (size_t j = i + 1; j < looks.size(); ++j) {
+            const Look &a = looks[i], &b = looks[j];
+            int both = 0, either = 0;
+            for (size_t k = 0; k < a.mask.size(); ++k) both += a.mask[k] && b.mask[k], either += a.mask[k] || b.mask[k];
+            const double outline = 1.0 - double(both) / std::max(either, 1);  // 0: the same outline
+            double common = 0;                                                // 1: the same colours
+            for (int r = 0; r < 4; ++r)
+                for (int g = 0; g < 4; ++g)
+                    for (int bl = 0; bl < 4; ++bl) common += std::min(a.hist[r][g][bl], b.hist[r][g][bl]);
+            // Alike in both at once is what a player cannot tell apart (the old green bipeds
+            // and red demons scored below 0.15 and above 0.5).
+            EXPECT_FALSE(outline < 0.2 && common > 0.45)
+                << a.name << " / " << b.name << ": outline differs by " << outline << ", colours shared " << common;
+        }
+}
+
 // A label steps its glyphs two units less than their width: the next glyph's outline
 // must not paint over the previous glyph's strokes.
 TEST_F(Drawing, OverlappingGlyphsKeepEveryStroke) {

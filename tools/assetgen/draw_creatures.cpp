@@ -20,7 +20,10 @@ struct Kind {
     uint32_t eyeCol;
     int extra;     // bit flags below
 };
-enum : int { Horns = 1, Ears = 2, Tail = 4, Teeth = 8, Wings = 16, Bony = 32, Hood = 64, Helm = 128, Spikes = 256, Shell = 512, Crown = 1024, Tusks = 2048, Big = 4096 };
+enum : int { Horns = 1, Ears = 2, Tail = 4, Teeth = 8, Wings = 16, Bony = 32, Hood = 64, Helm = 128, Spikes = 256, Shell = 512, Crown = 1024, Tusks = 2048, Big = 4096, Small = 8192, Hat = 16384 };
+
+// What a biped holds; kinds of one body shape are told apart by it at cell size.
+enum class Weapon { ByHash, None, Sword, Club, Axe, Bow, Sling, Fork, Hammer, Rock };
 
 const Kind kKinds[] = {
     {"slime", Body::Blob, 0x58c848, 2, 0x101018, 0},
@@ -131,7 +134,77 @@ void wings(Canvas& c, const Frame& f, float cx, float cy, float span, Rgba col) 
 }
 
 // Returns the creature on its own layer, drawn in a 32-unit grid.
-void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed, bool elite, bool boss) {
+Weapon weaponOf(const Kind& k, const Motif& m) {
+    static const std::pair<const char*, Weapon> words[] = {
+        {"none", Weapon::None}, {"sword", Weapon::Sword}, {"club", Weapon::Club}, {"axe", Weapon::Axe},     {"bow", Weapon::Bow},
+        {"sling", Weapon::Sling}, {"fork", Weapon::Fork}, {"hammer", Weapon::Hammer}, {"rock", Weapon::Rock}};
+    const std::string w = m.get("weapon");
+    for (auto& [n, v] : words)
+        if (w == n) return v;
+    static const std::pair<const char*, Weapon> byKind[] = {
+        {"zombie", Weapon::None}, {"troll", Weapon::Rock}, {"orc", Weapon::Axe},     {"imp", Weapon::Fork},
+        {"demon", Weapon::Hammer}, {"golem", Weapon::None}, {"knight", Weapon::Sword}, {"darklord", Weapon::Sword}};
+    for (auto& [n, v] : byKind)
+        if (std::string(k.name) == n) return v;
+    return Weapon::ByHash;
+}
+
+// Own clothing of a biped kind, kept whatever colour word tints its skin.
+Rgba outfitOf(const Kind& k, Rgba skin) {
+    static const std::pair<const char*, uint32_t> own[] = {
+        {"zombie", 0x46507a}, {"orc", 0x7a4a28}, {"troll", 0x6a5030}, {"goblin", 0x8a6a3a}, {"demon", 0x2c2228}};
+    for (auto& [n, v] : own)
+        if (std::string(k.name) == n) return hex(v);
+    return darker(skin, 0.25f);
+}
+
+void heldWeapon(Canvas& c, const Frame& f, Weapon w, float hx, float hy, Rgba tip) {
+    switch (w) {
+    case Weapon::Sword:
+        partLine(c, f.x(hx), f.y(hy), f.x(hx + 1), f.y(hy - 14), f.d(1.8f), hex(0xc8d0dc), 1);
+        c.line(f.x(hx - 2), f.y(hy - 1), f.x(hx + 2), f.y(hy - 1), std::max(1.0f, f.d(1.2f)), hex(0xc89838));
+        break;
+    case Weapon::Club: partLine(c, f.x(hx), f.y(hy + 2), f.x(hx + 2), f.y(hy - 10), f.d(2.8f), hex(0x8a5a30), 1); break;
+    case Weapon::Axe:
+        partLine(c, f.x(hx), f.y(hy + 3), f.x(hx + 1), f.y(hy - 13), f.d(1.6f), hex(0x6a4020), 1);
+        partPoly(c, {f.p(hx + 1, hy - 13), f.p(hx + 6.5f, hy - 15), f.p(hx + 6.5f, hy - 7), f.p(hx + 1, hy - 9)}, hex(0xb8c0cc), 1);
+        break;
+    case Weapon::Bow: {
+        // A tall curved bow held out in front, with its string.
+        const float bx = hx + 1;
+        for (int t = 0; t < 8; ++t) {
+            const float a0 = -1.2f + t * 0.3f, a1 = a0 + 0.3f;
+            partLine(c, f.x(bx + std::cos(a0) * 4 - 3), f.y(hy - 6 + std::sin(a0) * 11), f.x(bx + std::cos(a1) * 4 - 3),
+                     f.y(hy - 6 + std::sin(a1) * 11), f.d(1.6f), hex(0x9a6a30), 1);
+        }
+        c.line(f.x(bx - 3 + std::cos(-1.2f) * 4), f.y(hy - 6 + std::sin(-1.2f) * 11), f.x(bx - 3 + std::cos(1.2f) * 4),
+               f.y(hy - 6 + std::sin(1.2f) * 11), 1, hex(0xf0e8d0));
+        break;
+    }
+    case Weapon::Sling:
+        // A cord whirled above the head with a stone at its end.
+        c.line(f.x(hx), f.y(hy), f.x(hx - 2), f.y(2), std::max(1.0f, f.d(0.8f)), hex(0xd8c8a0));
+        c.line(f.x(hx - 2), f.y(2), f.x(hx - 8), f.y(1), std::max(1.0f, f.d(0.8f)), hex(0xd8c8a0));
+        partEllipse(c, f.x(hx - 9.5f), f.y(1.8f), f.d(2.2f), f.d(2), hex(0x9c9890), 1);
+        break;
+    case Weapon::Fork:
+        partLine(c, f.x(hx), f.y(hy + 5), f.x(hx), f.y(hy - 16), f.d(1.4f), hex(0x3a2a2a), 1);
+        for (float dx : {-2.5f, 0.0f, 2.5f}) partLine(c, f.x(hx + dx), f.y(hy - 16), f.x(hx + dx), f.y(hy - 20), f.d(1.2f), hex(0xe0d0b0), 1);
+        c.line(f.x(hx - 2.5f), f.y(hy - 16), f.x(hx + 2.5f), f.y(hy - 16), std::max(1.0f, f.d(1.2f)), hex(0xe0d0b0));
+        break;
+    case Weapon::Hammer:
+        partLine(c, f.x(hx), f.y(hy + 3), f.x(hx + 1), f.y(hy - 12), f.d(1.8f), hex(0x5a3a20), 1);
+        partRound(c, int(f.x(hx - 4)), int(f.y(hy - 17)), int(f.d(10)), int(f.d(6)), 1, hex(0x5a5a64), 1);
+        c.fillRect(int(f.x(hx - 3)), int(f.y(hy - 13)), int(f.d(8)), std::max(1, int(f.d(1))), withAlpha(tip, 220));
+        break;
+    case Weapon::Rock: partEllipse(c, f.x(hx), f.y(hy - 5), f.d(5.5f), f.d(4.5f), hex(0x8a8478), 1); break;
+    case Weapon::None:
+    case Weapon::ByHash: break;
+    }
+}
+
+void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed, bool elite, bool boss, Weapon weapon,
+              const Rgba* outfit) {
     Dice d(seed);
     Rgba iris = hex(k.eyeCol);
     Rgba dark = darker(col, 0.35f), light = lighter(col, 0.3f);
@@ -152,6 +225,9 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
             eyes(c, f, 1, 16, 14, 0, 2.5f, iris, true, true);
         } else {
             if (frog) {
+                if (k.extra & Crown)
+                    for (auto [dx, fc] : {std::pair{-4.0f, 0xe04040u}, {0.0f, 0xf0c040u}, {4.0f, 0x40c0e0u}})
+                        partEllipse(c, f.x(16 + dx), f.y(6 - (dx == 0 ? 2 : 0)), f.d(1.8f), f.d(4.5f), hex(fc), 1);
                 partEllipse(c, f.x(10), f.y(12), f.d(4), f.d(4), col, 1), partEllipse(c, f.x(22), f.y(12), f.d(4), f.d(4), col, 1);
                 eyes(c, f, 2, 16, 12, 6, 2.4f, iris, angry, false);
                 c.line(f.x(10), f.y(21), f.x(22), f.y(21), std::max(1.0f, f.d(1)), dark);
@@ -165,18 +241,26 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
     }
     case Body::Ghost: {
         Canvas m(c.w, c.h);
-        m.fillEllipse(f.x(16), f.y(13), f.d(10), f.d(10), hex(0xffffff));
-        m.fillRect(int(f.x(6)), int(f.y(13)), int(f.d(20)), int(f.d(11)), hex(0xffffff));
-        for (int kx = 0; kx < 4; ++kx) m.fillCircle(f.x(8.5f + kx * 5), f.y(24), f.d(2.6f), hex(0xffffff));
+        if (std::string(k.name) == "wisp") {
+            // A flame: round below, three tongues licking upward.
+            m.fillEllipse(f.x(16), f.y(20), f.d(9), f.d(8), hex(0xffffff));
+            m.fillPoly({f.p(7.5f, 19), f.p(10, 4), f.p(13, 12), f.p(16, 1), f.p(19, 12), f.p(22, 5), f.p(24.5f, 19)}, hex(0xffffff));
+        } else {
+            m.fillEllipse(f.x(16), f.y(13), f.d(10), f.d(10), hex(0xffffff));
+            m.fillRect(int(f.x(6)), int(f.y(13)), int(f.d(20)), int(f.d(11)), hex(0xffffff));
+            for (int kx = 0; kx < 4; ++kx) m.fillCircle(f.x(8.5f + kx * 5), f.y(24), f.d(2.6f), hex(0xffffff));
+        }
         m.multiplyAlpha(1.0f);
         Canvas g(c.w, c.h);
         g.paintShape(m, rampOf(col), std::max(1, int(f.d(2))));
         g.multiplyAlpha(0.88f);
         c.blit(g, 0, 0);
-        c.fillEllipse(f.x(12), f.y(13), f.d(2.5f), f.d(3.5f), hex(0x140c20));
-        c.fillEllipse(f.x(20), f.y(13), f.d(2.5f), f.d(3.5f), hex(0x140c20));
-        c.fillCircle(f.x(12), f.y(13), f.d(1), iris), c.fillCircle(f.x(20), f.y(13), f.d(1), iris);
-        c.fillEllipse(f.x(16), f.y(19.5f), f.d(2), f.d(2.5f), hex(0x140c20));
+        const float ey = std::string(k.name) == "wisp" ? 18 : 13;
+        if (std::string(k.name) == "wisp") c.fillEllipse(f.x(16), f.y(21), f.d(5), f.d(4), withAlpha(hex(0xfff0a0), 200));
+        c.fillEllipse(f.x(12), f.y(ey), f.d(2.5f), f.d(3.5f), hex(0x140c20));
+        c.fillEllipse(f.x(20), f.y(ey), f.d(2.5f), f.d(3.5f), hex(0x140c20));
+        c.fillCircle(f.x(12), f.y(ey), f.d(1), iris), c.fillCircle(f.x(20), f.y(ey), f.d(1), iris);
+        c.fillEllipse(f.x(16), f.y(ey + 6.5f), f.d(2), f.d(2.5f), hex(0x140c20));
         break;
     }
     case Body::Flyer: {
@@ -229,6 +313,13 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
     case Body::Spider: {
         bool shell = k.extra & Shell;
         int legs = std::string(k.name) == "spider" ? 4 : 3;
+        if (std::string(k.name) == "beetle") {
+            // Short stubby legs under a big shell: nothing like a spider's.
+            for (int s : {-1, 1})
+                for (int l = 0; l < 3; ++l)
+                    partLine(c, f.x(16 + s * 7), f.y(15 + l * 4.5f), f.x(16 + s * 11.5f), f.y(17 + l * 5), f.d(2), dark, 1);
+            legs = 0;
+        }
         for (int s : {-1, 1})
             for (int l = 0; l < legs; ++l) {
                 float ly = 15 + l * 3.5f;
@@ -246,10 +337,17 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
             for (int t = 0; t < 5; ++t) partEllipse(c, f.x(16 + t * 2.2f), f.y(26 - t * 4), f.d(2.5f), f.d(2.5f), col, 1);
             partPoly(c, {f.p(25, 7), f.p(28, 3), f.p(27, 9)}, hex(0xf0e8d0), 1);
         }
-        partEllipse(c, f.x(16), f.y(19), f.d(shell ? 9 : 8), f.d(shell ? 8 : 7.5f), col);
-        if (shell) c.line(f.x(16), f.y(12), f.x(16), f.y(26), std::max(1.0f, f.d(1)), darker(col, 0.5f));
+        const bool beetle = std::string(k.name) == "beetle";
+        const float big = (k.extra & Big) ? 1.2f : 1.0f;
+        partEllipse(c, f.x(16), f.y(19), f.d((shell ? (beetle ? 10 : 9) : 8) * big), f.d((shell ? (beetle ? 10 : 8) : 7.5f) * big), col);
+        if (shell) c.line(f.x(16), f.y(12), f.x(16), f.y(beetle ? 29 : 26), std::max(1.0f, f.d(1)), darker(col, 0.5f));
+        if (beetle) c.fillEllipse(f.x(12), f.y(15), f.d(2.5f), f.d(4), withAlpha(lighter(col, 0.5f), 170));
         partEllipse(c, f.x(16), f.y(11.5f), f.d(5), f.d(4), shell ? dark : col);
-        if (k.extra & Horns) partPoly(c, {f.p(15, 8.5f), f.p(17, 8.5f), f.p(16, 2)}, darker(col, 0.2f), 1);
+        if (k.extra & Horns) partPoly(c, {f.p(14.5f, 9), f.p(17.5f, 9), f.p(16, beetle ? 0 : 2)}, beetle ? hex(0xd8c8a0) : darker(col, 0.2f), 1);
+        if (k.extra & Hat) {
+            partPoly(c, {f.p(9, 9), f.p(23, 9), f.p(17, 7), f.p(19, -1), f.p(14, 7)}, hex(0x2a1a3a), 1);
+            c.fillRect(int(f.x(13.5f)), int(f.y(6.5f)), int(f.d(5)), std::max(1, int(f.d(1))), hex(0xe0b030));
+        }
         if (std::string(k.name) == "spider") {
             c.fillCircle(f.x(16), f.y(20), f.d(2.5f), hex(0xd03030));
             eyes(c, f, 6, 16, 10.5f, 2.5f, 1.6f, iris, false, true);
@@ -353,7 +451,8 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
     case Body::Biped: {
         bool big = k.extra & Big, bony = k.extra & Bony;
         float sw = big ? 1.15f : 1.0f;
-        Rgba cloth = (k.extra & Hood) ? col : darker(col, 0.25f);
+        const bool zombie = std::string(k.name) == "zombie", troll = std::string(k.name) == "troll";
+        Rgba cloth = (k.extra & Hood) ? col : outfit ? *outfit : outfitOf(k, col);
         Rgba skin = (k.extra & Hood) ? hex(bony ? 0xe8e0d0 : 0xd8b8a0) : col;
         if (std::string(k.name) == "lich") skin = hex(0xe0dcc8);
         if (k.extra & Wings) wings(c, f, 16, 14, 15, darker(col, 0.4f));
@@ -366,11 +465,20 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
             partRound(c, int(f.x(11)), int(f.y(22)), int(f.d(4.5f * sw)), int(f.d(8.5f)), 1, darker(cloth, 0.2f), 1);
             partRound(c, int(f.x(21 - 4.5f * sw + 4.5f)), int(f.y(22)), int(f.d(4.5f * sw)), int(f.d(8.5f)), 1, darker(cloth, 0.2f), 1);
         }
-        // Arms.
-        partLine(c, f.x(16 - 7 * sw), f.y(14), f.x(16 - 9.5f * sw), f.y(22), f.d(bony ? 2 : 3.5f * sw), bony ? skin : cloth, 1);
-        partLine(c, f.x(16 + 7 * sw), f.y(14), f.x(16 + 9.5f * sw), f.y(22), f.d(bony ? 2 : 3.5f * sw), bony ? skin : cloth, 1);
-        partEllipse(c, f.x(16 - 9.5f * sw), f.y(23), f.d(2), f.d(2), skin, 1);
-        partEllipse(c, f.x(16 + 9.5f * sw), f.y(23), f.d(2), f.d(2), skin, 1);
+        // Arms: a zombie reaches forward, a troll's hang to its knees.
+        const Rgba arm = bony || troll ? skin : cloth;
+        if (zombie) {
+            for (float ay : {13.5f, 16.5f}) {
+                partLine(c, f.x(16 - 5), f.y(ay), f.x(2.5f), f.y(ay + 1), f.d(3), cloth, 1);
+                partEllipse(c, f.x(2), f.y(ay + 1), f.d(2), f.d(1.8f), skin, 1);
+            }
+        } else {
+            const float reach = troll ? 27 : 22;
+            partLine(c, f.x(16 - 7 * sw), f.y(14), f.x(16 - 9.5f * sw), f.y(reach), f.d(bony ? 2 : 3.5f * sw), arm, 1);
+            partLine(c, f.x(16 + 7 * sw), f.y(14), f.x(16 + 9.5f * sw), f.y(reach), f.d(bony ? 2 : 3.5f * sw), arm, 1);
+            partEllipse(c, f.x(16 - 9.5f * sw), f.y(reach + 1), f.d(troll ? 2.8f : 2), f.d(troll ? 2.8f : 2), skin, 1);
+            partEllipse(c, f.x(16 + 9.5f * sw), f.y(reach + 1), f.d(troll ? 2.8f : 2), f.d(troll ? 2.8f : 2), skin, 1);
+        }
         // Torso.
         if (bony && !(k.extra & Hood)) {
             partRound(c, int(f.x(13.5f)), int(f.y(13)), int(f.d(5)), int(f.d(10)), 1, skin, 1);
@@ -379,8 +487,12 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
             partPoly(c, {f.p(11, 12), f.p(21, 12), f.p(24, 29), f.p(8, 29)}, cloth);
             c.line(f.x(16), f.y(14), f.x(16), f.y(29), std::max(1.0f, f.d(1)), hex(0xf0c040));
         } else {
-            partRound(c, int(f.x(16 - 7 * sw)), int(f.y(12)), int(f.d(14 * sw)), int(f.d(12)), int(f.d(3)), cloth);
+            partRound(c, int(f.x(16 - 7 * sw)), int(f.y(12)), int(f.d(14 * sw)), int(f.d(12)), int(f.d(3)), troll ? skin : cloth);
             c.fillRect(int(f.x(16 - 7 * sw)), int(f.y(21)), int(f.d(14 * sw)), std::max(1, int(f.d(1.5f))), hex(0x5a3418));
+            if (troll) c.fillRect(int(f.x(16 - 7 * sw)), int(f.y(22)), int(f.d(14 * sw)), int(f.d(3)), cloth);
+            if (std::string(k.name) == "demon")
+                for (int r = 0; r < 3; ++r)
+                    c.line(f.x(12 + r * 2.5f), f.y(14 + r * 2), f.x(14 + r * 2.5f), f.y(19 - r), std::max(1.0f, f.d(0.9f)), hex(0xff9020));
             if (k.extra & Spikes)
                 for (int s : {-1, 1}) partPoly(c, {f.p(16 + s * 5, 12.5f), f.p(16 + s * 10, 8), f.p(16 + s * 8, 14)}, hex(0xb0aca0), 1);
         }
@@ -407,6 +519,7 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
             c.paintShape(m, rampOf(cloth), std::max(1, int(f.d(1.5f))));
             c.fillEllipse(f.x(16), f.y(hy + 1.5f), f.d(hr - 1.2f), f.d(hr - 1.5f), hex(0x100818));
             eyes(c, f, 2, 16, hy + 1, 2.2f, 1.2f, iris, false, true);
+            if (k.extra & Horns) horns(c, f, 16, hy - 1, 5, hex(0x3a2018));  // through the hood
         } else {
             eyes(c, f, 2, 16, hy - 0.5f, 2.5f, 1.5f, iris, angry, glow);
             if (bony) {
@@ -426,17 +539,15 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
                          f.p(20, hy - hr - 4), f.p(20, hy - hr + 0.5f)},
                      hex(0xf0c040), 1);
         }
-        // A held weapon: sword, staff or club by the hash.
+        // A held weapon: the kind's own, else sword, staff or club by the hash.
         int w = d.range(0, 2);
         float hx2 = 16 + 9.5f * sw;
         if (k.extra & Hood) {
             partLine(c, f.x(hx2), f.y(4), f.x(hx2), f.y(30), f.d(1.8f), hex(0x6a4020), 1);
             partEllipse(c, f.x(hx2), f.y(4), f.d(2.2f), f.d(2.2f), iris, 1);
-        } else if (w == 0) {
-            partLine(c, f.x(hx2), f.y(22), f.x(hx2 + 1), f.y(8), f.d(1.8f), hex(0xc8d0dc), 1);
-            c.line(f.x(hx2 - 2), f.y(21), f.x(hx2 + 2), f.y(21), std::max(1.0f, f.d(1.2f)), hex(0xc89838));
-        } else if (w == 1) {
-            partLine(c, f.x(hx2), f.y(24), f.x(hx2 + 2), f.y(12), f.d(2.8f), hex(0x8a5a30), 1);
+        } else if (!zombie) {
+            if (weapon == Weapon::ByHash) weapon = w == 0 ? Weapon::Sword : w == 1 ? Weapon::Club : Weapon::None;
+            heldWeapon(c, f, weapon, hx2, troll ? 27 : 22, iris);
         }
         break;
     }
@@ -692,7 +803,13 @@ bool drawCreature(Ctx& ctx, Canvas& c) {
     const std::string& k = ctx.e.kind;
     const std::string& s = ctx.m.subject;
     if (k == "monster") {
-        const Kind& kind = kindFor(s, ctx.seed);
+        Kind kind = kindFor(s, ctx.seed);
+        // Motif words add a kind's distinguishing parts.
+        static const std::pair<const char*, int> parts[] = {{"horns", Horns}, {"wings", Wings}, {"crown", Crown}, {"helm", Helm},
+                                                            {"hood", Hood},   {"ears", Ears},   {"tusks", Tusks}, {"tail", Tail},
+                                                            {"small", Small}, {"hat", Hat},     {"big", Big}};
+        for (auto& [word, flag] : parts)
+            if (ctx.m.has(word)) kind.extra |= flag;
         bool elite = ctx.m.has("elite") || ctx.m.get("frame") == "elite";
         bool boss = ctx.m.has("boss") || ctx.m.get("frame") == "boss";
         Rgba col = hex(kind.colour);
@@ -702,10 +819,15 @@ bool drawCreature(Ctx& ctx, Canvas& c) {
         if (motifHasColour(ctx.m)) col = motifColour(ctx.m, col);
         if (elite) col = mix(col, hex(0x9040d0), 0.25f);
         if (boss) col = mix(col, hex(0x801010), 0.2f);
-        float margin = std::max(1.0f, std::min(c.w, c.h) * (boss || ctx.m.has("big") ? 0.03f : 0.08f));
+        const float share = (kind.extra & Small) && !boss ? 0.16f : boss || (kind.extra & Big) ? 0.03f : 0.08f;
+        float margin = std::max(1.0f, std::min(c.w, c.h) * share);
         Frame f(c.w, c.h, 32, margin);
+        if (kind.extra & Small) f.oy += margin * 0.8f;  // small kinds stand on the same ground
         Canvas layer(c.w, c.h);
-        creature(layer, f, kind, col, ctx.seed, elite, boss);
+        // "cloth=WORD" dresses a kind in another colour than its own.
+        Rgba outfit;
+        const bool dressed = colourWord(ctx.m.get("cloth"), outfit);
+        creature(layer, f, kind, col, ctx.seed, elite, boss, weaponOf(kind, ctx.m), dressed ? &outfit : nullptr);
         if (ctx.m.has("shield")) {
             // A round wooden shield on the creature's left arm.
             partEllipse(layer, f.x(7), f.y(20), f.d(5), f.d(5.5f), hex(0x8a5a30));
