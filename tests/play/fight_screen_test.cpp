@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/play/fight_fixture.h"
+#include "tests/support/play_session.h"
 
 namespace kvr::test {
 namespace {
@@ -99,6 +100,62 @@ TEST_F(FightScreen, HeroStrikesThenTheMonsterAnswers) {
     ASSERT_NE(heroPop, nullptr);
     EXPECT_EQ(digitsOf(*img, "num" + heroPop->name), "7/e");
     EXPECT_EQ(digitsOf(*img, "Playhero0hp"), "93/c");
+}
+
+TEST(FightOnAStageFloor, EnteredThroughLevelEntryTheFightRunsItsCourse) {
+    GameOptions o;
+    o.width = 720;
+    o.height = 1280;
+    GameHarness game(o);
+    ASSERT_TRUE(continueSaved(game, at(newGameRecord(7), 1, 1)));
+    Sysinfo& info = *game.info();
+    SysBuildData& data = *info.sysBuildData;
+    SpArr& sparr = *game.sparr();
+    Img& img = *game.img();
+    const int lead = data.allinfo.globalinfo.partyorder[0];
+    HeroStats& hs = data.playarr[lead]->herostats;
+    ASSERT_FALSE(locked(game));
+
+    // The generated floor's first monster, moved next to the party and given plain numbers.
+    FloorMap& map = data.mapinfo;
+    int k = -1;
+    for (std::size_t i = 0; i < map.entities.size() && k < 0; ++i)
+        if (map.entities[i].ismob()) k = static_cast<int>(i);
+    ASSERT_GE(k, 0);
+    const CellPos p = map.partycell;
+    std::vector<CellPos> free;
+    for (CellPos c : {CellPos{p.x, p.y - 1}, CellPos{p.x, p.y + 1}, CellPos{p.x - 1, p.y}, CellPos{p.x + 1, p.y}}) {
+        if (c.x < 0 || c.x > 5 || c.y < 0 || c.y > 5) continue;
+        bool taken = false;
+        for (const MapEntity& e : map.entities) taken = taken || (!e.empty() && e.entitycell == c);
+        if (!taken) free.push_back(c);
+    }
+    ASSERT_FALSE(free.empty());
+    MapEntity& m = map.entities[static_cast<std::size_t>(k)];
+    m = monster(m.entityname, free[0], 40, 1, 2);
+    if (auto& w = data.allinfo.partyheroes[lead]->weaponslot) w->equipheader.equiptype = 0;
+    hs.attack = S(12);
+    hs.critrate = S(0);
+    info.sysBuild->sysb.setmap(sparr, img, info, map);
+    ASSERT_EQ(game.picture("landmove" + std::to_string(free[0].index())), "image039");
+
+    const long long food = V(data.allinfo.globalinfo.foodnum);
+    plat::Random* seeded = info.random;
+    plat::ScriptedRandom draws({kFail, kFail}); // no critical, not blocked
+    info.random = &draws;
+    info.gpAtk->atk(sparr, img, info, free[0].index());
+    info.random = seeded;
+    EXPECT_EQ(V(m.mobstats.mobhp), 40 - 10);
+    EXPECT_EQ(V(data.allinfo.globalinfo.foodnum), food - 1);
+    EXPECT_TRUE(locked(game));
+    game.step(13);
+    shoot(game, "fight-stage-floor.png");
+    // Card back after 24 frames, the monsters' phase 26 frames later releases the lock.
+    game.step(11 + 25);
+    EXPECT_TRUE(locked(game));
+    game.step();
+    EXPECT_FALSE(locked(game));
+    EXPECT_EQ(info.gp->nowfood, food - 1); // the HUD has rolled to the new food
 }
 
 } // namespace
