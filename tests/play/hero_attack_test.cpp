@@ -204,5 +204,61 @@ TEST_F(HeroAttack, MeleeLungeHandsOverToTheMonstersAfterTheCardIsBack) {
     EXPECT_FALSE(locked());
 }
 
+// The holder of the first picture of this name on "Thingstage" (the turned container), or nullptr.
+plat::DisplayObject* flying(SpArr& sparr, const std::string& picture) {
+    const plat::Container* things = sparr["Thingstage"];
+    if (!things) return nullptr;
+    for (const auto& child : things->children())
+        if (auto holder = std::dynamic_pointer_cast<plat::Container>(child))
+            for (const auto& inner : holder->children())
+                if (auto pic = std::dynamic_pointer_cast<plat::Picture>(inner); pic && pic->textureName() == picture)
+                    return holder.get();
+    return nullptr;
+}
+
+TEST_F(HeroAttack, RangedShotsFlyTheirWeaponsProjectile) {
+    struct Case {
+        const char* weapon;
+        const char* projectile;
+        bool spins;
+    } cases[] = {{"wepon201", "image109", true}, {"wepon200", "image108", false}, {"wepon203", "image098", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        reset();
+        setWeapon(2, c.weapon);
+        hero().herostats.extradmg = S(2);
+        data->mapinfo = floorAt({2, 2}, {monster("mob001", {5, 5}, 30)});
+        place();
+        scripted({kFail, kFail}, [&] { atk().atk(*sparr, *img, *info, 35); });
+        EXPECT_EQ(V(mob(0).mobstats.mobhp), 30 - 10 - 2);
+        step();
+        plat::DisplayObject* shot = flying(*sparr, c.projectile);
+        ASSERT_NE(shot, nullptr);
+        const double turned = shot->rotation;
+        step();
+        EXPECT_EQ(shot->rotation != turned, c.spins);
+        // Three cells across and down: 0.0012 x 246 pixels = 0.295 s, 18 frames.
+        step(16);
+        EXPECT_EQ(flying(*sparr, c.projectile), nullptr);
+        EXPECT_TRUE(showsPicture("mobstage0", "image045"));
+        step(20); // the extra damage's number waits 16 frames
+        EXPECT_TRUE(showsPicture("mobstage0", "image166"));
+    }
+}
+
+TEST_F(HeroAttack, MagicBoltFliesToTheCellAndShowsItsNumberOnArrival) {
+    setWeapon(1);
+    data->mapinfo = floorAt({2, 2}, {monster("mob001", {2, 0}, 30)});
+    place();
+    scripted({kFail}, [&] { atk().atk(*sparr, *img, *info, 2); });
+    step();
+    EXPECT_NE(flying(*sparr, "image094"), nullptr);
+    EXPECT_FALSE(showsPicture("mobstage0", "image102"));
+    step(15);
+    EXPECT_EQ(flying(*sparr, "image094"), nullptr);
+    EXPECT_TRUE(showsPicture("mobstage0", "image102"));
+    EXPECT_EQ(game.effectPlays().back().path.find("atk7.mp3") != std::string::npos, true);
+}
+
 } // namespace
 } // namespace kvr::test

@@ -210,5 +210,29 @@ TEST_F(MobAttack, AWipeDuringTheWaitKeepsThePanelsLock) {
     EXPECT_TRUE(locked());
 }
 
+TEST_F(MobAttack, ProjectilesWithTrailsLeaveParticlesOnTheWay) {
+    data->mapinfo = floorAt({2, 2}, {monster("mob021", {5, 5}, 20, 9, 0, 2)});
+    place();
+    scripted({kFail, kFail, kFail, kFail, kFail}, [&] { mobs().physicalatk(*sparr, *img, *info, 0, 0); });
+    step(13);
+    EXPECT_TRUE(showsPicture("Thingstage", "image118"));
+    EXPECT_TRUE(showsPicture("Thingstage", "image157"));
+    EXPECT_TRUE(showsPicture("Thingstage", "image158"));
+}
+
+TEST_F(MobAttack, MeleeLungeGoesToTheSharedEdgeAndBack) {
+    data->mapinfo = floorAt({2, 2}, {monster("mob001", {3, 2}, 20, 9)});
+    place();
+    plat::Container* layer = (*sparr)["mobstage0"];
+    const double homeX = layer->x, homeY = layer->y;
+    scripted({kFail, kFail, kFail, kFail, kFail}, [&] { mobs().deal(*sparr, *img, *info); });
+    EXPECT_EQ((*sparr)["Poeplestage"]->children().back().get(), (*sparr)["Mobstage"]);
+    step(12);
+    EXPECT_NEAR(layer->x, homeX - info->cellsize * info->t / 2, 1e-6);
+    EXPECT_DOUBLE_EQ(layer->y, homeY);
+    step(12);
+    EXPECT_DOUBLE_EQ(layer->x, homeX);
+}
+
 } // namespace
 } // namespace kvr::test
