@@ -101,6 +101,152 @@ void showLayer(SpArr& sparr, const char* name, bool on) {
     if (plat::Container* l = sparr[name]) l->visible = on;
 }
 
+// What kind of entry runs.
+struct Entry {
+    bool newgame = false;
+    bool goon = false;
+    bool endlesschange = false;
+};
+
+// Phase 3: uncover, the first-time dialogs and gifts, the chat, music, and play.
+void uncover(SysBuild2& sysb, SpArr& sparr, Img& img, Sysinfo& info, const Entry& e) {
+    SysBuildData& data = *info.sysBuildData;
+    plat::SaveRecord& so = *info.so;
+    GP& gp = *info.gp;
+    const globalinfo& g = data.allinfo.globalinfo;
+    const int stage = static_cast<int>(num(g.curstage));
+    const int floor = static_cast<int>(num(g.curfloor));
+
+    // 1. Uncover.
+    if (info.fadeCover) info.fadeCover();
+    // 2. The bestiary at the first entry outside the town.
+    if (stage != 0 && !saveFlag(info, "firstfight")) {
+        so.set("firstfight", true);
+        so.flush();
+        kvr::play::ShowMobInfo(sparr, img, info);
+    }
+    // 3. The chat.
+    const bool talk = saveFlag(info, "talk");
+    if (sysb.first && talk && info.gpTalk) info.gpTalk->link(sparr, img, info);
+    if (stage == 0) {
+        if (!sysb.first && talk && info.gpTalk) info.gpTalk->login(sparr, img, info);
+        showLayer(sparr, "Talkplayerstage", true);
+    } else {
+        if (floor == 1 && info.gpTalk) info.gpTalk->movearr.push_back(TalkRequest{4, "lo", {}});
+        showLayer(sparr, "Talkplayerstage", false);
+    }
+    if (talk) sysb.first = false;
+    // 4. The first-time gift is announced.
+    if (saveInt(info, "firstgetthing") == 2) {
+        so.set("firstgetthing", 3);
+        so.flush();
+        if (info.sysEffect) info.sysEffect->toast(sparr, info, img, "rtext112", "stage", "res/sound/get.mp3");
+    }
+    // 5. Music.
+    const int bgm = musicFor(info, data.mapinfo, stage, floor, e.goon, e.endlesschange);
+    if (bgm >= 0) so.set("bgm", bgm);
+    so.flush();
+    // 6. Achievements.
+    if (info.sysEffect) info.sysEffect->postachievements(info, sparr);
+    // 7. Play may begin; a dialog opened meanwhile keeps the lock until it closes.
+    gp.entering = false;
+    if (!kvr::play::showing(sparr, "mobinfostage") && !kvr::play::showing(sparr, "Zhunpcstage"))
+        gp.GPdeal.moveboolean = false;
+    // 8. A new game opens the guide; a new game or a continue starts the HUD loop.
+    if (e.newgame) kvr::play::showZhunpc(sparr, img, info);
+    if (e.newgame || e.goon) gp.GamePlay(sparr, img, info);
+}
+
+// Phase 2, under the cover: the record read back and repaired, the floor, the party and the screen.
+void rebuild(SysBuild2& sysb, SpArr& sparr, Img& img, Sysinfo& info, const Entry& e) {
+    SysBuildData& data = *info.sysBuildData;
+    plat::SaveRecord& so = *info.so;
+    GP& gp = *info.gp;
+
+    // 1. The game screen replaces the menu.
+    showLayer(sparr, "menustage", false);
+    showLayer(sparr, "totgamestage", true);
+
+    // 2 and 3. The record is read back from the save, repaired when an older version wrote it.
+    plat::Value saved = so.get(kvr::kPlaydataKey);
+    if (kvr::play::upgradeSaved(saved, data.floormob.size(), data.npcarr.size())) {
+        so.set(kvr::kPlaydataKey, saved);
+        so.flush();
+    }
+    std::optional<GameRecord> record = kvr::readPlaydata(saved);
+    if (record) {
+        data.allinfo = *record;
+    } else {
+        // Nothing usable was saved: play on with the record in memory and save that.
+        plat::logLine("Startgame: no usable saved game; the record in memory is saved");
+        kvr::storePlaydata(so, data.allinfo);
+        record = data.allinfo;
+    }
+    globalinfo& g = data.allinfo.globalinfo;
+    int stage = static_cast<int>(num(g.curstage));
+    if (stage < -1 || stage > 32) stage = 0;
+    const int floor = std::max(1, static_cast<int>(num(g.curfloor)));
+    const bool town = stage == 0;
+
+    // 4 and 5. The run state and the floor.
+    data.otherinfo = RunState::fresh();
+    if (info.random) data.mapinfo = kvr::BuildMapData(data, *info.random, stage, floor);
+
+    // 6. The party.
+    const int food = rebuildParty(data, *record, town, floor);
+
+    // 7. The first-time gift: the starter rune of the lead's weapon kind.
+    if (saveInt(info, "firstgetthing") == 1 && info.random) {
+        const int lead = g.partyorder[0];
+        if (lead >= 0 && lead < 3 && data.allinfo.partyheroes[static_cast<std::size_t>(lead)]) {
+            HeroRecord& hero = *data.allinfo.partyheroes[static_cast<std::size_t>(lead)];
+            int kind = hero.weaponslot ? hero.weaponslot->equipheader.equiptype : 0;
+            if (kind < 0 || kind > 2) kind = 0;
+            hero.fuwenslot1 = kvr::BuildFuwen(*info.random, kind, 0);
+            kvr::writeSavedElement(so, 2 + lead, kvr::heroValue(hero));
+        }
+        so.set("firstgetthing", 2);
+        so.flush();
+    }
+
+    // 8. The drag picture and the stage's name.
+    if (plat::DisplayObject* drag = img["showthing"]) drag->visible = false;
+    const std::string name =
+        stage == -1 ? std::string("rtext138") : std::string(data.namearr[static_cast<std::size_t>(stage)]);
+    kvr::play::showPicture(img, info, "landuiname", name);
+
+    // 9. The town fills the larder; its size follows the party.
+    if (town) {
+        g.foodcap = SysFigure::NumEncrypt(food);
+        g.foodnum = SysFigure::NumEncrypt(static_cast<std::int64_t>(food) + num(g.foodbonus));
+        kvr::writeSavedGlobal(so, 2, kvr::numberValue(g.foodcap));
+    }
+
+    // 10. The counters jump to the stored values.
+    gp.nowhor = num(g.hornum);
+    gp.nowgold = num(g.goldnum);
+    gp.nowfood = num(g.foodnum);
+
+    // 11. The screen.
+    sysb.clearstate(sparr, img, info, true);
+    sysb.setmap(sparr, img, info, data.mapinfo);
+    sysb.sethero(sparr, img, info, true);
+    sysb.setfast(sparr, img, info);
+    sysb.setstate(sparr, img, info);
+
+    // 12. A moment under the cover, then uncover.
+    plat::ContainerPtr cover = sparr.get("bgstage");
+    if (cover && info.root) {
+        SysBuild2* sb = &sysb;
+        SpArr* sp = &sparr;
+        Img* im = &img;
+        Sysinfo* sys = &info;
+        info.root->juggler().tween(cover, 0.3)->onComplete([sb, sp, im, sys, e] { uncover(*sb, *sp, *im, *sys, e); });
+    } else {
+        uncover(sysb, sparr, img, info, e);
+    }
+}
+
 } // namespace
 
 void SysBuild2::Startgame(SpArr& sparr, Img& img, Sysinfo& info, int floor, int ceng, bool goon,
@@ -114,160 +260,17 @@ void SysBuild2::Startgame(SpArr& sparr, Img& img, Sysinfo& info, int floor, int 
     plat::SaveRecord& so = *info.so;
     const bool newgame = floor == -99;
 
-    // Phase 1: the run save.
-    if (newgame) {
-        // The start menu's buttons are detached by the menu itself once it is left.
-    } else {
+    // Phase 1: the run save (a new game is saved as the party builder wrote it).
+    if (!newgame) {
         postScores(info, kvr::play::writeRunSave(*data, so, floor, ceng, goon, ios(info)));
         if (floor != 0 && !goon && info.playSound) info.playSound("res/sound/walk.mp3");
     }
 
     // Phase 2, under the cover.
     plat::ContainerPtr cover = sparr.get("bgstage");
-    SpArr* sp = &sparr;
-    Img* im = &img;
-    Sysinfo* sys = &info;
-    auto phase3 = [this, sp, im, sys, goon, endlesschange, newgame] {
-        SpArr& sparr = *sp;
-        Img& img = *im;
-        Sysinfo& info = *sys;
-        SysBuildData& data = *info.sysBuildData;
-        plat::SaveRecord& so = *info.so;
-        GP& gp = *info.gp;
-        const globalinfo& g = data.allinfo.globalinfo;
-        const int stage = static_cast<int>(num(g.curstage));
-        const int floor = static_cast<int>(num(g.curfloor));
-
-        // 1. Uncover.
-        if (info.fadeCover) info.fadeCover();
-        // 2. The bestiary at the first entry outside the town.
-        if (stage != 0 && !saveFlag(info, "firstfight")) {
-            so.set("firstfight", true);
-            so.flush();
-            kvr::play::ShowMobInfo(sparr, img, info);
-        }
-        // 3. The chat.
-        const bool talk = saveFlag(info, "talk");
-        if (first && talk && info.gpTalk) info.gpTalk->link(sparr, img, info);
-        if (stage == 0) {
-            if (!first && talk && info.gpTalk) info.gpTalk->login(sparr, img, info);
-            showLayer(sparr, "Talkplayerstage", true);
-        } else {
-            if (floor == 1 && info.gpTalk) info.gpTalk->movearr.push_back(TalkRequest{4, "lo", {}});
-            showLayer(sparr, "Talkplayerstage", false);
-        }
-        if (talk) first = false;
-        // 4. The first-time gift is announced.
-        if (saveInt(info, "firstgetthing") == 2) {
-            so.set("firstgetthing", 3);
-            so.flush();
-            if (info.sysEffect) info.sysEffect->toast(sparr, info, img, "rtext112", "stage", "res/sound/get.mp3");
-        }
-        // 5. Music.
-        const int bgm = musicFor(info, data.mapinfo, stage, floor, goon, endlesschange);
-        if (bgm >= 0) so.set("bgm", bgm);
-        so.flush();
-        // 6. Achievements.
-        if (info.sysEffect) info.sysEffect->postachievements(info, sparr);
-        // 7. Play may begin; a dialog opened meanwhile keeps the lock until it closes.
-        gp.entering = false;
-        if (!kvr::play::showing(sparr, "mobinfostage") && !kvr::play::showing(sparr, "Zhunpcstage"))
-            gp.GPdeal.moveboolean = false;
-        // 8. A new game opens the guide; a new game or a continue starts the HUD loop.
-        if (newgame) kvr::play::showZhunpc(sparr, img, info);
-        if (newgame || goon) gp.GamePlay(sparr, img, info);
-    };
-
-    auto phase2 = [this, sp, im, sys, phase3] {
-        SpArr& sparr = *sp;
-        Img& img = *im;
-        Sysinfo& info = *sys;
-        SysBuildData& data = *info.sysBuildData;
-        plat::SaveRecord& so = *info.so;
-        GP& gp = *info.gp;
-
-        // 1. The game screen replaces the menu.
-        showLayer(sparr, "menustage", false);
-        showLayer(sparr, "totgamestage", true);
-
-        // 2 and 3. The record is read back from the save, repaired when an older version wrote it.
-        plat::Value saved = so.get(kvr::kPlaydataKey);
-        if (kvr::play::upgradeSaved(saved, data.floormob.size(), data.npcarr.size())) {
-            so.set(kvr::kPlaydataKey, saved);
-            so.flush();
-        }
-        std::optional<GameRecord> record = kvr::readPlaydata(saved);
-        if (record) {
-            data.allinfo = *record;
-        } else {
-            // Nothing usable was saved: play on with the record in memory and save that.
-            plat::logLine("Startgame: no usable saved game; the record in memory is saved");
-            kvr::storePlaydata(so, data.allinfo);
-            record = data.allinfo;
-        }
-        globalinfo& g = data.allinfo.globalinfo;
-        int stage = static_cast<int>(num(g.curstage));
-        if (stage < -1 || stage > 32) stage = 0;
-        const int floor = std::max(1, static_cast<int>(num(g.curfloor)));
-        const bool town = stage == 0;
-
-        // 4 and 5. The run state and the floor.
-        data.otherinfo = RunState::fresh();
-        if (info.random) data.mapinfo = kvr::BuildMapData(data, *info.random, stage, floor);
-
-        // 6. The party.
-        const int food = rebuildParty(data, *record, town, floor);
-
-        // 7. The first-time gift: the starter rune of the lead's weapon kind.
-        if (saveInt(info, "firstgetthing") == 1 && info.random) {
-            const int lead = g.partyorder[0];
-            if (lead >= 0 && lead < 3 && data.allinfo.partyheroes[static_cast<std::size_t>(lead)]) {
-                HeroRecord& hero = *data.allinfo.partyheroes[static_cast<std::size_t>(lead)];
-                int kind = hero.weaponslot ? hero.weaponslot->equipheader.equiptype : 0;
-                if (kind < 0 || kind > 2) kind = 0;
-                hero.fuwenslot1 = kvr::BuildFuwen(*info.random, kind, 0);
-                kvr::writeSavedElement(so, 2 + lead, kvr::heroValue(hero));
-            }
-            so.set("firstgetthing", 2);
-            so.flush();
-        }
-
-        // 8. The drag picture and the stage's name.
-        if (plat::DisplayObject* drag = img["showthing"]) drag->visible = false;
-        const std::string name =
-            stage == -1 ? std::string("rtext138") : std::string(data.namearr[static_cast<std::size_t>(stage)]);
-        kvr::play::showPicture(img, info, "landuiname", name);
-
-        // 9. The town fills the larder; its size follows the party.
-        if (town) {
-            g.foodcap = SysFigure::NumEncrypt(food);
-            g.foodnum = SysFigure::NumEncrypt(static_cast<std::int64_t>(food) + num(g.foodbonus));
-            kvr::writeSavedGlobal(so, 2, kvr::numberValue(g.foodcap));
-        }
-
-        // 10. The counters jump to the stored values.
-        gp.nowhor = num(g.hornum);
-        gp.nowgold = num(g.goldnum);
-        gp.nowfood = num(g.foodnum);
-
-        // 11. The screen.
-        clearstate(sparr, img, info, true);
-        setmap(sparr, img, info, data.mapinfo);
-        sethero(sparr, img, info, true);
-        setfast(sparr, img, info);
-        setstate(sparr, img, info);
-
-        // 12. A moment under the cover, then uncover.
-        plat::ContainerPtr cover = sparr.get("bgstage");
-        if (cover && info.root) {
-            info.root->juggler().tween(cover, 0.3)->onComplete(phase3);
-        } else {
-            phase3();
-        }
-    };
-
+    const Entry e{newgame, goon, endlesschange};
     if (!cover) {
-        phase2();
+        rebuild(*this, sparr, img, info, e);
         return;
     }
     info.root->juggler().removeTweensOf(cover.get());
@@ -275,5 +278,6 @@ void SysBuild2::Startgame(SpArr& sparr, Img& img, Sysinfo& info, int floor, int 
     cover->setAlpha(0);
     cover->y = -100 * info.t;
     auto tw = info.root->juggler().tween(cover, 0.5, "easeOutBack");
-    tw->to(plat::TweenProp::Y, 0).to(plat::TweenProp::Alpha, 1).onComplete(phase2);
+    tw->to(plat::TweenProp::Y, 0).to(plat::TweenProp::Alpha, 1);
+    tw->onComplete([this, sp = &sparr, im = &img, sys = &info, e] { rebuild(*this, *sp, *im, *sys, e); });
 }

@@ -11,14 +11,9 @@
 
 namespace {
 
-using kvr::test::GameHarness;
-using kvr::test::at;
-using kvr::test::continueSaved;
-using kvr::test::newGameRecord;
+using namespace kvr::test;
 
-long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
-ScrambledNumber enc(long n) { return SysFigure::NumEncrypt(n); }
-SysBuildData& data(GameHarness& game) { return *game.info()->sysBuildData; }
+SysBuildData& data(GameHarness& game) { return kvr::test::gameData(game); }
 GP& gp(GameHarness& game) { return *game.info()->gp; }
 globalinfo& global(GameHarness& game) { return data(game).allinfo.globalinfo; }
 

@@ -18,28 +18,10 @@
 
 namespace {
 
-using kvr::test::GameHarness;
-using kvr::test::at;
-using kvr::test::continueSaved;
-using kvr::test::enter;
-using kvr::test::newGameRecord;
+using namespace kvr::test;
 
-long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
-ScrambledNumber enc(long n) { return SysFigure::NumEncrypt(n); }
-
-GameRecord saved(GameHarness& game) {
-    auto r = kvr::loadPlaydata(game.save());
-    EXPECT_TRUE(r.has_value());
-    return r.value_or(GameRecord{});
-}
-
-int played(GameHarness& game, const std::string& file) {
-    int n = 0;
-    for (const auto& p : game.effectPlays()) n += p.path.find(file) != std::string::npos;
-    return n;
-}
-
-SysBuildData& data(GameHarness& game) { return *game.info()->sysBuildData; }
+GameRecord saved(GameHarness& game) { return kvr::test::savedGame(game); }
+SysBuildData& data(GameHarness& game) { return kvr::test::gameData(game); }
 HeroStats& lead(GameHarness& game) { return data(game).playarr[0]->herostats; }
 
 // ---- The run save of each entry kind ----

@@ -11,22 +11,10 @@
 
 namespace {
 
-using kvr::test::GameHarness;
-using kvr::test::at;
-using kvr::test::continueSaved;
-using kvr::test::newGameRecord;
+using namespace kvr::test;
 
-long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
-ScrambledNumber enc(long n) { return SysFigure::NumEncrypt(n); }
-
-SysBuildData& data(GameHarness& game) { return *game.info()->sysBuildData; }
+SysBuildData& data(GameHarness& game) { return kvr::test::gameData(game); }
 GPWinFail& winfail(GameHarness& game) { return *game.info()->gpWinFail; }
-
-int played(GameHarness& game, const std::string& file) {
-    int n = 0;
-    for (const auto& p : game.effectPlays()) n += p.path.find(file) != std::string::npos;
-    return n;
-}
 
 // A party of three on floor 2 of `stage`.
 void startParty(GameHarness& game, int stage, long progress = 1, int stagepage = 1) {

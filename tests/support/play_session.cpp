@@ -1,5 +1,7 @@
 #include "tests/support/play_session.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -30,6 +32,22 @@ bool shoot(GameHarness& game, const std::string& fileName) {
     if (!dir || !*dir) return false;
     std::filesystem::create_directories(dir);
     return game.screenshot((std::filesystem::path(dir) / fileName).string());
+}
+
+long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
+ScrambledNumber enc(long n) { return SysFigure::NumEncrypt(n); }
+SysBuildData& gameData(GameHarness& game) { return *game.info()->sysBuildData; }
+
+GameRecord savedGame(GameHarness& game) {
+    auto r = loadPlaydata(game.save());
+    if (!r) ADD_FAILURE() << "no saved game";
+    return r.value_or(GameRecord{});
+}
+
+int played(GameHarness& game, const std::string& file) {
+    int n = 0;
+    for (const auto& p : game.effectPlays()) n += p.path.find(file) != std::string::npos;
+    return n;
 }
 
 bool locked(GameHarness& game) { return game.info() && game.info()->gp && game.info()->gp->GPdeal.moveboolean; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "state/records.h"
+#include "state/sys_build_data.h"
 #include "tests/support/game_harness.h"
 
 namespace kvr::test {
@@ -30,6 +31,15 @@ bool entryDone(GameHarness& game, int maxFrames = 600);
 
 // A screenshot into $KVR_SHOT_DIR (nothing when it is unset); true when written.
 bool shoot(GameHarness& game, const std::string& fileName);
+
+// Short forms for play tests.
+long num(const ScrambledNumber& n);
+ScrambledNumber enc(long n);
+SysBuildData& gameData(GameHarness& game);
+// The saved game (an empty record when none can be read, with a test failure).
+GameRecord savedGame(GameHarness& game);
+// How often a sound effect whose file name holds `file` has played.
+int played(GameHarness& game, const std::string& file);
 
 // The input lock of the play screen.
 bool locked(GameHarness& game);
