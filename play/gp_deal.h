@@ -1,6 +1,9 @@
 #pragma once
 // The leading hero's turn on the grid and the game-wide input lock.
+#include <string>
+
 #include "play/gp_pickers.h"
+#include "play/gp_town_dialogs.h"
 #include "shell/registry.h"
 
 class GPDeal {
@@ -19,7 +22,39 @@ public:
     bool moveboolean = false;
 
     // Dialogs this object owns.
+    GPZhunpc zhunpc;       // guide
+    GPZnpc znpc;           // delivery quest
+    GPUpgrade upgrade;     // training
+    GPGetplayer getplayer; // recruiting
     GPFloorInfo floorinfo; // stage picker
+    GPMobInfo mobinfo;     // bestiary
     GPDoor door;           // stairs
     GPEndless endless;     // endless picker
+    GPBagUp bagup;         // bag enlargement
+    GPTownBag townbag;     // the bag screen on a shop, forge or rune panel
+
+private:
+    // A step or walk to `cell` that costs `cost` food.
+    void move(SpArr& sparr, Img& img, Sysinfo& info, int cell, int cost);
+    // A bump against the thing on `cell`: 0 plain, 1 crate, 2 chest.
+    void move2(SpArr& sparr, Img& img, Sysinfo& info, int cell, int index, int kind);
+    // The end of a step or bump: the monsters' phase, or in the town the lock.
+    void moveend(SpArr& sparr, Img& img, Sysinfo& info);
+    // The walk to a far cell, with the thing there (-1 none).
+    void getmoballdead(SpArr& sparr, Img& img, Sysinfo& info, int cell, int index);
+
+    // Things on the floor.
+    void meettown(SpArr& sparr, Img& img, Sysinfo& info, int index);
+    void potion(SpArr& sparr, Img& img, Sysinfo& info, int index, double share, bool mp, bool sparkle);
+    void curepotion(SpArr& sparr, Img& img, Sysinfo& info, int index);
+    void foodpack(SpArr& sparr, Img& img, Sysinfo& info, int index);
+    void goldpile(SpArr& sparr, Img& img, Sysinfo& info, int index);
+    void floorkey(SpArr& sparr, Img& img, Sysinfo& info, int index);
+    void opencrate(SpArr& sparr, Img& img, Sysinfo& info, int index);
+    void takecrate(SpArr& sparr, Img& img, Sysinfo& info, int index);
+    void openchest(SpArr& sparr, Img& img, Sysinfo& info, int index);
+    void takechest(SpArr& sparr, Img& img, Sysinfo& info, int index);
+    // The flight of a taken thing from its cell to a HUD control, with a sound.
+    void getthing(SpArr& sparr, Img& img, Sysinfo& info, const std::string& picture, const std::string& sound,
+                  int cell, const std::string& target);
 };
