@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 
+#include "online/gp_talk.h"
 #include "play/gp.h"
 #include "platform/random.h"
 #include "screens/sys_build.h"
@@ -106,6 +107,7 @@ protected:
         sysb().sethero(*sp, *im, *in, true);
         sysb().setfast(*sp, *im, *in);
         sysb().setstate(*sp, *im, *in);
+        if (plat::DisplayObject* drag = (*im)["showthing"]) drag->visible = false;
         forward();
     }
 
