@@ -8,6 +8,7 @@
 #include "online/gp_talk.h"
 #include "platform/engine.h"
 #include "play/gp_mob_move.h"
+#include "play/play_hooks.h"
 #include "play/turn_view.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
@@ -35,7 +36,7 @@ void showmarkers(SpArr& sparr, Img& img, Sysinfo& info) {
 }
 
 void spendfood(SpArr& sparr, Img& img, Sysinfo& info, int cost) {
-    kvr::costfood(*info.sysBuildData, playhooks(sparr, img, info), -cost, "Playhero" + std::to_string(leadslot(info)),
+    kvr::costfood(*info.sysBuildData, kvr::play::playHooks(sparr, img, info), -cost, "Playhero" + std::to_string(leadslot(info)),
                   true);
 }
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "play/gp_pickers.h"
-#include "play/gp_town_dialogs.h"
 #include "shell/registry.h"
 
 class GPDeal {
@@ -22,16 +21,9 @@ public:
     bool moveboolean = false;
 
     // Dialogs this object owns.
-    GPZhunpc zhunpc;       // guide
-    GPZnpc znpc;           // delivery quest
-    GPUpgrade upgrade;     // training
-    GPGetplayer getplayer; // recruiting
     GPFloorInfo floorinfo; // stage picker
-    GPMobInfo mobinfo;     // bestiary
     GPDoor door;           // stairs
     GPEndless endless;     // endless picker
-    GPBagUp bagup;         // bag enlargement
-    GPTownBag townbag;     // the bag screen on a shop, forge or rune panel
 
 private:
     // A step or walk to `cell` that costs `cost` food.

@@ -10,7 +10,9 @@
 #include "platform/services.h"
 #include "play/gp.h"
 #include "play/gp_deal.h"
+#include "play/gp_town_dialogs.h"
 #include "play/gp_win_fail.h"
+#include "play/later_dialogs.h"
 #include "play/turn_view.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
@@ -147,20 +149,20 @@ void GPDeal::meettown(SpArr& sparr, Img& img, Sysinfo& info, int index) {
     }
     switch (npc) {
     case 0: floorinfo.ShowFloorInfo(sparr, img, info); break;
-    case 1: zhunpc.showZhunpc(sparr, img, info); break;
-    case 2: townbag.ShowGPBag(sparr, img, info, "shopstage", 1); break;
-    case 3: townbag.ShowGPBag(sparr, img, info, "shopstage", 0); break;
-    case 4: upgrade.ShowUpgrade(sparr, img, info); break;
-    case 5: bagup.showGPBagUp(sparr, img, info); break;
-    case 6: getplayer.ShowGetplayerstage(sparr, img, info); break;
-    case 7: znpc.ShowZnpc(sparr, img, info); break;
-    case 8: townbag.ShowGPBag(sparr, img, info, "composestage"); break;
+    case 1: kvr::play::showZhunpc(sparr, img, info); break;
+    case 2: kvr::play::ShowGPBag(sparr, img, info, "shopstage", 1); break;
+    case 3: kvr::play::ShowGPBag(sparr, img, info, "shopstage", 0); break;
+    case 4: kvr::play::ShowUpgrade(sparr, img, info); break;
+    case 5: kvr::play::showGPBagUp(sparr, img, info); break;
+    case 6: kvr::play::ShowGetplayerstage(sparr, img, info); break;
+    case 7: kvr::play::ShowZnpc(sparr, img, info); break;
+    case 8: kvr::play::ShowGPBag(sparr, img, info, "composestage"); break;
     case 9:
         sound(info, "res/sound/open.mp3");
-        mobinfo.ShowMobInfo(sparr, img, info);
+        kvr::play::ShowMobInfo(sparr, img, info);
         break;
     case 10: endless.showEndless(sparr, img, info); break;
-    case 11: townbag.ShowGPBag(sparr, img, info, "fuwenupstage"); break;
+    case 11: kvr::play::ShowGPBag(sparr, img, info, "fuwenupstage"); break;
     default: break;
     }
 }

@@ -1,9 +1,14 @@
 #include "play/gp_town_dialogs.h"
 
-void GPZhunpc::showZhunpc(SpArr&, Img&, Sysinfo&) {}
-void GPZnpc::ShowZnpc(SpArr&, Img&, Sysinfo&) {}
-void GPUpgrade::ShowUpgrade(SpArr&, Img&, Sysinfo&) {}
-void GPGetplayer::ShowGetplayerstage(SpArr&, Img&, Sysinfo&) {}
-void GPMobInfo::ShowMobInfo(SpArr&, Img&, Sysinfo&) {}
-void GPBagUp::showGPBagUp(SpArr&, Img&, Sysinfo&) {}
-void GPTownBag::ShowGPBag(SpArr&, Img&, Sysinfo&, const std::string&, int) {}
+#include "play/play_ui.h"
+
+namespace kvr::play {
+
+// Every one of these dialogs releases the lock when it closes.
+void ShowZnpc(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
+void ShowUpgrade(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
+void ShowGetplayerstage(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
+void showGPBagUp(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
+void ShowGPBag(SpArr&, Img&, Sysinfo& info, const std::string&, int) { setLock(info, false); }
+
+} // namespace kvr::play

@@ -1,46 +1,22 @@
 #pragma once
-// The screens that town NPCs open and that later work fills in: the guide, the
-// delivery quest, training, recruiting, the bestiary, bag enlargement and the
-// bag screen on a town panel. Until then each opener shows nothing and leaves
-// the input lock as a closed dialog would: clear.
+// The town NPCs' screens that live with the town services and the bag: the
+// delivery quest, training, recruiting, bag enlargement and the bag screen on
+// a shop, forge or rune panel. Each call shows nothing yet: it leaves the
+// input lock as the dialog leaves it once closed. Their owners put the real
+// opening behind these names. (The guide and the bestiary are in
+// play/later_dialogs.h.)
 #include <string>
 
 #include "shell/registry.h"
 
-class GPZhunpc {
-public:
-    void showZhunpc(SpArr& sparr, Img& img, Sysinfo& info);
-};
+namespace kvr::play {
 
-class GPZnpc {
-public:
-    void ShowZnpc(SpArr& sparr, Img& img, Sysinfo& info);
-};
+void ShowZnpc(SpArr& sparr, Img& img, Sysinfo& info);           // delivery quest
+void ShowUpgrade(SpArr& sparr, Img& img, Sysinfo& info);        // training
+void ShowGetplayerstage(SpArr& sparr, Img& img, Sysinfo& info); // recruiting
+void showGPBagUp(SpArr& sparr, Img& img, Sysinfo& info);        // bag enlargement
+// The bag screen on `panel`: "shopstage" (`shop` 0 items, 1 equipment),
+// "composestage" (the forge) or "fuwenupstage" (rune upgrade).
+void ShowGPBag(SpArr& sparr, Img& img, Sysinfo& info, const std::string& panel, int shop = 0);
 
-class GPUpgrade {
-public:
-    void ShowUpgrade(SpArr& sparr, Img& img, Sysinfo& info);
-};
-
-class GPGetplayer {
-public:
-    void ShowGetplayerstage(SpArr& sparr, Img& img, Sysinfo& info);
-};
-
-class GPMobInfo {
-public:
-    void ShowMobInfo(SpArr& sparr, Img& img, Sysinfo& info);
-};
-
-class GPBagUp {
-public:
-    void showGPBagUp(SpArr& sparr, Img& img, Sysinfo& info);
-};
-
-// The bag screen opened by a shop keeper, the forge or the rune master:
-// `panel` "shopstage" (with `shop` 0 items, 1 equipment), "composestage" or
-// "fuwenupstage".
-class GPTownBag {
-public:
-    void ShowGPBag(SpArr& sparr, Img& img, Sysinfo& info, const std::string& panel, int shop = 0);
-};
+} // namespace kvr::play

@@ -4,8 +4,6 @@
 
 #include "platform/atlas.h"
 #include "platform/engine.h"
-#include "play/gp.h"
-#include "play/gp_win_fail.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/sys_build_data.h"
@@ -116,45 +114,6 @@ void sound(Sysinfo& info, const std::string& path) {
 void toast(SpArr& sparr, Img& img, Sysinfo& info, const std::string& text, const std::string& sp,
            const std::string& snd) {
     if (info.sysEffect) info.sysEffect->toast(sparr, info, img, text, sp, snd);
-}
-
-kvr::PlayHooks playhooks(SpArr& sparr, Img& img, Sysinfo& info) {
-    SpArr* sp = &sparr;
-    Img* im = &img;
-    Sysinfo* in = &info;
-    kvr::PlayHooks h;
-    auto sysb = [in]() -> SysBuild2* { return in->sysBuild ? &in->sysBuild->sysb : nullptr; };
-    h.setstate = [=] {
-        if (SysBuild2* b = sysb()) b->setstate(*sp, *im, *in);
-    };
-    h.clearstate = h.setstate;
-    h.setfast = [=] {
-        if (SysBuild2* b = sysb()) b->setfast(*sp, *im, *in);
-    };
-    h.effect = [=](int n, double add, const std::string& layer) {
-        if (in->sysEffect) in->sysEffect->effect(*im, *sp, *in, n, add, layer);
-    };
-    h.peffect = [=](const std::string& icon, double amount, const std::string& layer, int wait) {
-        if (in->sysEffect) in->sysEffect->peffect(*sp, *in, *im, {icon, amount}, layer, wait);
-    };
-    h.toast = [=](const std::string& text) { toast(*sp, *im, *in, text); };
-    h.testfail = [=] {
-        if (in->gpWinFail) in->gpWinFail->testfail(*sp, *im, *in);
-    };
-    h.presetfood = [in](int v) {
-        if (in->gp) in->gp->nowfood = v;
-    };
-    h.presethp = [in](int v) {
-        if (in->gp) in->gp->nowhp = v;
-    };
-    h.presetmp = [in](int v) {
-        if (in->gp) in->gp->nowmp = v;
-    };
-    h.bagshowing = [sp] {
-        plat::Container* bag = (*sp)["Bagstage"];
-        return bag && bag->visible;
-    };
-    return h;
 }
 
 } // namespace kvr::turn

@@ -1,13 +1,12 @@
 #pragma once
 // Small helpers shared by the turn, the things on the floor and the touch
-// routing: grid geometry, pictures by name, delays on the tween clock, the
-// hooks the food cost reports through.
+// routing: grid geometry, kinds of things, pictures by name, delays on the
+// tween clock.
 #include <functional>
 #include <string>
 
 #include "platform/display.h"
 #include "shell/registry.h"
-#include "state/consumables.h"
 #include "state/records.h"
 
 class SysBuildData;
@@ -45,8 +44,5 @@ void after(SpArr& sparr, Sysinfo& info, double seconds, std::function<void()> fn
 void sound(Sysinfo& info, const std::string& path);
 void toast(SpArr& sparr, Img& img, Sysinfo& info, const std::string& text, const std::string& sp = "stage",
            const std::string& snd = "res/sound/error.mp3");
-
-// The hooks through which the food cost and consumables show their changes.
-kvr::PlayHooks playhooks(SpArr& sparr, Img& img, Sysinfo& info);
 
 } // namespace kvr::turn

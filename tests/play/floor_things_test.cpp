@@ -43,7 +43,7 @@ TEST_F(Things, PotionsHealTheLeadUpToItsMaximumAndShowTheFullAmount) {
         st.hpregen = st.mpregen = S(0);
         (c.mp ? st.curmp : st.curhp) = S(c.start);
         in->gp->nowhp = in->gp->nowmp = -1;
-        stepright(2);
+        deal().moving(*sp, *im, *in, 15); // the HUD loop rolls the counters from the next frame on
         EXPECT_EQ(N(c.mp ? st.curmp : st.curhp), c.expected);
         EXPECT_EQ(c.mp ? in->gp->nowmp : in->gp->nowhp, c.counter);
         EXPECT_TRUE(map().entities[0].empty());
@@ -94,7 +94,7 @@ TEST_F(Things, GoldPilesAreWorthOneOrFourAndFlyToTheGoldCounter) {
     const std::size_t flying = things->numChildren();
     game.step(40);
     EXPECT_EQ(things->numChildren(), flying - 1);
-    EXPECT_EQ(in->gp->nowgold, 50);
+    EXPECT_EQ(in->gp->nowgold, 51); // rolled, not preset
     deal().moving(*sp, *im, *in, 16);
     game.step(2);
     EXPECT_EQ(N(g().goldnum), 55);
@@ -123,11 +123,29 @@ TEST_F(Things, TheKeyOpensTheDoorAndTheLockedChest) {
 }
 
 TEST_F(Things, TheOpenExitIsActedOnFromAnywhereWithoutFoodOrTheMonstersPhase) {
-    enter(3, 14, {thingAt("block100", 0), mobAt(35)});
+    // Not the last floor: the stairs dialog.
+    enter(3, 14, {thingAt("block100", 0), mobAt(35)}, 1, 3);
     deal().moving(*sp, *im, *in, 0);
-    EXPECT_FALSE(deal().moveboolean);
+    game.step(40);
+    EXPECT_TRUE(game.shown("doorstage"));
+    EXPECT_FALSE(game.shown("winfailstage"));
     EXPECT_EQ(N(g().foodnum), 100);
     EXPECT_EQ(map().partycell.index(), 14);
+    EXPECT_EQ(N(map().entities[1].mobstats.mobhp), 10);
+
+    // The last floor of a stage: the win.
+    enter(3, 14, {thingAt("block100", 15)}, 3, 3);
+    deal().moving(*sp, *im, *in, 15);
+    game.step(40);
+    EXPECT_TRUE(game.shown("winfailstage"));
+    EXPECT_FALSE(game.shown("doorstage"));
+    EXPECT_EQ(map().partycell.index(), 14);
+
+    // The endless tower has no last floor.
+    enter(-1, 14, {thingAt("block100", 15)}, 5, 0);
+    deal().moving(*sp, *im, *in, 15);
+    game.step(40);
+    EXPECT_TRUE(game.shown("doorstage"));
 }
 
 TEST_F(Things, CrateRollsPinnedByTheDraw) {
@@ -310,15 +328,18 @@ TEST_F(Town, TheFirstMeetingOfANewNpcPaysThirtyGoldOnce) {
 
 TEST_F(Town, TheGateAndTheGuideAreMetWithoutGoldAndDecorationsDoNothing) {
     enter(0, 14, {thingAt("block100", 3, true), thingAt("block132", 4, true), thingAt("block127", 20)});
+    const long gold = N(g().goldnum);
     const std::size_t before = plays();
-    deal().moving(*sp, *im, *in, 3);
-    deal().moving(*sp, *im, *in, 4);
     deal().moving(*sp, *im, *in, 20);
-    EXPECT_TRUE(kvr::flagat(g().npcmet, 0));
+    deal().moving(*sp, *im, *in, 4);
+    EXPECT_EQ(plays(), before); // no reward sound, no message
     EXPECT_TRUE(kvr::flagat(g().npcmet, 1));
-    EXPECT_EQ(N(g().goldnum), 50);
-    EXPECT_EQ(plays(), before);
+    deal().moving(*sp, *im, *in, 3);
+    EXPECT_TRUE(kvr::flagat(g().npcmet, 0));
+    EXPECT_EQ(N(g().goldnum), gold);
     EXPECT_EQ(map().partycell.index(), 14);
+    game.step(40);
+    EXPECT_TRUE(game.shown("floorstage")); // the stage picker
 }
 
 TEST_F(Town, AnNpcThatIsNotNewPaysNothing) {

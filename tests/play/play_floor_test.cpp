@@ -2,10 +2,6 @@
 // the exit; with a screenshot of the floor on the way.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include "state/floor_gen.h"
 #include "tests/play/turn_fixture.h"
 
 namespace kvr::test {
@@ -16,12 +12,6 @@ class PlayFloor : public TurnWorld {};
 TEST_F(PlayFloor, WalkToTheKeyOpenTheDoorAndTouchTheExit) {
     enter(2, 30, {thingAt("block101", 5), thingAt("block130", 33), thingAt("block102", 24), thingAt("block139", 20),
                   thingAt("block131", 31)});
-    // The generator's tiles and borders for stage 2.
-    plat::SeededRandom r(3);
-    const FloorMap built = kvr::BuildMapData(data(), r, 2, 1);
-    map().tilenames = built.tilenames;
-    map().bordernames = built.bordernames;
-    sysb().setmap(*sp, *im, *in, map());
     game.step(2);
 
     // A step up onto the potion, a bump against the crate, a drag to the key.
@@ -38,16 +28,23 @@ TEST_F(PlayFloor, WalkToTheKeyOpenTheDoorAndTouchTheExit) {
     EXPECT_EQ(game.picture("landthing0"), "block100");
     EXPECT_EQ(N(g().foodnum), 100 - 1 - 1 - 1 - 3);
 
-    const std::string shot = (std::filesystem::temp_directory_path() / "kvr_turn_floor.png").string();
-    ASSERT_TRUE(game.screenshot(shot));
-    if (const char* keep = std::getenv("KVR_SHOTS")) std::filesystem::copy_file(shot, std::string(keep) + "/turn_floor.png", std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove(shot);
+    shoot(game, "turn_floor_key.png");
 
     // The open exit, touched from across the floor: no food, no lock left.
-    tapcell(5, 30);
+    tapcell(5, 40);
     EXPECT_EQ(map().partycell.index(), 33);
     EXPECT_EQ(N(g().foodnum), 94);
+    ASSERT_TRUE(game.shown("doorstage"));
+    EXPECT_TRUE(deal().moveboolean);
+    shoot(game, "turn_floor_stairs.png");
+    // Down the stairs: the next floor of the stage.
+    ASSERT_TRUE(game.tap("dooryes", 1));
+    ASSERT_TRUE(entryDone(game));
+    EXPECT_EQ(N(g().curfloor), 2);
+    EXPECT_EQ(N(g().curstage), 2);
+    EXPECT_FALSE(game.shown("doorstage"));
     EXPECT_FALSE(deal().moveboolean);
+    shoot(game, "turn_floor_next.png");
 }
 
 } // namespace

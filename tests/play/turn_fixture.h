@@ -1,7 +1,6 @@
 #pragma once
-// A floor entered directly for the turn tests: a party of three, a floor map
-// built by the test, the play screen drawn from it, touches forwarded to the
-// touch routing as the HUD loop forwards them.
+// A floor for the turn tests: a party of three continued through the real
+// level entry, then the floor's things set by the test and drawn again.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -17,6 +16,7 @@
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 #include "tests/support/game_harness.h"
+#include "tests/support/play_session.h"
 
 namespace kvr::test {
 
@@ -73,68 +73,50 @@ protected:
     FloorMap& map() { return data().mapinfo; }
     HeroStats& lead() { return data().playarr[static_cast<std::size_t>(g().partyorder[0])]->herostats; }
 
-    // A party of three in the town or on floor `floor` of `stage`, the hero on `hero`.
+    // A party of three in the town or on floor `floor` of `stage`, the floor's
+    // things set by the test and the hero on `hero`. The first call goes
+    // through the real level entry (a continue); later ones in the same test
+    // only put the record and the floor back and draw them again.
     void enter(int stage, int hero, std::vector<MapEntity> things, int floor = 1, int floors = 3) {
         plat::SeededRandom r(11);
-        GameRecord rec = kvr::BuildHero(kvr::Rndhero(r, std::nullopt));
+        GameRecord rec = newGameRecord(11);
         rec.partyheroes[1] = kvr::rndhero(r);
         rec.partyheroes[2] = kvr::rndhero(r);
         for (auto& h : rec.partyheroes) // every weapon reaches the four neighbours only
             if (h && h->weaponslot) h->weaponslot->equipheader.equiptype = 0;
-        rec.globalinfo.curstage = S(stage);
-        rec.globalinfo.curfloor = S(floor);
         rec.globalinfo.foodnum = S(100);
         rec.globalinfo.goldnum = S(50);
         rec.bagslots.assign(10, std::nullopt);
+        rec = at(rec, stage, floor);
         SysBuildData& d = data();
-        d.allinfo = rec;
-        for (int s = 0; s < 3; ++s) d.playarr[static_cast<std::size_t>(s)] = kvr::heroviewOf(d.allinfo, s);
-        FloorMap m;
+        if (!entered_) {
+            in->random = saved;
+            ASSERT_TRUE(continueSaved(game, rec));
+            in->random = &random;
+            entered_ = true;
+        } else {
+            for (const char* open : {"doorstage", "winfailstage", "floorstage", "Endlessstage"})
+                if (plat::Container* l = (*sp)[open]) l->visible = false;
+            d.allinfo = rec;
+            kvr::storePlaydata(*in->so, rec);
+            for (int s = 0; s < 3; ++s) d.playarr[static_cast<std::size_t>(s)] = kvr::heroviewOf(d.allinfo, s);
+            d.otherinfo = RunState::fresh();
+            in->gp->nowfood = 100;
+            in->gp->nowgold = 50;
+            sysb().clearstate(*sp, *im, *in, true);
+            deal().moveboolean = false;
+        }
+        FloorMap& m = d.mapinfo;
         m.partycell = CellPos::ofIndex(hero);
-        m.tilenames.assign(36, stage == 0 ? "map001" : "map011");
         m.floorcounter = {floor, floors};
-        m.bordernames = {"map100", "map101", "map102", "map103"};
         m.entities = std::move(things);
-        d.mapinfo = m;
-        d.otherinfo = RunState::fresh();
-        kvr::storePlaydata(*in->so, d.allinfo);
-        if (plat::Container* menu = (*sp)["menustage"]) menu->visible = false;
-        if (plat::Container* play = (*sp)["totgamestage"]) play->visible = true;
-        in->gp->nowfood = 100;
-        in->gp->nowgold = 50;
-        sysb().clearstate(*sp, *im, *in, true);
-        sysb().setmap(*sp, *im, *in, d.mapinfo);
+        d.otherinfo.doorindex = 0;
+        d.otherinfo.chestindex = -1;
+        sysb().setmap(*sp, *im, *in, m);
         sysb().sethero(*sp, *im, *in, true);
         sysb().setfast(*sp, *im, *in);
-        sysb().setstate(*sp, *im, *in);
-        if (plat::DisplayObject* drag = (*im)["showthing"]) drag->visible = false;
-        forward();
-    }
-
-    // The HUD loop's touch forwarding: beginnings and movements only while
-    // the lock is clear, every end.
-    void forward() {
-        plat::Container* stage = (*sp)["stage"];
-        if (!stage || forwarding_) return;
-        forwarding_ = true;
-        Sysinfo* info = in;
-        SpArr* s = sp;
-        Img* i = im;
-        stage->onTouch([this, info, s, i, stage](plat::TouchEvent& ev) {
-            const plat::Point p = ev.localTo(*stage);
-            GP& gp = *info->gp;
-            switch (ev.phase) {
-            case plat::TouchPhase::Began:
-                if (gp.GPdeal.moveboolean) return;
-                start_ = p;
-                gp.GPontouch.OntouchBegan(*s, *i, *info, p);
-                break;
-            case plat::TouchPhase::Moved:
-                if (!gp.GPdeal.moveboolean) gp.GPontouch.OntouchMoved(*s, *i, *info, p, start_);
-                break;
-            case plat::TouchPhase::Ended: gp.GPontouch.OntouchEnd(*s, *i, *info, p, start_); break;
-            }
-        });
+        in->gpTalk->movearr.clear(); // what the entry itself queued
+        ASSERT_FALSE(deal().moveboolean);
     }
 
     plat::Point centre(const std::string& name) {
@@ -190,8 +172,7 @@ protected:
 
 private:
     plat::Random* saved = nullptr;
-    bool forwarding_ = false;
-    plat::Point start_;
+    bool entered_ = false;
 };
 
 } // namespace kvr::test

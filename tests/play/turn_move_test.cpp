@@ -179,6 +179,7 @@ TEST_F(Turn, ABumpOnAMonsterWithoutAnAttackMarkerIsPlain) {
 
 TEST_F(Turn, ATownStepQueuesItsCellCostsNothingAndReleasesTheLockOnTheTenthUpdate) {
     enter(0, 14, {});
+    const long food = N(g().foodnum);
     tapcell(15, 0);
     EXPECT_TRUE(deal().moveboolean);
     ASSERT_EQ(in->gpTalk->movearr.size(), 1u);
@@ -189,12 +190,12 @@ TEST_F(Turn, ATownStepQueuesItsCellCostsNothingAndReleasesTheLockOnTheTenthUpdat
     EXPECT_EQ(r.values[0].integer(), 3);
     EXPECT_EQ(r.values[1].integer(), 2);
     EXPECT_EQ(framesUntilUnlocked(), 9);
-    EXPECT_EQ(N(g().foodnum), 100);
+    EXPECT_EQ(N(g().foodnum), food);
     // A far walk in the town: no food either, no monsters to stop it.
     game.step(30);
     tapcell(35, 30);
     EXPECT_EQ(map().partycell.index(), 35);
-    EXPECT_EQ(N(g().foodnum), 100);
+    EXPECT_EQ(N(g().foodnum), food);
     EXPECT_EQ(in->gpTalk->movearr.size(), 2u);
 }
 
