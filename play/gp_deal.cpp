@@ -156,10 +156,7 @@ void GPDeal::move(SpArr& sparr, Img& img, Sysinfo& info, int cell, int cost) {
         *handed = true;
         moveend(*sp, *im, *in);
     };
-    info.root->juggler()
-        .tween(card, 0.3, "easeOut")
-        ->to(plat::TweenProp::X, to.x)
-        .to(plat::TweenProp::Y, to.y)
+    glide(info, card, 0.3, "easeOut", to)
         .onUpdate([updates, handover] {
             if (++*updates == 10) handover();
         })
@@ -203,10 +200,7 @@ void GPDeal::move2(SpArr& sparr, Img& img, Sysinfo& info, int cell, int index, i
     Img* im = &img;
     Sysinfo* in = &info;
     std::weak_ptr<plat::Container> weak = card;
-    info.root->juggler()
-        .tween(card, 0.2, "easeInBack")
-        ->to(plat::TweenProp::X, lunge.x)
-        .to(plat::TweenProp::Y, lunge.y)
+    glide(info, card, 0.2, "easeInBack", lunge)
         .onComplete([this, sp, im, in, weak, index, kind, cell, home] {
             Sysinfo& info = *in;
             const plat::Point corner = tileat(*im, cell);
@@ -254,10 +248,7 @@ void GPDeal::move2(SpArr& sparr, Img& img, Sysinfo& info, int cell, int index, i
                 moveend(*sp, *im, info);
                 return;
             }
-            info.root->juggler()
-                .tween(card, 0.2, "easeOut")
-                ->to(plat::TweenProp::X, home.x)
-                .to(plat::TweenProp::Y, home.y)
+            glide(info, card, 0.2, "easeOut", home)
                 .onComplete([this, sp, im, in] { moveend(*sp, *im, *in); });
         });
 }
@@ -290,9 +281,8 @@ void GPDeal::changehero(SpArr& sparr, Img& img, Sysinfo& info, int r) {
         return;
     }
     const plat::Point a{lead->x, lead->y}, b{reserve->x, reserve->y};
-    plat::Juggler& j = info.root->juggler();
-    j.tween(lead, 0.3, "easeOut")->to(plat::TweenProp::X, b.x).to(plat::TweenProp::Y, b.y).onComplete(finish);
-    j.tween(reserve, 0.3, "easeOut")->to(plat::TweenProp::X, a.x).to(plat::TweenProp::Y, a.y);
+    glide(info, lead, 0.3, "easeOut", b).onComplete(finish);
+    glide(info, reserve, 0.3, "easeOut", a);
 }
 
 void GPDeal::usefast(SpArr&, Img&, Sysinfo&, int, int, int) {}

@@ -13,6 +13,7 @@
 #include "play/gp_town_dialogs.h"
 #include "play/gp_win_fail.h"
 #include "play/later_dialogs.h"
+#include "play/play_ui.h"
 #include "play/turn_view.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
@@ -252,14 +253,14 @@ void GPDeal::floorkey(SpArr& sparr, Img& img, Sysinfo& info, int index) {
     map.entities[static_cast<std::size_t>(index)].clear();
     if (SysBuild2* b = sysb(info)) b->ImgRemove(sparr, img, "Thingstage", thingname(index));
     unlockflash(sparr, img, info, door);
-    setpicture(img, info, thingname(door), "block100");
+    kvr::play::showPicture(img, info, thingname(door), "block100");
     const int chest = data.otherinfo.chestindex;
     if (chest >= 0 && static_cast<std::size_t>(chest) < map.entities.size()) {
         MapEntity& c = map.entities[static_cast<std::size_t>(chest)];
         if (islockedchest(c.entityname)) {
             c.entityname = "block" + std::to_string(blockcode(c.entityname) - 1);
             unlockflash(sparr, img, info, chest);
-            setpicture(img, info, thingname(chest), c.entityname);
+            kvr::play::showPicture(img, info, thingname(chest), c.entityname);
         }
     }
 }
@@ -298,7 +299,7 @@ void GPDeal::opencrate(SpArr&, Img& img, Sysinfo& info, int index) {
         e.thingextra = {};
         picture = e.entityname;
     }
-    setpicture(img, info, thingname(index), picture);
+    kvr::play::showPicture(img, info, thingname(index), picture);
 }
 
 void GPDeal::takecrate(SpArr& sparr, Img& img, Sysinfo& info, int index) {
@@ -364,7 +365,7 @@ void GPDeal::openchest(SpArr& sparr, Img& img, Sysinfo& info, int index) {
     }
     MapEntity& e = data.mapinfo.entities[static_cast<std::size_t>(index)];
     e.thingextra = item;
-    setpicture(img, info, thingname(index), equippicture(item));
+    kvr::play::showPicture(img, info, thingname(index), equippicture(item));
 }
 
 void GPDeal::takechest(SpArr& sparr, Img& img, Sysinfo& info, int index) {
@@ -416,10 +417,7 @@ void GPDeal::getthing(SpArr& sparr, Img& img, Sysinfo& info, const std::string& 
     Img* im = &img;
     Sysinfo* in = &info;
     std::weak_ptr<plat::Picture> weak = pic;
-    info.root->juggler()
-        .tween(pic, 0.6, "easeInBack")
-        ->to(plat::TweenProp::X, to.x + (side - w) / 2)
-        .to(plat::TweenProp::Y, to.y + (side - h) / 2)
+    glide(info, pic, 0.6, "easeInBack", {to.x + (side - w) / 2, to.y + (side - h) / 2})
         .onComplete([weak, sp, im, in] {
             if (auto p = weak.lock()) {
                 p->removeFromParent();

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "platform/atlas.h"
 #include "platform/engine.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
@@ -72,13 +71,6 @@ bool isobstacle(const std::string& name) {
 
 bool opened(const MapEntity& e) { return !std::holds_alternative<std::monostate>(e.thingextra); }
 
-void setpicture(Img& img, Sysinfo& info, const std::string& name, const std::string& picture) {
-    if (auto p = img.get<plat::Picture>(name)) {
-        p->releaseTexture();
-        p->setTexture(info.atlas ? info.atlas->texture(picture) : nullptr);
-    }
-}
-
 void setvisible(Img& img, const std::string& name, bool v) {
     if (plat::DisplayObject* o = img[name]) o->visible = v;
 }
@@ -97,6 +89,11 @@ plat::Rect rectin(const plat::DisplayObject& obj, const plat::DisplayObject& spa
     const plat::Point a = space.globalToLocal({r.x, r.y});
     const plat::Point b = space.globalToLocal({r.x + r.width, r.y + r.height});
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+plat::Tween& glide(Sysinfo& info, const plat::DisplayPtr& obj, double seconds, const std::string& easing,
+                   plat::Point to) {
+    return info.root->juggler().tween(obj, seconds, easing)->to(plat::TweenProp::X, to.x).to(plat::TweenProp::Y, to.y);
 }
 
 void after(SpArr& sparr, Sysinfo& info, double seconds, std::function<void()> fn) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/tween.h"
 #include "shell/registry.h"
 #include "state/records.h"
 
@@ -30,8 +31,6 @@ bool islockedchest(const std::string& name); // "block107" to "block115", odd
 bool isobstacle(const std::string& name);
 bool opened(const MapEntity& e); // a chest or crate whose thingextra is set
 
-// A picture's texture replaced by an atlas picture; nothing when it has gone.
-void setpicture(Img& img, Sysinfo& info, const std::string& name, const std::string& picture);
 void setvisible(Img& img, const std::string& name, bool v);
 // The tile of a cell, in its own layer's coordinates (pixels).
 plat::Point tileat(Img& img, int cell);
@@ -39,6 +38,9 @@ plat::Point tileat(Img& img, int cell);
 plat::Rect rectin(const plat::DisplayObject& obj, const plat::DisplayObject& space);
 plat::Point pointin(const plat::DisplayObject& from, plat::Point p, const plat::DisplayObject& to);
 
+// A tween of an object's position on the shared clock, for chaining callbacks.
+plat::Tween& glide(Sysinfo& info, const plat::DisplayPtr& obj, double seconds, const std::string& easing,
+                   plat::Point to);
 // Runs fn once `seconds` have passed on the shared tween clock.
 void after(SpArr& sparr, Sysinfo& info, double seconds, std::function<void()> fn);
 void sound(Sysinfo& info, const std::string& path);
