@@ -58,11 +58,18 @@ TEST_F(Touch, ATapOnTheHerosOwnCellNeitherMovesNorSpends) {
 TEST_F(Touch, AnAttackMarkerSendsTheTouchToTheAttackNotTheStep) {
     enter(3, 14, {mobAt(15)});
     ASSERT_EQ(game.picture("landmove15"), "image039");
+    mob(0).mobstats.mobhp = S(100000); // it lives through both blows
     tapcell(15);
+    settle();
+    EXPECT_EQ(map().partycell.index(), 14);
+    EXPECT_EQ(N(g().foodnum), 99); // the attack's food
+    const long hp = N(mob(0).mobstats.mobhp);
+    EXPECT_LT(hp, 100000);
     dragcells(14, 15);
     settle();
     EXPECT_EQ(map().partycell.index(), 14);
-    EXPECT_EQ(N(g().foodnum), 100); // no bump: the attack has it
+    EXPECT_EQ(N(g().foodnum), 98);
+    EXPECT_LT(N(mob(0).mobstats.mobhp), hp);
 }
 
 TEST_F(Touch, ATouchThatBeganUnderTheLockDoesNothingEvenIfTheLockClearsFirst) {

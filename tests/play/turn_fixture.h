@@ -71,6 +71,7 @@ protected:
     SysBuild2& sysb() { return in->sysBuild->sysb; }
     globalinfo& g() { return data().allinfo.globalinfo; }
     FloorMap& map() { return data().mapinfo; }
+    MapEntity& mob(std::size_t index) { return data().mapinfo.entities[index]; }
     HeroStats& lead() { return data().playarr[static_cast<std::size_t>(g().partyorder[0])]->herostats; }
 
     // A party of three in the town or on floor `floor` of `stage`, the floor's
