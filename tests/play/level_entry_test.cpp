@@ -357,8 +357,15 @@ TEST(LevelEntry, FromASavedGameThroughTheGateIntoStageOne) {
     ASSERT_TRUE(continueSaved(game, at(newGameRecord(), 0, 1)));
     EXPECT_EQ(game.picture("landuiname"), "rtext092");
     kvr::test::shoot(game, "entry-1-town.png");
-    auto& deal = game.info()->gp->GPdeal;
-    deal.floorinfo.ShowFloorInfo(*game.sparr(), *game.img(), *game.info());
+    // The stage gate stands next to the party's cell in the town.
+    const FloorMap& town = data(game).mapinfo;
+    int gate = -1;
+    for (const MapEntity& e : town.entities)
+        if (e.entityname == "block100") gate = e.entitycell.index();
+    ASSERT_GE(gate, 0);
+    const CellPos p = town.partycell;
+    ASSERT_EQ(std::abs(p.x - gate % 6) + std::abs(p.y - gate / 6), 1);
+    ASSERT_TRUE(game.tap("landbg" + std::to_string(gate)));
     game.step(40);
     EXPECT_TRUE(game.shown("floorstage"));
     EXPECT_EQ(game.picture("floorname"), "rtext020a");
@@ -370,6 +377,7 @@ TEST(LevelEntry, FromASavedGameThroughTheGateIntoStageOne) {
     EXPECT_EQ(num(data(game).allinfo.globalinfo.curfloor), 1);
     EXPECT_EQ(game.picture("landuiname"), "rtext020");
     EXPECT_EQ(num(saved(game).globalinfo.curstage), 1);
+    EXPECT_EQ(data(game).mapinfo.floorcounter[0], 1);
     kvr::test::shoot(game, "entry-3-stage1.png");
 }
 
