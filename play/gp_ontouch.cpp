@@ -170,5 +170,3 @@ void GPOntouch::OntouchEnd(SpArr& sparr, Img& img, Sysinfo& info, plat::Point en
     ontouch2 = -1;
     following_ = false;
 }
-
-void GPOntouch::fastend(SpArr&, Img&, Sysinfo&, int, FastDrop) {}

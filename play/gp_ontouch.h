@@ -19,8 +19,8 @@ public:
         int cell = -1;
     };
     // The quick-use bar's rules for a touch that began on quick slot `from`
-    // (0 to 3): a tap on it or a drop elsewhere. The bar's own work, which
-    // carries the gestures out through usefast and usefuwen, fills it in.
+    // (0 to 3): a tap on it or a drop elsewhere; they refuse, cast the rune or
+    // hand the operation to usefast.
     void fastend(SpArr& sparr, Img& img, Sysinfo& info, int from, FastDrop drop);
 
     GPUseFuwen usefunwen;

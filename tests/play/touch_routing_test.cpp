@@ -2,6 +2,8 @@
 // began and ended, the reserve portraits and the quick slots.
 #include <gtest/gtest.h>
 
+#include "screens/systexiao.h"
+#include "state/equipment.h"
 #include "tests/play/turn_fixture.h"
 
 namespace kvr::test {
@@ -175,6 +177,82 @@ TEST_F(Touch, ASilencedPartysRuneSlotShowsTheRefusal) {
     EXPECT_EQ(in->gp->GPontouch.ontouch2, 2);
     touch(plat::TouchPhase::Ended, centre("fast0"));
     EXPECT_TRUE(game.shown("fastthing0"));
+}
+
+TEST_F(Touch, TheQuickBarsRefusalsByPlaceAndItem) {
+    struct Case {
+        const char* what;
+        int stage;
+        BagSlot item;     // in bag cell 0, quick slot 2
+        const char* to;   // "self", "slot3", "rune0", "portrait0", "hero", "cell"
+        const char* message;
+    };
+    const BagSlot potion = ConsumableItem{17, S(3)};
+    const BagSlot stone = StoneItem{1, S(4)};
+    const BagSlot rune = RuneItem{1, S(0), S(10)};
+    plat::SeededRandom r(5);
+    const BagSlot sword = kvr::BuildEquip(r, 0, 1);
+    const std::vector<Case> cases = {
+        {"a potion tapped in the town", 0, potion, "self", "rtext085"},
+        {"a sword tapped on a floor", 3, sword, "self", "rtext120"},
+        {"a rune tapped on a floor", 3, rune, "self", "rtext120"},
+        {"a stone tapped", 3, stone, "self", "rtext086"},
+        {"a potion onto a rune slot", 3, potion, "rune0", "rtext086"},
+        {"a rune onto a rune slot on a floor", 3, rune, "rune0", "rtext120"},
+        {"a stone onto a portrait", 0, stone, "portrait0", "rtext086"},
+        {"a sword onto a portrait on a floor", 3, sword, "portrait0", "rtext120"},
+        {"a potion onto a portrait in the town", 0, potion, "portrait0", "rtext085"},
+        {"a potion onto another cell on a floor", 3, potion, "cell", "rtext086"},
+        {"a potion onto the hero in the town", 0, potion, "hero", "rtext085"},
+        {"a sword onto another cell in the town", 0, sword, "cell", "rtext086"},
+        {"a sword onto the hero on a floor", 3, sword, "hero", "rtext120"},
+        {"a stone onto the hero", 3, stone, "hero", "rtext086"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        enter(c.stage, 14, {});
+        data().allinfo.bagslots[0] = c.item;
+        sysb().setfast(*sp, *im, *in);
+        const std::string to = c.to;
+        const plat::Point end = to == "self"        ? centre("fast2")
+                                : to == "slot3"     ? centre("fast3")
+                                : to == "rune0"     ? centre("fast0")
+                                : to == "portrait0" ? portrait(0)
+                                : to == "hero"      ? cellpt(14)
+                                                    : cellpt(3);
+        const std::size_t before = plays();
+        game.scene().drag(centre("fast2"), end, 2, 2);
+        EXPECT_TRUE(showing(c.message));
+        EXPECT_GT(plays(), before);
+        EXPECT_TRUE(lastplayed("res/sound/error.mp3"));
+        EXPECT_EQ(data().allinfo.bagslots[0], c.item);
+        EXPECT_TRUE(game.shown("fastthing2"));
+        EXPECT_FALSE(deal().moveboolean);
+        game.step(125);
+    }
+}
+
+TEST_F(Touch, ARuneSlotTappedOnAFloorCastsWithABurstAndIsRefusedInTheTown) {
+    enter(0, 14, {});
+    const int L = g().partyorder[0];
+    data().allinfo.partyheroes[static_cast<std::size_t>(L)]->fuwenslot1 = RuneItem{1, S(0), S(10)};
+    sysb().setfast(*sp, *im, *in);
+    game.tap("fast0", 2);
+    EXPECT_TRUE(showing("rtext085"));
+    game.step(125);
+
+    enter(3, 14, {});
+    data().allinfo.partyheroes[static_cast<std::size_t>(L)]->fuwenslot1 = RuneItem{1, S(0), S(10)};
+    sysb().setfast(*sp, *im, *in);
+    const std::size_t before = plays();
+    game.tap("fast0", 2);
+    EXPECT_GT(in->systexiao->liveParticles(), 0);
+    EXPECT_EQ(plays(), before); // no refusal
+    EXPECT_TRUE(game.shown("fastthing0"));
+    // A rune slot dragged onto a portrait cannot go there.
+    game.step(60);
+    game.scene().drag(centre("fast0"), portrait(0), 2, 2);
+    EXPECT_TRUE(showing("rtext086"));
 }
 
 } // namespace
