@@ -66,6 +66,7 @@ void GPWinFail::savedata(SpArr& sparr, Img&, Sysinfo& info, bool defeat) {
         kvr::writeSavedGlobal(so, 12, kvr::globalSlotValue(s, 12));
         kvr::writeSavedGlobal(so, 13, kvr::globalSlotValue(s, 13));
         kvr::writeSavedElement(so, 1, kvr::bagValue(saved->bagslots));
+        for (int h = 0; h < 3; ++h) kvr::writeSavedElement(so, 2 + h, kvr::heroValue(data->allinfo.partyheroes[h]));
     }
     if (defeat) return;
 

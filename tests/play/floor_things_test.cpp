@@ -257,10 +257,19 @@ TEST_F(Things, ChestRollsPinnedByTheDraw) {
 
 TEST_F(Things, TakingAChestsItemSavesTheBagWithTheParty) {
     enter(5, 14, {thingAt("block106", 15)});
-    stepright(40); // the bump rolls the item
-    const EquipItem item = std::get<EquipItem>(map().entities[0].thingextra);
     // A rune moved from the bag to a hero since the last save.
     const int L = g().partyorder[0];
+    data().allinfo.bagslots[6].reset();
+    data().allinfo.partyheroes[static_cast<std::size_t>(L)]->fuwenslot1 = RuneItem{2, S(0), S(10)};
+    stepright(40); // the bump rolls the item and writes the return-to-town save
+    {
+        const auto saved = kvr::loadPlaydata(*in->so);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(N(saved->globalinfo.curstage), 0);
+        EXPECT_EQ(saved->bagslots, data().allinfo.bagslots);
+        EXPECT_EQ(saved->partyheroes, data().allinfo.partyheroes);
+    }
+    const EquipItem item = std::get<EquipItem>(map().entities[0].thingextra);
     data().allinfo.partyheroes[static_cast<std::size_t>(L)]->fuwenslot2 = RuneItem{3, S(1), S(20)};
     stepright(40);
     EXPECT_EQ(data().allinfo.bagslots[0], (BagSlot{item}));
