@@ -2,6 +2,7 @@
 // repaired, the party and the floor rebuilt, music, gifts and the chat hand-off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "online/gp_talk.h"
@@ -236,6 +237,20 @@ TEST(LevelEntry, BothScorePostsReachTheHost) {
     for (const auto& c : ads->calls)
         if (c.rfind("board.score", 0) == 0) scores.push_back(c);
     EXPECT_EQ(scores, (std::vector<std::string>{"board.score MonstersKilled 42", "board.score EndlessFloor 11"}));
+}
+
+TEST(LevelEntry, EveryEntryPostsTheEarnedAchievements) {
+    kvr::test::GameOptions o;
+    o.build = kvr::BuildVariant::IOS;
+    GameHarness game(o);
+    GameRecord record = at(newGameRecord(), 0, 1);
+    record.globalinfo.progress = enc(15);
+    ASSERT_TRUE(continueSaved(game, record));
+    plat::ScriptedAds* ads = game.platform().scriptedAds();
+    ads->calls.clear();
+    ASSERT_TRUE(enter(game, 0, 1));
+    game.step(25);
+    EXPECT_EQ(std::count(ads->calls.begin(), ads->calls.end(), "board.achievement Rescuer 100"), 1);
 }
 
 TEST(LevelEntry, ChatHandOff) {
