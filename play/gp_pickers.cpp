@@ -92,7 +92,7 @@ void GPFloorInfo::close(SpArr& sparr, Img& img, Sysinfo& info, bool start) {
     Sysinfo* sys = &info;
     kvr::dialogOut(sparr, info, "floorstage", [sys, start] {
         if (!start) kvr::play::setLock(*sys, false);
-    });
+    }, false); // its sound played above
 }
 
 // ---- Endless picker ----
@@ -162,7 +162,7 @@ void GPEndless::close(SpArr& sparr, Img& img, Sysinfo& info, bool start) {
     Sysinfo* sys = &info;
     kvr::dialogOut(sparr, info, "Endlessstage", [sys, start] {
         if (!start) kvr::play::setLock(*sys, false);
-    });
+    }, false); // its sound played above
 }
 
 // ---- Stairs ----
