@@ -35,6 +35,20 @@ int weaponType(const SysBuildData& data, int slot) {
     return w ? w->equipheader.equiptype : -1;
 }
 
+std::string mobLayer(int index) { return "mobstage" + std::to_string(index); }
+std::string heroCard(int slot) { return "Playhero" + std::to_string(slot); }
+
+plat::Point centred(const Sysinfo& info, plat::Point corner) {
+    const double half = info.cellsize * info.t / 2;
+    return {corner.x + half, corner.y + half};
+}
+
+plat::Point lungeGoal(const Sysinfo& info, plat::Point toCorner, CellPos from, CellPos to) {
+    const double half = info.cellsize * info.t / 2;
+    auto toward = [](int a, int b) { return (a > b) - (a < b); };
+    return {toCorner.x + toward(from.x, to.x) * half, toCorner.y + toward(from.y, to.y) * half};
+}
+
 plat::Point across(const plat::DisplayObject& from, plat::Point p, const plat::DisplayObject& to) {
     return to.globalToLocal(from.localToGlobal(p));
 }

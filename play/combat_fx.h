@@ -30,6 +30,16 @@ HeroView* heroAt(SysBuildData& data, int slot);
 // The equipment type of the slot's weapon; -1 without one.
 int weaponType(const SysBuildData& data, int slot);
 
+// A monster's layer ("mobstage" + entity index) and a hero's card ("Playhero" + slot).
+std::string mobLayer(int index);
+std::string heroCard(int slot);
+
+// The centre of a cell-sized box with this top-left corner.
+plat::Point centred(const Sysinfo& info, plat::Point corner);
+// Where a lunge from cell `from` ends: the corner of cell `to` moved half a
+// cell back toward `from` (the edge the two cells share).
+plat::Point lungeGoal(const Sysinfo& info, plat::Point toCorner, CellPos from, CellPos to);
+
 // A point of `from`'s space in `to`'s space.
 plat::Point across(const plat::DisplayObject& from, plat::Point p, const plat::DisplayObject& to);
 // The top-left corner of a grid cell in the space of layer `on`.

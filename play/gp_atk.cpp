@@ -22,9 +22,6 @@ using namespace kvr::fight;
 
 namespace {
 
-std::string mobLayer(int index) { return "mobstage" + std::to_string(index); }
-std::string card(int slot) { return "Playhero" + std::to_string(slot); }
-
 bool showsAttackMarker(Img& img, int cell) {
     if (cell < 0 || cell > 35) return false;
     auto marker = img.get<plat::Picture>("landmove" + std::to_string(cell));
@@ -80,7 +77,7 @@ void GPAtk::atk(SpArr& sparr, Img& img, Sysinfo& info, int cell) {
     if (index < 0) return;
 
     kvr::play::setLock(info, true);
-    kvr::costfood(data, info.gp ? info.gp->hooks : kvr::PlayHooks{}, -1, card(lead));
+    kvr::costfood(data, info.gp ? info.gp->hooks : kvr::PlayHooks{}, -1, heroCard(lead));
     // A leader starved or poisoned to 0 by the cost does not strike; the monsters still answer.
     if (num(hero->herostats.curhp) <= 0) {
         startPhase(sparr, img, info);
@@ -180,14 +177,13 @@ void GPAtk::magicatk(SpArr& sparr, Img& img, Sysinfo& info, int cell, int index)
 
     if (hp > 0) sound(info, "res/sound/atk7.mp3");
     const int lead = leader(data);
-    const plat::Point from = objectOn(sparr, img, card(lead), "Thingstage");
+    const plat::Point from = objectOn(sparr, img, heroCard(lead), "Thingstage");
     const plat::Point to = cellOn(sparr, img, info, CellPos::ofIndex(cell), "Thingstage");
-    const double half = info.cellsize * info.t / 2;
     Flight f;
     f.picture = "image094";
     f.on = "Thingstage";
-    f.from = {from.x + half, from.y + half};
-    f.to = {to.x + half, to.y + half};
+    f.from = centred(info, from);
+    f.to = centred(info, to);
     f.seconds = flightSeconds(info, std::hypot(to.x - from.x, to.y - from.y));
     f.easing = "easeInBack";
     SpArr* sp = &sparr;
@@ -233,13 +229,12 @@ void GPAtk::strikeeffect(SpArr& sparr, Img& img, Sysinfo& info, const Strike& s)
         const Projectile p = projectileOf(weapon);
         const plat::Point start = cellOn(sparr, img, info, from, "Thingstage");
         const plat::Point goal = cellOn(sparr, img, info, to, "Thingstage");
-        const plat::Point cardAt = objectOn(sparr, img, card(lead), "Thingstage");
-        const double half = info.cellsize * info.t / 2;
+        const plat::Point cardAt = objectOn(sparr, img, heroCard(lead), "Thingstage");
         Flight f;
         f.picture = p.picture;
         f.on = "Thingstage";
-        f.from = {start.x + half, start.y + half};
-        f.to = {goal.x + half, goal.y + half};
+        f.from = centred(info, start);
+        f.to = centred(info, goal);
         f.seconds = flightSeconds(info, std::hypot(goal.x - cardAt.x, goal.y - cardAt.y));
         f.rotation = std::atan2(f.to.x - f.from.x, -(f.to.y - f.from.y));
         if (p.spins) f.turn = [](int updates) { return updates * 20 * M_PI / 180; };
@@ -252,7 +247,7 @@ void GPAtk::strikeeffect(SpArr& sparr, Img& img, Sysinfo& info, const Strike& s)
     }
 
     // The lunge: the card goes to the edge the two cells share and comes back.
-    plat::ContainerPtr cardLayer = sparr.get(card(lead));
+    plat::ContainerPtr cardLayer = sparr.get(heroCard(lead));
     if (!cardLayer || !info.root) {
         landed(sparr, img, info, s, "res/sound/atk1.mp3");
         startPhase(sparr, img, info);
@@ -261,11 +256,7 @@ void GPAtk::strikeeffect(SpArr& sparr, Img& img, Sysinfo& info, const Strike& s)
     if (plat::Container* people = sparr["Poeplestage"])
         if (auto heroes = sparr.get("Herostage")) people->addChild(heroes);
     const plat::Point home = cellOn(sparr, img, info, from, "Herostage");
-    plat::Point goal = cellOn(sparr, img, info, to, "Herostage");
-    const double half = info.cellsize * info.t / 2;
-    auto toward = [](int a, int b) { return (a > b) - (a < b); };
-    goal.x += toward(from.x, to.x) * half;
-    goal.y += toward(from.y, to.y) * half;
+    const plat::Point goal = lungeGoal(info, cellOn(sparr, img, info, to, "Herostage"), from, to);
     auto tw = info.root->juggler().tween(cardLayer, 0.2, "easeInBack");
     tw->to(plat::TweenProp::X, goal.x).to(plat::TweenProp::Y, goal.y);
     tw->onComplete([this, sp, im, in, s, home, cardLayer] {
@@ -281,13 +272,12 @@ void GPAtk::geteffect(SpArr& sparr, Img& img, Sysinfo& info, const std::string& 
                       int delay) {
     const int lead = leader(*info.sysBuildData);
     const plat::Point from = cellOn(sparr, img, info, CellPos::ofIndex(cell), "Thingstage");
-    const plat::Point to = objectOn(sparr, img, card(lead), "Thingstage");
-    const double half = info.cellsize * info.t / 2;
+    const plat::Point to = objectOn(sparr, img, heroCard(lead), "Thingstage");
     Flight f;
     f.picture = icon;
     f.on = "Thingstage";
-    f.from = {from.x + half, from.y + half};
-    f.to = {to.x + half, to.y + half};
+    f.from = centred(info, from);
+    f.to = centred(info, to);
     f.seconds = 0.5;
     f.easing = "easeInBack";
     SpArr* sp = &sparr;
@@ -295,7 +285,7 @@ void GPAtk::geteffect(SpArr& sparr, Img& img, Sysinfo& info, const std::string& 
     Sysinfo* in = &info;
     f.landed = [sp, im, in, icon, amount, delay, lead] {
         if (in->sysEffect)
-            in->sysEffect->peffect(*sp, *in, *im, {icon, static_cast<double>(amount)}, card(lead) + "effect", delay);
+            in->sysEffect->peffect(*sp, *in, *im, {icon, static_cast<double>(amount)}, heroCard(lead) + "effect", delay);
     };
     fly(sparr, img, info, std::move(f));
 }

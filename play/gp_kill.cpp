@@ -83,18 +83,17 @@ void GPAtk::mobdatachange(SpArr& sparr, Img& img, Sysinfo& info, long newhp, int
 
     const int lead = leader(data);
     if (info.sysEffect)
-        info.sysEffect->peffect(sparr, info, img, {"image065", static_cast<double>(hor)}, "Playhero" + std::to_string(lead));
+        info.sysEffect->peffect(sparr, info, img, {"image065", static_cast<double>(hor)}, heroCard(lead));
     {
         const plat::Point from = cellOn(sparr, img, info, mob.entitycell, "Thingstage");
         plat::Point to = objectOn(sparr, img, "hor", "Thingstage");
         to.x -= 17 * info.t;
         to.y -= 5 * info.t;
-        const double half = info.cellsize * info.t / 2;
         Flight f;
         f.picture = "image065";
         f.on = "Thingstage";
-        f.from = {from.x + half, from.y + half};
-        f.to = {to.x + half, to.y + half};
+        f.from = centred(info, from);
+        f.to = centred(info, to);
         f.seconds = 0.6;
         f.easing = "easeInBack";
         SpArr* sp = &sparr;
@@ -148,7 +147,7 @@ void GPAtk::drop(Sysinfo& info, int index) {
 }
 
 void GPAtk::vanish(SpArr& sparr, Img& img, Sysinfo& info, int index) {
-    plat::ContainerPtr layer = sparr.get("mobstage" + std::to_string(index));
+    plat::ContainerPtr layer = sparr.get(mobLayer(index));
     if (!layer || !info.root) return;
     const MapEntity& left = info.sysBuildData->mapinfo.entities[static_cast<std::size_t>(index)];
     const std::string dropName = left.entityname;

@@ -20,9 +20,6 @@ using namespace kvr::fight;
 
 namespace {
 
-std::string mobLayer(int index) { return "mobstage" + std::to_string(index); }
-std::string card(int slot) { return "Playhero" + std::to_string(slot); }
-
 MapEntity* mobAt(SysBuildData& data, int index) {
     auto& e = data.mapinfo.entities;
     if (index < 0 || index >= static_cast<int>(e.size())) return nullptr;
@@ -84,11 +81,6 @@ void trailBurst(Img& img, Sysinfo& info, SpArr& sparr, const std::string& pictur
     info.systexiao->texiao(img, info, sparr, a);
 }
 
-plat::Point centred(const Sysinfo& info, plat::Point corner) {
-    const double half = info.cellsize * info.t / 2;
-    return {corner.x + half, corner.y + half};
-}
-
 } // namespace
 
 void GPMobMove::physicalatk(SpArr& sparr, Img& img, Sysinfo& info, int index, int delay, int slot) {
@@ -139,7 +131,7 @@ void GPMobMove::partystates(SpArr& sparr, Img& img, Sysinfo& info, int index, lo
     SysBuild2* sysb = info.sysBuild ? &info.sysBuild->sysb : nullptr;
     auto shown = [&](int state, const std::string& message) {
         risingIcon(sparr, img, info, std::string(kvr::statearr[static_cast<std::size_t>(state)]),
-                   card(leader(data)));
+                   heroCard(leader(data)));
         if (sysb) sysb->setstate(sparr, img, info);
         if (info.sysEffect) info.sysEffect->toast(sparr, info, img, message, "stage", "");
     };
@@ -239,12 +231,7 @@ void GPMobMove::mobphysicaleffect(SpArr& sparr, Img& img, Sysinfo& info, const B
         }
         const CellPos from = mob.entitycell, to = data.mapinfo.partycell;
         const plat::Point home = cellOn(sparr, img, info, from, "Mobstage");
-        plat::Point goal = cellOn(sparr, img, info, to, "Mobstage");
-        const double half = info.cellsize * info.t / 2;
-        // Half a cell back toward the monster: the edge the two cells share.
-        auto toward = [](int a, int b) { return (a > b) - (a < b); };
-        goal.x += toward(from.x, to.x) * half;
-        goal.y += toward(from.y, to.y) * half;
+        const plat::Point goal = lungeGoal(info, cellOn(sparr, img, info, to, "Mobstage"), from, to);
         auto tw = info.root->juggler().tween(layer, 0.2, "easeInBack");
         tw->to(plat::TweenProp::X, goal.x).to(plat::TweenProp::Y, goal.y);
         plat::Container* l = layer.get();
@@ -259,7 +246,7 @@ void GPMobMove::mobphysicaleffect(SpArr& sparr, Img& img, Sysinfo& info, const B
                     a.loset = 4;
                     a.showt = 0;
                     a.aphu = 0;
-                    a.sp = card(lead);
+                    a.sp = heroCard(lead);
                     in->sysEffect->hitImage(*sp, *in, "image12" + std::to_string(1 + k % 5), a, im);
                 }
             }
@@ -276,7 +263,7 @@ void GPMobMove::mobphysicaleffect(SpArr& sparr, Img& img, Sysinfo& info, const B
     // A projectile from the centre of the monster's cell to the centre of the card.
     const Missile missile = projectileOf(kind);
     const plat::Point cellCorner = cellOn(sparr, img, info, mob.entitycell, "Thingstage");
-    const plat::Point cardCorner = objectOn(sparr, img, card(blow.slot), "Thingstage");
+    const plat::Point cardCorner = objectOn(sparr, img, heroCard(blow.slot), "Thingstage");
     Flight f;
     f.picture = missile.picture;
     f.on = "Thingstage";
@@ -303,7 +290,7 @@ void GPMobMove::mobmagiceffect(SpArr& sparr, Img& img, Sysinfo& info, const Blow
     Img* im = &img;
     Sysinfo* in = &info;
     const plat::Point cellCorner = cellOn(sparr, img, info, mob.entitycell, "Thingstage");
-    const plat::Point cardCorner = objectOn(sparr, img, card(blow.slot), "Thingstage");
+    const plat::Point cardCorner = objectOn(sparr, img, heroCard(blow.slot), "Thingstage");
     Flight f;
     const bool fire = mob.entityname == "mob029";
     f.picture = fire ? "image160" : "image094";
@@ -339,7 +326,7 @@ void GPMobMove::geteffect(SpArr& sparr, Img& img, Sysinfo& info, const std::stri
     Flight f;
     f.picture = icon;
     f.on = "stage";
-    f.from = centred(info, objectOn(sparr, img, card(slot), "stage"));
+    f.from = centred(info, objectOn(sparr, img, heroCard(slot), "stage"));
     f.to = centred(info, cellOn(sparr, img, info, mob.entitycell, "stage"));
     f.seconds = 0.6;
     f.easing = "easeInBack";

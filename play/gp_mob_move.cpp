@@ -20,8 +20,6 @@ using namespace kvr::fight;
 
 namespace {
 
-std::string mobLayer(int index) { return "mobstage" + std::to_string(index); }
-
 void writeLabel(Img& img, Sysinfo& info, int index, const char* suffix, const ScrambledNumber& value) {
     SysFigure::point(value, img, info, "mob" + std::to_string(index) + suffix, {}, 2, "c");
 }
