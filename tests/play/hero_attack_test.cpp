@@ -140,6 +140,26 @@ TEST_F(HeroAttack, StealsStopAtTheMaximum) {
     EXPECT_EQ(V(hero().herostats.curhp), 100);
 }
 
+TEST_F(HeroAttack, HpStealWaitsTwentyFramesMoreWhenTheHeroStealsMpToo) {
+    for (bool mpsteal : {false, true}) {
+        SCOPED_TRACE(mpsteal);
+        reset();
+        hero().herostats.mpsteal = S(mpsteal ? 3 : 0); // MP is full: nothing is stolen
+        hero().herostats.hpsteal = S(5);
+        hero().herostats.curhp = S(50);
+        oneMonster();
+        strike({kFail, kFail});
+        EXPECT_EQ(V(hero().herostats.curhp), 55);
+        // The icon flies 0.5 s (30 frames); its pop-up waits 0 or 20 frames more.
+        const int wait = mpsteal ? 20 : 0;
+        step(31 + wait);
+        EXPECT_FALSE(showsPicture("Playhero0effect", "image051"));
+        step(2);
+        EXPECT_TRUE(showsPicture("Playhero0effect", "image051"));
+        step(80); // gone before the next case
+    }
+}
+
 TEST_F(HeroAttack, RefusalsCostNothing) {
     oneMonster();
     const long long before = food();

@@ -220,6 +220,21 @@ TEST_F(MobAttack, ProjectilesWithTrailsLeaveParticlesOnTheWay) {
     EXPECT_TRUE(showsPicture("Thingstage", "image158"));
 }
 
+TEST_F(MobAttack, TheSlasherCutsTenTimesAcrossTheLeadersCard) {
+    data->mapinfo = floorAt({2, 2}, {monster("mob009", {2, 1}, 20, 9)});
+    mob(0).mobstats.mobsurehit = S(1);
+    place();
+    scripted({kFail, kFail, kFail, kFail}, [&] { mobs().physicalatk(*sparr, *img, *info, 0, 0); });
+    step(13);
+    EXPECT_TRUE(showsPicture("Playhero0", "image121"));
+    step(3);
+    EXPECT_TRUE(showsPicture("Playhero0", "image122"));
+    step(26); // the second round's last cut, 27 frames after the first
+    EXPECT_TRUE(showsPicture("Playhero0", "image125"));
+    step(5);
+    for (int k = 1; k <= 5; ++k) EXPECT_FALSE(showsPicture("Playhero0", "image12" + std::to_string(k)));
+}
+
 TEST_F(MobAttack, MeleeLungeGoesToTheSharedEdgeAndBack) {
     data->mapinfo = floorAt({2, 2}, {monster("mob001", {3, 2}, 20, 9)});
     place();

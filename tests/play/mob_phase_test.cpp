@@ -54,6 +54,18 @@ TEST_F(MobPhase, StepGoesToTheNearestFreeNeighbourEarlierFirstOnTies) {
     }
 }
 
+TEST_F(MobPhase, RegenerationComesWithAStepOnly) {
+    data->mapinfo = floorAt({5, 5}, {monster("mob001", {0, 0}, 10), monster("mob002", {3, 5}, 10),
+                                     MapEntity("block125", {3, 4}), MapEntity("block125", {2, 5})});
+    mob(0).mobstats.mobregen = S(3);
+    mob(1).mobstats.mobregen = S(3);
+    mob(1).mobstatus.mobrooted = 1;
+    place();
+    scripted({}, [&] { mobs().deal(*sparr, *img, *info); });
+    EXPECT_EQ(V(mob(0).mobstats.mobhp), 13); // above its starting HP: no upper limit
+    EXPECT_EQ(V(mob(1).mobstats.mobhp), 10); // rooted: no step, no regeneration
+}
+
 TEST_F(MobPhase, BoxedInMonsterStillMakesItsStepSound) {
     data->mapinfo = floorAt({5, 5}, {monster("mob001", {0, 0}), MapEntity("block105", {1, 0}),
                                      MapEntity("block131", {0, 1})});
