@@ -3,6 +3,7 @@
 #include <string>
 
 #include "play/gp_pickers.h"
+#include "town/gp_town_dialogs.h"
 #include "shell/registry.h"
 
 class GPDeal {
@@ -24,6 +25,9 @@ public:
     GPFloorInfo floorinfo; // stage picker
     GPDoor door;           // stairs
     GPEndless endless;     // endless picker
+    GPZhunpc zhunpc;       // guide
+    GPMobInfo mobinfo;     // book of help pages and monsters
+    GPBagUp bagup;         // bag enlargement
 
 private:
     // A step or walk to `cell` that costs `cost` food.

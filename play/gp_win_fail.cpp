@@ -5,6 +5,7 @@
 #include "platform/services.h"
 #include "play/play_ui.h"
 #include "screens/dialog_motion.h"
+#include "play/gp.h"
 #include "play/later_dialogs.h"
 #include "screens/sys_build.h"
 #include "state/save_form.h"
@@ -115,7 +116,7 @@ void GPWinFail::WinFail(SpArr& sparr, Img& img, Sysinfo& info, int type) {
             kvr::dialogOut(*sp, *sys, "winfailstage", [this, sp, im, sys] {
                 // The lock stays set until the town's entry releases it.
                 if (sys->sysBuild) sys->sysBuild->sysb.Startgame(*sp, *im, *sys, 0, 1);
-                if (shownpc) kvr::play::showZhunpc(*sp, *im, *sys);
+                if (shownpc && sys->gp) sys->gp->GPdeal.zhunpc.showZhunpc(*sp, *sys, *im);
             });
         });
     });

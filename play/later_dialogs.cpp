@@ -5,8 +5,6 @@
 namespace kvr::play {
 
 // Every one of these dialogs releases the lock when it closes.
-void showZhunpc(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
-void ShowMobInfo(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
 void ShowGPBag(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
 void showsetting(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
 

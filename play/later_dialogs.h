@@ -7,10 +7,6 @@
 
 namespace kvr::play {
 
-// The guide dialog (after a new game and after a frontier win's panel).
-void showZhunpc(SpArr& sparr, Img& img, Sysinfo& info);
-// The bestiary (the first entry outside the town).
-void ShowMobInfo(SpArr& sparr, Img& img, Sysinfo& info);
 // The bag screen on its hero page (HUD button "bag").
 void ShowGPBag(SpArr& sparr, Img& img, Sysinfo& info);
 // The settings dialog in its in-game form (HUD button "setting").

@@ -123,7 +123,7 @@ void uncover(SysBuild2& sysb, SpArr& sparr, Img& img, Sysinfo& info, const Entry
     if (stage != 0 && !saveFlag(info, "firstfight")) {
         so.set("firstfight", true);
         so.flush();
-        kvr::play::ShowMobInfo(sparr, img, info);
+        if (info.gp) info.gp->GPdeal.mobinfo.ShowMobInfo(sparr, info, img);
     }
     // 3. The chat.
     const bool talk = saveFlag(info, "talk");
@@ -153,7 +153,7 @@ void uncover(SysBuild2& sysb, SpArr& sparr, Img& img, Sysinfo& info, const Entry
     if (!kvr::play::showing(sparr, "mobinfostage") && !kvr::play::showing(sparr, "Zhunpcstage"))
         gp.GPdeal.moveboolean = false;
     // 8. A new game opens the guide; a new game or a continue starts the HUD loop.
-    if (e.newgame) kvr::play::showZhunpc(sparr, img, info);
+    if (e.newgame && info.gp) info.gp->GPdeal.zhunpc.showZhunpc(sparr, info, img);
     if (e.newgame || e.goon) gp.GamePlay(sparr, img, info);
 }
 

@@ -360,12 +360,20 @@ bool writeSavedElement(plat::SaveRecord& so, int element, Value v) {
 }
 
 bool writeSavedGlobal(plat::SaveRecord& so, int slot, Value v) {
-    if (slot < 0 || slot > 19 || !so.has(kPlaydataKey)) return false;
+    return writeSavedGlobals(so, {{slot, std::move(v)}});
+}
+
+bool writeSavedGlobals(plat::SaveRecord& so, std::vector<std::pair<int, Value>> slots) {
+    if (!so.has(kPlaydataKey)) return false;
+    for (const auto& [slot, v] : slots)
+        if (slot < 0 || slot > 19) return false;
     Value saved = so.get(kPlaydataKey);
     if (!saved.isArray() || !saved[0].isArray()) return false;
     auto& g = saved.mutableArray()[0].mutableArray();
-    if (g.size() <= static_cast<std::size_t>(slot)) g.resize(static_cast<std::size_t>(slot) + 1);
-    g[static_cast<std::size_t>(slot)] = std::move(v);
+    for (auto& [slot, v] : slots) {
+        if (g.size() <= static_cast<std::size_t>(slot)) g.resize(static_cast<std::size_t>(slot) + 1);
+        g[static_cast<std::size_t>(slot)] = std::move(v);
+    }
     so.set(kPlaydataKey, std::move(saved));
     so.flush();
     return true;

@@ -4,6 +4,8 @@
 // ill-typed or oversized element reads as empty or 0, and a tree that holds
 // no usable game reads as no saved game.
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/value.h"
 #include "state/records.h"
@@ -54,5 +56,7 @@ void storePlaydata(plat::SaveRecord& so, const GameRecord& r);
 // when there is no saved game to write into; the result says whether it was.
 bool writeSavedElement(plat::SaveRecord& so, int element, plat::Value v);
 bool writeSavedGlobal(plat::SaveRecord& so, int slot, plat::Value v);
+// Several slots of the saved globalinfo in one write and one flush.
+bool writeSavedGlobals(plat::SaveRecord& so, std::vector<std::pair<int, plat::Value>> slots);
 
 } // namespace kvr
