@@ -53,14 +53,22 @@ int played(GameHarness& game, const std::string& file) {
 bool locked(GameHarness& game) { return game.info() && game.info()->gp && game.info()->gp->GPdeal.moveboolean; }
 
 bool entryDone(GameHarness& game, int maxFrames) {
-    return game.stepUntil(
-        [&] {
-            Sysinfo* info = game.info();
-            const plat::Container* cover = game.sparr() ? (*game.sparr())["bgstage"] : nullptr;
-            return info && info->gp && !info->gp->entering && !info->gp->GPdeal.moveboolean &&
-                   (!cover || !cover->visible);
-        },
-        maxFrames);
+    for (int f = 0; f < maxFrames; ++f) {
+        game.step();
+        Sysinfo* info = game.info();
+        const plat::Container* cover = game.sparr() ? (*game.sparr())["bgstage"] : nullptr;
+        if (!info || !info->gp || info->gp->entering || (cover && cover->visible)) continue;
+        // The guide or the book that the entry opened: read, then closed, as a player would.
+        bool reading = false;
+        for (const auto& [layer, close] : {std::pair{"Zhunpcstage", "Zhuclose"}, std::pair{"mobinfostage", "mobclose"}}) {
+            if (!game.shown(layer)) continue;
+            reading = true;
+            auto button = game.img()->get<plat::Button>(close);
+            if (button && button->triggeredCount() > 0) game.tap(close);
+        }
+        if (!reading && !info->gp->GPdeal.moveboolean) return true;
+    }
+    return false;
 }
 
 bool continueSaved(GameHarness& game, const GameRecord& record, int maxFrames) {

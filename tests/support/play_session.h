@@ -26,7 +26,8 @@ bool continueSaved(GameHarness& game, const GameRecord& record, int maxFrames = 
 bool enter(GameHarness& game, int stage, int floor = 1, bool goon = false, bool endlesschange = false,
            int maxFrames = 600);
 
-// Steps until the level entry under way is over.
+// Steps until the level entry under way is over, closing the guide or the
+// book when the entry opened one.
 bool entryDone(GameHarness& game, int maxFrames = 600);
 
 // A screenshot into $KVR_SHOT_DIR (nothing when it is unset); true when written.
