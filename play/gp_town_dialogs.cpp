@@ -8,7 +8,6 @@ namespace kvr::play {
 void ShowZnpc(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
 void ShowUpgrade(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
 void ShowGetplayerstage(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
-void showGPBagUp(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
 void ShowGPBag(SpArr&, Img&, Sysinfo& info, const std::string&, int) { setLock(info, false); }
 
 } // namespace kvr::play

@@ -1,10 +1,9 @@
 #pragma once
 // The town NPCs' screens that live with the town services and the bag: the
-// delivery quest, training, recruiting, bag enlargement and the bag screen on
+// delivery quest, training, recruiting and the bag screen on
 // a shop, forge or rune panel. Each call shows nothing yet: it leaves the
 // input lock as the dialog leaves it once closed. Their owners put the real
-// opening behind these names. (The guide and the bestiary are in
-// play/later_dialogs.h.)
+// opening behind these names.
 #include <string>
 
 #include "shell/registry.h"
@@ -14,7 +13,6 @@ namespace kvr::play {
 void ShowZnpc(SpArr& sparr, Img& img, Sysinfo& info);           // delivery quest
 void ShowUpgrade(SpArr& sparr, Img& img, Sysinfo& info);        // training
 void ShowGetplayerstage(SpArr& sparr, Img& img, Sysinfo& info); // recruiting
-void showGPBagUp(SpArr& sparr, Img& img, Sysinfo& info);        // bag enlargement
 // The bag screen on `panel`: "shopstage" (`shop` 0 items, 1 equipment),
 // "composestage" (the forge) or "fuwenupstage" (rune upgrade).
 void ShowGPBag(SpArr& sparr, Img& img, Sysinfo& info, const std::string& panel, int shop = 0);

@@ -340,9 +340,12 @@ TEST_F(Town, TheGateAndTheGuideAreMetWithoutGoldAndDecorationsDoNothing) {
     const long gold = N(g().goldnum);
     const std::size_t before = plays();
     deal().moving(*sp, *im, *in, 20);
+    EXPECT_EQ(plays(), before);
     deal().moving(*sp, *im, *in, 4);
-    EXPECT_EQ(plays(), before); // no reward sound, no message
+    EXPECT_EQ(plays(), before + 1); // the guide's opening sound: no reward sound, no message
     EXPECT_TRUE(kvr::flagat(g().npcmet, 1));
+    game.step(31);
+    ASSERT_TRUE(game.tap("Zhuclose", 32));
     deal().moving(*sp, *im, *in, 3);
     EXPECT_TRUE(kvr::flagat(g().npcmet, 0));
     EXPECT_EQ(N(g().goldnum), gold);
