@@ -72,12 +72,10 @@ bool locked(const Sysinfo& info) { return info.gp && info.gp->GPdeal.moveboolean
 } // namespace
 
 void GPOntouch::OntouchBegan(SpArr& sparr, Img& img, Sysinfo& info, plat::Point start) {
-    if (following_) return; // a second finger while the first is down
     const Areas a = areas(sparr, img, info);
     if (!a.ready() || a.settingsshow()) return;
     ontouch1 = -1;
     ontouch2 = -1;
-    following_ = true;
     if (a.ingrid(start)) {
         ontouch1 = a.cell(start);
         return;
@@ -168,5 +166,4 @@ void GPOntouch::OntouchEnd(SpArr& sparr, Img& img, Sysinfo& info, plat::Point en
     ontouch1 = -1;
     if (ontouch2 >= 2) setvisible(img, "fastthing" + std::to_string(ontouch2 - 2), true);
     ontouch2 = -1;
-    following_ = false;
 }

@@ -26,7 +26,4 @@ public:
     GPUseFuwen usefunwen;
     int ontouch1 = -1; // grid cell where the touch began
     int ontouch2 = -1; // bar element where the touch began
-
-private:
-    bool following_ = false; // a touch is under way; later ones are not followed
 };

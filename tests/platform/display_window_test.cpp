@@ -30,10 +30,10 @@ SDL_Event mouseButton(Uint32 type, int x, int y) {
     return e;
 }
 
-SDL_Event finger(Uint32 type, float x, float y) {
+SDL_Event finger(Uint32 type, float x, float y, SDL_FingerID id = 7) {
     SDL_Event e{};
     e.type = type;
-    e.tfinger.fingerId = 7;
+    e.tfinger.fingerId = id;
     e.tfinger.x = x;
     e.tfinger.y = y;
     return e;
@@ -118,6 +118,30 @@ TEST(WindowRenderer, DrawsAndPumpsEventsIntoTheEngine) {
     quit.type = SDL_QUIT;
     push(quit);
     EXPECT_FALSE(pumpWindowEvents(engine, events));
+}
+
+TEST(WindowRenderer, OnlyTheFirstFingerDownIsFollowed) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto renderer = makeWindowRenderer(100, 200, "test");
+    if (!renderer) GTEST_SKIP() << "no dummy video driver";
+    Engine engine(std::move(renderer));
+    auto root = engine.createRoot({0, 0, 100, 200});
+    auto q = std::make_shared<Quad>(100, 200, 0x00FF00FF);
+    root->addChild(q);
+    std::vector<std::string> seen;
+    q->onTouch([&](TouchEvent& ev) {
+        const char* ph = ev.phase == TouchPhase::Began ? "began" : ev.phase == TouchPhase::Moved ? "moved" : "ended";
+        seen.push_back(std::string(ph) + " " + std::to_string(static_cast<int>(ev.global.x)));
+    });
+    WindowEvents events;
+    push(finger(SDL_FINGERDOWN, 0.1f, 0.5f, 7));
+    push(finger(SDL_FINGERDOWN, 0.5f, 0.5f, 8)); // a second finger while the first is down
+    push(finger(SDL_FINGERMOTION, 0.6f, 0.5f, 8));
+    push(finger(SDL_FINGERUP, 0.6f, 0.5f, 8));
+    push(finger(SDL_FINGERUP, 0.2f, 0.5f, 7));
+    EXPECT_TRUE(pumpWindowEvents(engine, events));
+    engine.step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 10", "ended 20"}));
 }
 
 TEST(WindowRenderer, EscapeIsTheBackKeyAndMinimisingMakesTheAppInactive) {

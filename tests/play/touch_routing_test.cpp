@@ -85,17 +85,17 @@ TEST_F(Touch, ATouchThatBeganUnderTheLockDoesNothingEvenIfTheLockClearsFirst) {
     EXPECT_EQ(N(g().foodnum), 100);
 }
 
-TEST_F(Touch, OnlyTheFirstTouchIsFollowed) {
+TEST_F(Touch, AnEndSwallowedByAScreenDoesNotHoldUpTheNextTouch) {
     enter(3, 14, {});
-    GPOntouch& t = in->gp->GPontouch;
-    const plat::DisplayObject& stage = *(*sp)["stage"];
-    auto local = [&](plat::Point p) { return stage.globalToLocal(p); };
-    t.OntouchBegan(*sp, *im, *in, local(cellpt(14)));
-    t.OntouchBegan(*sp, *im, *in, local(cellpt(3))); // a second finger
-    EXPECT_EQ(t.ontouch1, 14);
-    t.OntouchEnd(*sp, *im, *in, local(cellpt(16)), local(cellpt(14)));
+    touch(plat::TouchPhase::Began, cellpt(15));
+    plat::Container* box = (*sp)["getboxstage"];
+    ASSERT_NE(box, nullptr);
+    box->visible = true; // the reward box comes up under the finger
+    touch(plat::TouchPhase::Ended, cellpt(15));
+    box->visible = false;
+    EXPECT_EQ(map().partycell.index(), 14);
+    tapcell(16, 30); // a walk: the routing judges this touch by its own beginning
     EXPECT_EQ(map().partycell.index(), 16);
-    EXPECT_EQ(t.ontouch1, -1);
 }
 
 TEST_F(Touch, ThreeWaysSwapTheLead) {
