@@ -39,6 +39,15 @@ SDL_Event finger(Uint32 type, float x, float y, SDL_FingerID id = 7) {
     return e;
 }
 
+// Writes each touch the object gets as "phase x,y".
+void record(DisplayObject& obj, std::vector<std::string>& seen) {
+    obj.onTouch([&seen](TouchEvent& ev) {
+        const char* ph = ev.phase == TouchPhase::Began ? "began" : ev.phase == TouchPhase::Moved ? "moved" : "ended";
+        seen.push_back(std::string(ph) + " " + std::to_string(static_cast<int>(ev.global.x)) + "," +
+                       std::to_string(static_cast<int>(ev.global.y)));
+    });
+}
+
 } // namespace
 
 TEST(WindowRenderer, DrawsAndPumpsEventsIntoTheEngine) {
@@ -51,11 +60,7 @@ TEST(WindowRenderer, DrawsAndPumpsEventsIntoTheEngine) {
     auto q = std::make_shared<Quad>(50, 200, 0x00FF00FF);
     root->addChild(q);
     std::vector<std::string> seen;
-    q->onTouch([&](TouchEvent& ev) {
-        const char* ph = ev.phase == TouchPhase::Began ? "began" : ev.phase == TouchPhase::Moved ? "moved" : "ended";
-        seen.push_back(std::string(ph) + " " + std::to_string(static_cast<int>(ev.global.x)) + "," +
-                       std::to_string(static_cast<int>(ev.global.y)));
-    });
+    record(*q, seen);
     int active = -1, backs = 0;
     WindowEvents events;
     events.onActive = [&](bool a) { active = a; };
@@ -129,10 +134,7 @@ TEST(WindowRenderer, OnlyTheFirstFingerDownIsFollowed) {
     auto q = std::make_shared<Quad>(100, 200, 0x00FF00FF);
     root->addChild(q);
     std::vector<std::string> seen;
-    q->onTouch([&](TouchEvent& ev) {
-        const char* ph = ev.phase == TouchPhase::Began ? "began" : ev.phase == TouchPhase::Moved ? "moved" : "ended";
-        seen.push_back(std::string(ph) + " " + std::to_string(static_cast<int>(ev.global.x)));
-    });
+    record(*q, seen);
     WindowEvents events;
     push(finger(SDL_FINGERDOWN, 0.1f, 0.5f, 7));
     push(finger(SDL_FINGERDOWN, 0.5f, 0.5f, 8)); // a second finger while the first is down
@@ -141,7 +143,7 @@ TEST(WindowRenderer, OnlyTheFirstFingerDownIsFollowed) {
     push(finger(SDL_FINGERUP, 0.2f, 0.5f, 7));
     EXPECT_TRUE(pumpWindowEvents(engine, events));
     engine.step();
-    EXPECT_EQ(seen, (std::vector<std::string>{"began 10", "ended 20"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 10,100", "ended 20,100"}));
 }
 
 TEST(WindowRenderer, EscapeIsTheBackKeyAndMinimisingMakesTheAppInactive) {
