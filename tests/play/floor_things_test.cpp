@@ -288,6 +288,17 @@ TEST_F(Things, TakingAChestsItemSavesTheBagWithTheParty) {
     EXPECT_FALSE(map().entities[0].empty());
 }
 
+TEST_F(Things, AStageChestsFirstBumpOnTheFrontierUnlocksTheNextStages) {
+    enter(1, 14, {thingAt("block106", 15)});
+    ASSERT_EQ(N(g().progress), 1);
+    stepright(40);
+    EXPECT_EQ(N(g().progress), 3);
+    const auto saved = kvr::loadPlaydata(*in->so);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(N(saved->globalinfo.progress), 3);
+    EXPECT_TRUE(kvr::flagat(g().stageclear, 0));
+}
+
 TEST_F(Things, TheEndlessTowersChestWritesNoSave) {
     enter(-1, 14, {thingAt("block106", 15)}, 8, 0);
     const plat::Value before = in->so->get(kvr::kPlaydataKey);

@@ -36,7 +36,8 @@ TEST_F(Touch, ADragFromTheHerosCellMovesADragFromElsewhereAttacks) {
     EXPECT_EQ(N(g().foodnum), 97);
     settle();
 
-    dragcells(8, 11); // neither end is the hero's: an attack on 11, which the attack refuses
+    dragcells(8, 11, 2); // neither end is the hero's: an attack on 11, which the attack refuses
+    EXPECT_TRUE(showing("rtext174"));
     settle();
     EXPECT_EQ(map().partycell.index(), 17);
     EXPECT_EQ(N(g().foodnum), 97);

@@ -164,6 +164,18 @@ TEST_F(Turn, ABumpLungesHalfACellReturnsAndHandsOverAfterItsReturn) {
     EXPECT_EQ(map().entities[0].entityname, "block101");
 }
 
+TEST_F(Turn, AStepThatStarvesTheLeadToDeathStillHandsOver) {
+    enter(3, 14, {mobAt(35)});
+    g().foodnum = S(-5);
+    data().otherinfo.partystate.starving = true;
+    lead().curhp = S(3);
+    lead().hpregen = S(0);
+    tapcell(15, 0);
+    EXPECT_EQ(N(lead().curhp), 0); // six short: six damage
+    EXPECT_EQ(map().partycell.index(), 15);
+    EXPECT_EQ(framesUntilUnlocked(), 9 + 11);
+}
+
 TEST_F(Turn, ABumpOnAMonsterWithoutAnAttackMarkerIsPlain) {
     enter(3, 14, {mobAt(15)});
     // A monster beside the lead shows the attack marker: the touch goes to the attack.
