@@ -41,7 +41,10 @@ private:
 
     // Things on the floor.
     void meettown(SpArr& sparr, Img& img, Sysinfo& info, int index);
-    void potion(SpArr& sparr, Img& img, Sysinfo& info, int index, double share, bool mp, bool sparkle);
+    // The hppotion (MP false) or mppotion: a share of the maximum to the lead.
+    void potion(SpArr& sparr, Img& img, Sysinfo& info, int index, double share, bool mp);
+    // Adds that share to the lead's HP or MP with its pop-up; false without a lead.
+    bool heal(SpArr& sparr, Img& img, Sysinfo& info, double share, bool mp);
     void curepotion(SpArr& sparr, Img& img, Sysinfo& info, int index);
     void foodpack(SpArr& sparr, Img& img, Sysinfo& info, int index);
     void goldpile(SpArr& sparr, Img& img, Sysinfo& info, int index);

@@ -34,8 +34,7 @@ ScrambledNumber enc(long long v) { return SysFigure::NumEncrypt(v); }
 std::string thingname(int index) { return "landthing" + std::to_string(index); }
 std::string leadlayer(const Sysinfo& info) { return "Playhero" + std::to_string(leadslot(info)); }
 
-double draw(Sysinfo& info) { return info.random ? info.random->next() : 0; }
-int drawround(Sysinfo& info, int n) { return static_cast<int>(std::round(draw(info) * n)); }
+int drawround(Sysinfo& info, int n) { return info.random ? kvr::drawround(*info.random, n) : 0; }
 
 // Three rising sparkles of one picture on the lead's card.
 void sparkle(SpArr& sparr, Img& img, Sysinfo& info, const std::string& picture) {
@@ -108,8 +107,8 @@ void GPDeal::meetnpc(SpArr& sparr, Img& img, Sysinfo& info, int index) {
         return;
     }
     case 101: toast(sparr, img, info, "rtext088"); return;
-    case 102: potion(sparr, img, info, index, 0.4, false, true); return;
-    case 103: potion(sparr, img, info, index, 0.3, true, true); return;
+    case 102: potion(sparr, img, info, index, 0.4, false); return;
+    case 103: potion(sparr, img, info, index, 0.3, true); return;
     case 104: curepotion(sparr, img, info, index); return;
     case 105: goldpile(sparr, img, info, index); return;
     case 130: floorkey(sparr, img, info, index); return;
@@ -168,17 +167,16 @@ void GPDeal::meettown(SpArr& sparr, Img& img, Sysinfo& info, int index) {
     }
 }
 
-void GPDeal::potion(SpArr& sparr, Img& img, Sysinfo& info, int index, double share, bool mp, bool withsparkle) {
-    FloorMap& map = info.sysBuildData->mapinfo;
+void GPDeal::potion(SpArr& sparr, Img& img, Sysinfo& info, int index, double share, bool mp) {
+    sound(info, "res/sound/rehp.mp3");
+    info.sysBuildData->mapinfo.entities[static_cast<std::size_t>(index)].clear();
+    setvisible(img, thingname(index), false);
+    if (heal(sparr, img, info, share, mp)) sparkle(sparr, img, info, mp ? "image145" : "image134");
+}
+
+bool GPDeal::heal(SpArr& sparr, Img& img, Sysinfo& info, double share, bool mp) {
     HeroView* lead = leadview(info);
-    if (!withsparkle) {
-        // The cure potion's HP: its entity is already gone.
-    } else {
-        sound(info, "res/sound/rehp.mp3");
-        map.entities[static_cast<std::size_t>(index)].clear();
-        setvisible(img, thingname(index), false);
-    }
-    if (!lead) return;
+    if (!lead) return false;
     HeroStats& st = lead->herostats;
     const long max = num(mp ? st.maxmp : st.maxhp);
     const long amount = std::max<long>(1, static_cast<long>(max * share));
@@ -187,10 +185,11 @@ void GPDeal::potion(SpArr& sparr, Img& img, Sysinfo& info, int index, double sha
     const long now = std::max(old, std::min(old + amount, max));
     cur = enc(now);
     if (now - old > 30 && info.gp) (mp ? info.gp->nowmp : info.gp->nowhp) = now - 30;
-    if (withsparkle) sparkle(sparr, img, info, mp ? "image145" : "image134");
+    // The pop-up shows the whole amount, even what the maximum cut off.
     if (info.sysEffect)
         info.sysEffect->peffect(sparr, info, img, {mp ? "image050" : "image051", static_cast<double>(amount)},
                                 leadlayer(info));
+    return true;
 }
 
 void GPDeal::curepotion(SpArr& sparr, Img& img, Sysinfo& info, int index) {
@@ -212,7 +211,7 @@ void GPDeal::curepotion(SpArr& sparr, Img& img, Sysinfo& info, int index) {
         }
     }
     if (SysBuild2* b = sysb(info)) b->setfast(sparr, img, info, -1, 0, 2);
-    potion(sparr, img, info, index, 0.2, false, false);
+    heal(sparr, img, info, 0.2, false);
 }
 
 void GPDeal::foodpack(SpArr& sparr, Img& img, Sysinfo& info, int index) {
@@ -342,13 +341,13 @@ void GPDeal::takecrate(SpArr& sparr, Img& img, Sysinfo& info, int index) {
 }
 
 void GPDeal::openchest(SpArr& sparr, Img& img, Sysinfo& info, int index) {
+    if (!info.random) return;
     SysBuildData& data = *info.sysBuildData;
     const int stage = curstage(info);
     if (stage != -1 && info.gpWinFail) info.gpWinFail->savedata(sparr, img, info);
     static const int types[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 6, 7, 8};
     const int type = types[drawround(info, 11)];
-    plat::SeededRandom fallback;
-    plat::Random& rnd = info.random ? *info.random : fallback;
+    plat::Random& rnd = *info.random;
     EquipItem item;
     if (stage == -1) {
         const long floor = num(data.allinfo.globalinfo.curfloor);
