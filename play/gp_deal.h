@@ -4,6 +4,8 @@
 
 #include "play/gp_pickers.h"
 #include "town/gp_town_dialogs.h"
+#include "town/gp_upgrade.h"
+#include "town/gp_znpc.h"
 #include "shell/registry.h"
 
 class GPDeal {
@@ -28,6 +30,8 @@ public:
     GPZhunpc zhunpc;       // guide
     GPMobInfo mobinfo;     // book of help pages and monsters
     GPBagUp bagup;         // bag enlargement
+    GPUpgrade upgrade;     // training
+    GPZnpc znpc;           // delivery quest
 
 private:
     // A step or walk to `cell` that costs `cost` food.

@@ -5,8 +5,6 @@
 namespace kvr::play {
 
 // Every one of these dialogs releases the lock when it closes.
-void ShowZnpc(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
-void ShowUpgrade(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
 void ShowGetplayerstage(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
 void ShowGPBag(SpArr&, Img&, Sysinfo& info, const std::string&, int) { setLock(info, false); }
 

@@ -1,7 +1,6 @@
 #pragma once
-// The town NPCs' screens that live with the town services and the bag: the
-// delivery quest, training, recruiting and the bag screen on
-// a shop, forge or rune panel. Each call shows nothing yet: it leaves the
+// The town NPCs' screens that live with the town services and the bag:
+// recruiting and the bag screen on a shop, forge or rune panel. Each call shows nothing yet: it leaves the
 // input lock as the dialog leaves it once closed. Their owners put the real
 // opening behind these names.
 #include <string>
@@ -10,8 +9,6 @@
 
 namespace kvr::play {
 
-void ShowZnpc(SpArr& sparr, Img& img, Sysinfo& info);           // delivery quest
-void ShowUpgrade(SpArr& sparr, Img& img, Sysinfo& info);        // training
 void ShowGetplayerstage(SpArr& sparr, Img& img, Sysinfo& info); // recruiting
 // The bag screen on `panel`: "shopstage" (`shop` 0 items, 1 equipment),
 // "composestage" (the forge) or "fuwenupstage" (rune upgrade).

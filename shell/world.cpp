@@ -15,6 +15,7 @@
 #include "shell/save_keys.h"
 #include "shell/start_log.h"
 #include "shell/sys_version.h"
+#include "town/gp_znpc.h"
 #include "shell/sys_loadingstage.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
@@ -41,14 +42,6 @@ ServerConfig ServerConfig::fromEnvironment() {
 
 long World::liveCount() { return gLiveWorlds.load(); }
 
-std::array<std::vector<double>, 4> World::deliveryBoxX(double W, double t) {
-    std::array<std::vector<double>, 4> x;
-    const double mid = (W - 48 * t) / 2;
-    x[1] = {mid};
-    x[2] = {W / 2 - 53 * t, W / 2 + 5 * t};
-    x[3] = {mid - 58 * t, mid, mid + 58 * t};
-    return x;
-}
 
 World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig config)
     : platform_(platform), root_(std::move(root)), config_(std::move(config)), alive_(std::make_shared<bool>(true)) {
@@ -131,7 +124,7 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     buildTables();
 
     // 7. Delivery-quest item boxes.
-    xarr_ = deliveryBoxX(info_.fwidth, info_.t);
+    gp_->GPdeal.znpc.xarr = GPZnpc::boxX(info_.fwidth, info_.t);
 
     // 8. Version notice type.
     if (build != kvr::BuildVariant::IOS) {

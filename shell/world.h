@@ -80,9 +80,6 @@ public:
 
     int tipCounter() const { return tipCounter_; }
     int noticeCounter() const { return noticeCounter_; }
-    // Item-box x positions of the delivery-quest dialog for 1, 2 or 3 kinds (entry 0 empty).
-    const std::array<std::vector<double>, 4>& xarr() const { return xarr_; }
-    static std::array<std::vector<double>, 4> deliveryBoxX(double fwidth, double t);
 
     // Fetches the version-notice type and stores it in `version`.
     void allversionload();
@@ -124,7 +121,6 @@ private:
     std::unique_ptr<GPWinFail> gpWinFail_;
     std::unique_ptr<GPTalk> gpTalk_;
     std::unique_ptr<Systexiao> systexiao_;
-    std::array<std::vector<double>, 4> xarr_;
     // Slots 4 and 9 point here.
     std::unique_ptr<kvr::EquipIds> equipids_;
     std::unique_ptr<kvr::BonusTable> bonustable_;

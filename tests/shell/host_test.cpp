@@ -1,6 +1,8 @@
 // The host shell and the start-up chain, on the fixture assets.
 #include <gtest/gtest.h>
 
+#include "town/gp_znpc.h"
+
 #include <tuple>
 
 #include "screens/sys_build.h"
@@ -218,7 +220,7 @@ TEST(Chain, BackKeySwallowedAfterTheChainInTheAndroidBuildOnly) {
 }
 
 TEST(Chain, DeliveryQuestBoxPositions) {
-    const auto x = World::deliveryBoxX(720, 2);
+    const auto x = GPZnpc::boxX(720, 2);
     EXPECT_TRUE(x[0].empty());
     EXPECT_EQ(x[1], (std::vector<double>{312}));
     EXPECT_EQ(x[2], (std::vector<double>{254, 370}));

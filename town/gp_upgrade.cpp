@@ -1,0 +1,140 @@
+#include "town/gp_upgrade.h"
+
+#include <cmath>
+
+#include "platform/services.h"
+#include "play/gp.h"
+#include "play/play_ui.h"
+#include "screens/dialog_motion.h"
+#include "screens/sys_build.h"
+#include "screens/sys_effect.h"
+#include "state/hero_stats.h"
+#include "state/save_form.h"
+#include "state/sys_build_data.h"
+#include "state/sys_figure.h"
+
+namespace {
+
+const std::string kLayer = "upgradestage";
+
+long val(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
+std::string s(int i) { return std::to_string(i); }
+
+} // namespace
+
+long GPUpgrade::cost(long level) { return static_cast<long>(8 * std::pow(1.36, static_cast<double>(level + 1))); }
+
+void GPUpgrade::ShowUpgrade(SpArr& sparr, Sysinfo& info, Img& img) {
+    if (!sparr[kLayer] || !info.sysBuildData) return;
+    kvr::play::setLock(info, true);
+    num = 0;
+    SetUpgrade(sparr, info, img);
+    SpArr* sp = &sparr;
+    Sysinfo* sys = &info;
+    Img* im = &img;
+    kvr::dialogIn(sparr, info, kLayer, [this, sp, sys, im] {
+        kvr::play::onPress(*im, "upgradeclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
+        for (int r = 0; r < 4; ++r)
+            kvr::play::onPress(*im, "upgardeyes" + s(r), [this, sp, sys, im, r] { train(*sp, *sys, *im, r); });
+        plat::Container* layer = (*sp)[kLayer];
+        if (!layer) return;
+        touch_ = layer->onTouch([this, sp, sys, im](plat::TouchEvent& ev) {
+            if (ev.phase != plat::TouchPhase::Began) return;
+            const double side = sys->cellsize * sys->t;
+            for (int k = 0; k < 3; ++k) {
+                plat::Container* card = (*sp)["upgradeHero" + s(k)];
+                if (!card || !card->shownOnScreen()) continue;
+                const plat::Point corner = card->localToGlobal({0, 0});
+                if (!plat::Rect{corner.x, corner.y, side, side}.contains(ev.global.x, ev.global.y)) continue;
+                if (sys->playSound) sys->playSound("res/sound/click.mp3");
+                if (k != num) {
+                    num = k;
+                    SetUpgradeHero(*sp, *sys, *im);
+                    SetUpgradeHeroInfo(*sys, *im);
+                }
+                return;
+            }
+        });
+    });
+}
+
+void GPUpgrade::SetUpgrade(SpArr& sparr, Sysinfo& info, Img& img) {
+    const globalinfo& g = info.sysBuildData->allinfo.globalinfo;
+    SysFigure::point(g.goldnum, img, info, "upgradegold", {}, 2, "");
+    SysFigure::point(static_cast<long long>(val(g.foodcap) + val(g.foodbonus)), img, info, "upgradetotfood", {}, 2, "");
+    SysFigure::point(g.foodnum, img, info, "upgradefood", {}, 2, "");
+    SysFigure::point(g.hornum, img, info, "upgradehor", {}, 2, "");
+    SetUpgradeHero(sparr, info, img);
+    SetUpgradeHeroInfo(info, img);
+}
+
+void GPUpgrade::SetUpgradeHero(SpArr& sparr, Sysinfo& info, Img& img) {
+    SysBuildData& data = *info.sysBuildData;
+    SysBuild2* view = info.sysBuild ? &info.sysBuild->sysb : nullptr;
+    for (int k = 0; k < 3; ++k) {
+        const std::string name = "upgradeHero" + s(k);
+        plat::Container* card = sparr[name];
+        const std::optional<HeroView>& hero = data.playarr[static_cast<std::size_t>(k)];
+        const std::optional<HeroRecord>& rec = data.allinfo.partyheroes[static_cast<std::size_t>(k)];
+        if (!hero || !rec) {
+            if (card) card->visible = false;
+            continue;
+        }
+        if (card) card->visible = true;
+        std::vector<std::string> pics(hero->cardimages.begin(), hero->cardimages.end());
+        if (k == num) pics[5] = "block" + s(rec->weaponslot ? rec->weaponslot->equipheader.equiptype + 1 : 1);
+        if (plat::DisplayObject* dead = img[name + "dead"]) dead->visible = val(hero->herostats.curhp) <= 0;
+        if (!view) continue;
+        view->changecard(img, info, name, pics);
+        view->newcardnum(img, info, name, hero->herostats.curhp, hero->herostats.curmp, hero->herostats.attack,
+                         hero->herostats.defence, true);
+    }
+}
+
+void GPUpgrade::SetUpgradeHeroInfo(Sysinfo& info, Img& img) {
+    const std::optional<HeroRecord>& rec = info.sysBuildData->allinfo.partyheroes[static_cast<std::size_t>(num)];
+    if (!rec) return;
+    for (int r = 0; r < 4; ++r) {
+        const long level = val(rec->statlevels[static_cast<std::size_t>(r)]);
+        SysFigure::point(static_cast<long long>(cost(level)), img, info, "upgradecosthor" + s(r), {}, 2, "");
+        for (int k = 0; k < 24; ++k)
+            kvr::play::showPicture(img, info, "upgardebg" + s(r) + "a" + s(k), k < level ? "image072" : "image082");
+    }
+}
+
+void GPUpgrade::train(SpArr& sparr, Sysinfo& info, Img& img, int row) {
+    SysBuildData& data = *info.sysBuildData;
+    std::optional<HeroRecord>& rec = data.allinfo.partyheroes[static_cast<std::size_t>(num)];
+    if (!rec) return;
+    ScrambledNumber& level = rec->statlevels[static_cast<std::size_t>(row)];
+    const long L = val(level);
+    if (L >= maxLevel) {
+        if (info.sysEffect) info.sysEffect->toast(sparr, info, img, "rtext113", kLayer);
+        return;
+    }
+    globalinfo& g = data.allinfo.globalinfo;
+    const long price = cost(L);
+    if (price > val(g.hornum)) {
+        if (info.sysEffect) info.sysEffect->toast(sparr, info, img, "rtext018", kLayer);
+        return;
+    }
+    if (info.playSound) info.playSound("res/sound/get.mp3");
+    g.hornum = SysFigure::ChangeNum(g.hornum, -price);
+    if (price > 30 && info.gp) info.gp->nowhor = val(g.hornum) + 30;
+    level = SysFigure::ChangeNum(level, 1);
+    if (auto& view = data.playarr[static_cast<std::size_t>(num)]) view->herostats = kvr::GetHeroData(data.allinfo, *rec);
+    SetUpgradeHero(sparr, info, img);
+    SetUpgradeHeroInfo(info, img);
+}
+
+void GPUpgrade::close(SpArr& sparr, Sysinfo& info, Img& img) {
+    kvr::play::detach(img, "upgradeclose");
+    for (int r = 0; r < 4; ++r) kvr::play::detach(img, "upgardeyes" + s(r));
+    if (plat::Container* layer = sparr[kLayer]; layer && touch_) layer->removeTouch(touch_);
+    touch_ = 0;
+    Sysinfo* sys = &info;
+    kvr::dialogOut(sparr, info, kLayer, [sys] {
+        if (sys->so && sys->sysBuildData) kvr::storePlaydata(*sys->so, sys->sysBuildData->allinfo);
+        kvr::play::setLock(*sys, false);
+    });
+}
