@@ -13,6 +13,7 @@
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
+#include "town/town_ui.h"
 
 namespace {
 
@@ -35,12 +36,7 @@ globalinfo shownGlobals(const Sysinfo& info) {
 }
 
 void writeBar(Img& img, const Sysinfo& info) {
-    const globalinfo g = shownGlobals(info);
-    const auto n = [](const ScrambledNumber& s) { return static_cast<long long>(SysFigure::ArrToNum(s)); };
-    SysFigure::point(g.goldnum, img, info, "getboxgold", {}, 2, "");
-    SysFigure::point(n(g.foodcap) + n(g.foodbonus), img, info, "getboxtotfood", {}, 2, "");
-    SysFigure::point(g.foodnum, img, info, "getboxfood", {}, 2, "");
-    SysFigure::point(g.hornum, img, info, "getboxhor", {}, 2, "");
+    kvr::town::writeResourceBar(img, info, "getbox", shownGlobals(info));
 }
 
 std::string faceOf(Img& img) {

@@ -12,6 +12,7 @@
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 #include "state/tables.h"
+#include "town/town_ui.h"
 
 namespace {
 
@@ -48,10 +49,7 @@ void GPBagUp::showGPBagUp(SpArr& sparr, Sysinfo& info, Img& img, const std::stri
     if (!sparr[layer] || !info.sysBuildData) return;
     layer_ = layer;
     const globalinfo& g = globals(info);
-    SysFigure::point(g.goldnum, img, info, "bagupgold", {}, 2, "");
-    SysFigure::point(g.foodnum, img, info, "bagupfood", {}, 2, "");
-    SysFigure::point(static_cast<long long>(num(g.foodcap) + num(g.foodbonus)), img, info, "baguptotfood", {}, 2, "");
-    SysFigure::point(g.hornum, img, info, "baguphor", {}, 2, "");
+    kvr::town::writeResourceBar(img, info, "bagup", g);
     SysFigure::point(g.bagsize, img, info, "bagupnum", {}, 2, "");
     SysFigure::point(static_cast<long long>(price(num(g.bagsize))), img, info, "bagupcostgold", {}, 2, "");
     SpArr* sp = &sparr;

@@ -12,6 +12,7 @@
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
+#include "town/town_ui.h"
 
 namespace {
 
@@ -40,55 +41,26 @@ void GPUpgrade::ShowUpgrade(SpArr& sparr, Sysinfo& info, Img& img) {
         if (!layer) return;
         touch_ = layer->onTouch([this, sp, sys, im](plat::TouchEvent& ev) {
             if (ev.phase != plat::TouchPhase::Began) return;
-            const double side = sys->cellsize * sys->t;
-            for (int k = 0; k < 3; ++k) {
-                plat::Container* card = (*sp)["upgradeHero" + s(k)];
-                if (!card || !card->shownOnScreen()) continue;
-                const plat::Point corner = card->localToGlobal({0, 0});
-                if (!plat::Rect{corner.x, corner.y, side, side}.contains(ev.global.x, ev.global.y)) continue;
-                if (sys->playSound) sys->playSound("res/sound/click.mp3");
-                if (k != num) {
-                    num = k;
-                    SetUpgradeHero(*sp, *sys, *im);
-                    SetUpgradeHeroInfo(*sys, *im);
-                }
-                return;
-            }
+            const int k = kvr::town::ownCardAt(*sp, *sys, "upgradeHero", ev.global);
+            if (k < 0) return;
+            if (sys->playSound) sys->playSound("res/sound/click.mp3");
+            if (k == num) return;
+            num = k;
+            SetUpgradeHero(*sp, *sys, *im);
+            SetUpgradeHeroInfo(*sys, *im);
         });
     });
 }
 
 void GPUpgrade::SetUpgrade(SpArr& sparr, Sysinfo& info, Img& img) {
     const globalinfo& g = info.sysBuildData->allinfo.globalinfo;
-    SysFigure::point(g.goldnum, img, info, "upgradegold", {}, 2, "");
-    SysFigure::point(static_cast<long long>(val(g.foodcap) + val(g.foodbonus)), img, info, "upgradetotfood", {}, 2, "");
-    SysFigure::point(g.foodnum, img, info, "upgradefood", {}, 2, "");
-    SysFigure::point(g.hornum, img, info, "upgradehor", {}, 2, "");
+    kvr::town::writeResourceBar(img, info, "upgrade", g);
     SetUpgradeHero(sparr, info, img);
     SetUpgradeHeroInfo(info, img);
 }
 
 void GPUpgrade::SetUpgradeHero(SpArr& sparr, Sysinfo& info, Img& img) {
-    SysBuildData& data = *info.sysBuildData;
-    SysBuild2* view = info.sysBuild ? &info.sysBuild->sysb : nullptr;
-    for (int k = 0; k < 3; ++k) {
-        const std::string name = "upgradeHero" + s(k);
-        plat::Container* card = sparr[name];
-        const std::optional<HeroView>& hero = data.playarr[static_cast<std::size_t>(k)];
-        const std::optional<HeroRecord>& rec = data.allinfo.partyheroes[static_cast<std::size_t>(k)];
-        if (!hero || !rec) {
-            if (card) card->visible = false;
-            continue;
-        }
-        if (card) card->visible = true;
-        std::vector<std::string> pics(hero->cardimages.begin(), hero->cardimages.end());
-        if (k == num) pics[5] = "block" + s(rec->weaponslot ? rec->weaponslot->equipheader.equiptype + 1 : 1);
-        if (plat::DisplayObject* dead = img[name + "dead"]) dead->visible = val(hero->herostats.curhp) <= 0;
-        if (!view) continue;
-        view->changecard(img, info, name, pics);
-        view->newcardnum(img, info, name, hero->herostats.curhp, hero->herostats.curmp, hero->herostats.attack,
-                         hero->herostats.defence, true);
-    }
+    kvr::town::drawOwnCards(sparr, info, img, "upgradeHero", num);
 }
 
 void GPUpgrade::SetUpgradeHeroInfo(Sysinfo& info, Img& img) {
