@@ -284,5 +284,3 @@ void GPDeal::changehero(SpArr& sparr, Img& img, Sysinfo& info, int r) {
     glide(info, lead, 0.3, "easeOut", b).onComplete(finish);
     glide(info, reserve, 0.3, "easeOut", a);
 }
-
-void GPDeal::usefast(SpArr&, Img&, Sysinfo&, int, int, int) {}
