@@ -105,6 +105,17 @@ void GPDeal::usefast(SpArr& sparr, Img& img, Sysinfo& info, int type, int a, int
         kvr::fight::fly(sparr, img, info, std::move(f));
     };
     auto show = [&](int k) { kvr::turn::setvisible(img, slotname("fastthing", k), true); };
+    // A rune put into a hero's slot: the one it displaced flies from `from` back into bag cell j.
+    auto runeback = [&](plat::Point from) {
+        sound(info, "res/sound/get.mp3");
+        show(j + 2);
+        const BagSlot* back = cell(j);
+        if (!back || !*back) return false;
+        drawempty(img, info, j + 2);
+        if (sysb) sysb->setfast(sparr, img, info, -1, 0, 2);
+        flight(itempicture(**back), from, j + 2);
+        return true;
+    };
 
     switch (type) {
     case 0:
@@ -125,29 +136,13 @@ void GPDeal::usefast(SpArr& sparr, Img& img, Sysinfo& info, int type, int a, int
     case 5: {
         const int element = kvr::wearrune(data, j, hero);
         if (element < 0) break;
-        sound(info, "res/sound/get.mp3");
-        show(j + 2);
-        const BagSlot* back = cell(j);
-        if (back && *back) {
-            drawempty(img, info, j + 2);
-            if (sysb) sysb->setfast(sparr, img, info, -1, 0, 2);
-            const plat::Point from =
-                type == 1 ? slotat(sparr, img, element - 7) : portraitat(sparr, img, info, w, j + 2);
-            return flight(itempicture(**back), from, j + 2);
-        }
+        if (runeback(type == 1 ? slotat(sparr, img, element - 7) : portraitat(sparr, img, info, w, j + 2))) return;
         break;
     }
     case 4: {
         const int k = std::clamp(b, 0, 1);
         if (!kvr::swapbagrune(data, j, hero, 7 + k)) break;
-        sound(info, "res/sound/get.mp3");
-        show(j + 2);
-        const BagSlot* back = cell(j);
-        if (back && *back) {
-            drawempty(img, info, j + 2);
-            if (sysb) sysb->setfast(sparr, img, info, -1, 0, 2);
-            return flight(itempicture(**back), slotat(sparr, img, k), j + 2);
-        }
+        if (runeback(slotat(sparr, img, k))) return;
         break;
     }
     case 2:
