@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "state/equipment.h"
+#include "state/new_game.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 
@@ -105,6 +106,47 @@ bool swapbag(SysBuildData& data, int a, int b) {
     if (!x || !y) return false;
     std::swap(*x, *y);
     return true;
+}
+
+bool swapbagequip(SysBuildData& data, int slot, int hero, int element) {
+    BagSlot* cell = bagslot(data, slot);
+    HeroRecord* h = heroof(data, hero);
+    std::optional<EquipItem>* place = h ? h->equipAt(element) : nullptr;
+    if (!cell || !place) return false;
+    std::optional<EquipItem> fromBag;
+    if (*cell) {
+        auto* item = std::get_if<EquipItem>(&**cell);
+        if (!item || equipslotOf(item->equipheader.equiptype) != element) return false;
+        fromBag = std::move(*item);
+    }
+    if (*place) *cell = BagItem(clone(**place));
+    else cell->reset();
+    *place = std::move(fromBag);
+    if (*place) putupequip(data.allinfo, data.playarr, hero, element);
+    else putdownequip(data.allinfo, data.playarr, hero, element);
+    return true;
+}
+
+int takeoff(SysBuildData& data, int hero, int element) {
+    HeroRecord* h = heroof(data, hero);
+    if (!h) return -1;
+    std::optional<EquipItem>* equip = h->equipAt(element);
+    std::optional<RuneItem>* rune = h->runeAt(element);
+    if (!(equip && *equip) && !(rune && *rune)) return -1;
+    const int slot = getbagnum(data.allinfo);
+    if (slot < 0) return -1;
+    auto& bag = data.allinfo.bagslots;
+    if (static_cast<std::size_t>(slot) >= bag.size()) bag.resize(static_cast<std::size_t>(slot) + 1);
+    BagSlot& cell = bag[static_cast<std::size_t>(slot)];
+    if (equip && *equip) {
+        cell = BagItem(std::move(**equip));
+        equip->reset();
+        putdownequip(data.allinfo, data.playarr, hero, element);
+    } else {
+        cell = BagItem(std::move(**rune));
+        rune->reset();
+    }
+    return slot;
 }
 
 } // namespace kvr

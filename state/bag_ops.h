@@ -45,4 +45,14 @@ bool swaprunes(SysBuildData& data, int hero);
 // Exchanges bag slots a and b.
 bool swapbag(SysBuildData& data, int a, int b);
 
+// Exchanges bag slot `slot` with equipment element `element` (1 to 5) of the
+// hero: the slot must be empty or hold equipment that fits that element, else
+// false and nothing moved. The hero is recomputed.
+bool swapbagequip(SysBuildData& data, int slot, int hero, int element);
+
+// Takes off what the hero wears at element `element` (1 to 5, or the runes 7
+// and 8) into the first empty bag slot below bagsize. Returns that slot, or
+// -1 (nothing moved) when the bag is full or nothing is worn there.
+int takeoff(SysBuildData& data, int hero, int element);
+
 } // namespace kvr

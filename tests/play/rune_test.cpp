@@ -63,6 +63,8 @@ TEST_F(Rune, EveryKindsCostPowerTargetsAndEffect) {
              EXPECT_EQ(V(hero(0).herostats.curhp), 68);
              EXPECT_EQ(V(hero(1).herostats.curhp), 100); // at most the maximum
              EXPECT_EQ(V(hero(2).herostats.curhp), 0);                           // the fallen stay down
+             EXPECT_EQ(info->gp->nowhp, 68); // the counters take the stored values at once
+             EXPECT_EQ(info->gp->nowmp, 88);
          }},
         {5, 6, 16, {roundDraw(1, 2)}, [this](long long) {
              EXPECT_EQ(hp(1), 84);

@@ -78,4 +78,30 @@ TEST_F(BagOps, AConsumableIsRefusedToAFallenHeroExceptTheRevival) {
     EXPECT_EQ(usebagthing(data, {}, 0, 0).result, ThingUse::Result::Nothing);
 }
 
+TEST_F(BagOps, EquipmentTakenOffOrDroppedOnACellThatItDoesNotFit) {
+    const EquipItem sword = BuildEquip(random, 0, 2), ring = BuildEquip(random, 8, 2);
+    hero().weaponslot = sword;
+    bag(0) = ring;
+    EXPECT_FALSE(swapbagequip(data, 0, 0, 1)); // a ring is no weapon
+    EXPECT_EQ(hero().weaponslot, sword);
+    EXPECT_EQ(bag(0), BagSlot(ring));
+    EXPECT_TRUE(swapbagequip(data, 1, 0, 1)); // the weapon onto an empty cell
+    EXPECT_FALSE(hero().weaponslot);
+    EXPECT_EQ(bag(1), BagSlot(sword));
+    EXPECT_EQ(data.playarr[0], heroviewOf(data.allinfo, 0)); // recomputed
+
+    // Taken off into the first empty slot below bagsize; none free: nothing moves.
+    hero().ringslot = ring;
+    hero().fuwenslot1 = RuneItem{4, S(0), S(0)};
+    data.allinfo.globalinfo.bagsize = S(4);
+    EXPECT_EQ(takeoff(data, 0, 5), 2);
+    EXPECT_EQ(bag(2), BagSlot(ring));
+    EXPECT_EQ(takeoff(data, 0, 7), 3);
+    EXPECT_FALSE(hero().fuwenslot1);
+    hero().fuwenslot2 = RuneItem{4, S(0), S(0)};
+    EXPECT_EQ(takeoff(data, 0, 8), -1);
+    EXPECT_TRUE(hero().fuwenslot2);
+    EXPECT_EQ(takeoff(data, 0, 4), -1); // nothing worn there
+}
+
 } // namespace
