@@ -3,6 +3,8 @@
 // back and the refusals that keep the item.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "play/gp_mob_move.h"
 #include "state/equipment.h"
 #include "state/tables.h"
@@ -198,6 +200,54 @@ TEST_F(QuickBar, RunesAndEquipmentMoveBetweenTheBagTheSlotsAndTheReservesInTheTo
     drag("fast0", portrait(0));
     EXPECT_TRUE(showing("rtext086"));
     EXPECT_EQ(hero(L()).fuwenslot1, a);
+}
+
+TEST_F(QuickBar, EquipmentDroppedOnAPortraitAfterALeadSwapFliesBackFromThatPortrait) {
+    enter(0, 14, {});
+    deal().changehero(*sp, *im, *in, 0);
+    settle(40);
+    const int r = g().partyorder[1];
+    const EquipItem fresh = sword(41), old = sword(42);
+    hero(r).weaponslot = old;
+    bag(0) = fresh;
+    redraw();
+    const plat::Point at = portrait(0);
+    drag("fast2", at);
+    ASSERT_EQ(hero(r).weaponslot, fresh);
+    // The flying picture starts at the portrait, not at the lead's card.
+    plat::Container* ui = (*sp)["UIstage"];
+    ASSERT_NE(ui, nullptr);
+    const plat::DisplayObject* flying = nullptr;
+    for (const auto& child : ui->children())
+        if (auto* holder = dynamic_cast<plat::Container*>(child.get()))
+            for (const auto& p : holder->children())
+                if (auto* pic = dynamic_cast<plat::Picture*>(p.get()); pic && pic->textureName() == old.equipheader.equipimage + "a")
+                    flying = holder;
+    ASSERT_NE(flying, nullptr);
+    const plat::Point start = flying->parent()->localToGlobal({flying->x, flying->y});
+    const double cell = in->cellsize * in->t;
+    EXPECT_LT(std::abs(start.x - at.x), cell);
+    EXPECT_LT(std::abs(start.y - at.y), cell);
+    settle(40);
+    EXPECT_EQ(bag(0), BagSlot(old));
+    EXPECT_FALSE(deal().moveboolean);
+}
+
+TEST_F(QuickBar, TheBladeWhirlTappedOnAFloorStrikesAroundTheLeadAndHandsOver) {
+    enter(3, 14, {mobAt(8, 100), mobAt(21, 100), mobAt(35, 100)});
+    hero(L()).fuwenslot1 = RuneItem{0, S(2), S(10)}; // 12 MP, 52 damage
+    lead().curmp = lead().maxmp = S(20);
+    redraw();
+    tap("fast0");
+    EXPECT_EQ(N(mob(0).mobstats.mobhp), 48);
+    EXPECT_EQ(N(mob(1).mobstats.mobhp), 48);
+    EXPECT_EQ(N(mob(2).mobstats.mobhp), 100);
+    EXPECT_EQ(N(lead().curmp), 8);
+    EXPECT_EQ(N(g().foodnum), 99);
+    EXPECT_TRUE(deal().moveboolean);
+    EXPECT_TRUE((*sp)["daostage"]->visible);
+    game.step(30);
+    EXPECT_FALSE(deal().moveboolean);
 }
 
 } // namespace
