@@ -84,6 +84,7 @@ DisplayObject::~DisplayObject() = default;
 void DisplayObject::setAlpha(double a) {
     if (!(a > 0)) a = 0; // NaN too
     if (a > 1) a = 1;
+    if (a != alpha_) markDrawChanged();
     alpha_ = a;
 }
 
@@ -186,6 +187,7 @@ void DisplayObject::dispatchTouch(TouchEvent& ev) {
 
 void DisplayObject::dispose() {
     touchHandlers_.clear();
+    if (!disposed_) markDrawChanged();
     disposed_ = true;
 }
 
@@ -220,6 +222,7 @@ void Container::addChildAt(DisplayPtr child, std::size_t index) {
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
     child->parent_ = this;
+    markDrawChanged();
 }
 
 void Container::removeChild(const DisplayPtr& child) {
@@ -229,12 +232,14 @@ void Container::removeChild(const DisplayPtr& child) {
     DisplayPtr keep = *it; // child may be the only owner's reference
     children_.erase(it);
     keep->parent_ = nullptr;
+    markDrawChanged();
 }
 
 void Container::removeChildren() {
     std::vector<DisplayPtr> old;
     old.swap(children_);
     for (auto& c : old) c->parent_ = nullptr;
+    if (!old.empty()) markDrawChanged();
 }
 
 DisplayPtr Container::childByName(const std::string& n) const {
@@ -294,6 +299,7 @@ Picture::Picture(TexturePtr tex) { setTexture(std::move(tex)); }
 const std::string& Picture::textureName() const { return texture_ ? texture_->name : kNoName; }
 
 void Picture::setTexture(TexturePtr tex) {
+    if (tex != texture_) markDrawChanged();
     texture_ = std::move(tex);
     if (texture_) {
         w_ = texture_->width();
@@ -301,10 +307,15 @@ void Picture::setTexture(TexturePtr tex) {
     }
 }
 
+void Picture::releaseTexture() {
+    if (texture_) markDrawChanged();
+    texture_.reset();
+}
+
 Rect Picture::localBounds() const { return {0, 0, w_, h_}; }
 
 void Picture::dispose() {
-    texture_.reset();
+    releaseTexture();
     DisplayObject::dispose();
 }
 

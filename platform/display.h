@@ -67,6 +67,54 @@ struct TouchEvent {
 
 using ListenerId = std::uint64_t;
 
+// Counts changes to anything drawn (fields, textures, children, roots). The
+// engine skips drawing a frame when the count is the one it drew last.
+inline std::uint64_t gDrawChanges = 1;
+inline void markDrawChanged() { ++gDrawChanges; }
+inline std::uint64_t drawChanges() { return gDrawChanges; }
+
+// A drawn field: reads like the plain value, and writing a different value
+// (assignment, compound assignment, ++/--) counts a change.
+template <class T>
+class DrawField {
+public:
+    using value_type = T;
+    constexpr explicit DrawField(T v = T{}) : v_(v) {}
+    DrawField(const DrawField& o) : v_(o.v_) {}
+    DrawField& operator=(const DrawField& o) { return set(o.v_); }
+    DrawField& operator=(T v) { return set(v); }
+    operator T() const { return v_; }
+    T get() const { return v_; }
+    template <class U> DrawField& operator+=(U d) { return set(static_cast<T>(v_ + d)); }
+    template <class U> DrawField& operator-=(U d) { return set(static_cast<T>(v_ - d)); }
+    template <class U> DrawField& operator*=(U d) { return set(static_cast<T>(v_ * d)); }
+    template <class U> DrawField& operator/=(U d) { return set(static_cast<T>(v_ / d)); }
+    template <class U> DrawField& operator|=(U d) { return set(static_cast<T>(v_ | d)); }
+    template <class U> DrawField& operator&=(U d) { return set(static_cast<T>(v_ & d)); }
+    DrawField& operator++() { return set(static_cast<T>(v_ + 1)); }
+    DrawField& operator--() { return set(static_cast<T>(v_ - 1)); }
+    T operator++(int) {
+        T old = v_;
+        set(static_cast<T>(v_ + 1));
+        return old;
+    }
+    T operator--(int) {
+        T old = v_;
+        set(static_cast<T>(v_ - 1));
+        return old;
+    }
+
+private:
+    DrawField& set(T v) {
+        if (!(v == v_)) { // NaN counts as a change every time
+            v_ = v;
+            markDrawChanged();
+        }
+        return *this;
+    }
+    T v_;
+};
+
 class Container;
 class Root;
 
@@ -78,14 +126,15 @@ public:
     DisplayObject& operator=(const DisplayObject&) = delete;
 
     std::string name;
-    double x = 0, y = 0;
-    double scaleX = 1, scaleY = 1;
-    double rotation = 0; // radians, about the object's origin (pivot)
-    double pivotX = 0, pivotY = 0;
-    bool visible = true;
+    // Drawn fields: writing one marks the frame for drawing.
+    DrawField<double> x{0}, y{0};
+    DrawField<double> scaleX{1}, scaleY{1};
+    DrawField<double> rotation{0}; // radians, about the object's origin (pivot)
+    DrawField<double> pivotX{0}, pivotY{0};
+    DrawField<bool> visible{true};
     bool touchable = true;
-    BlendMode blend = BlendMode::Normal; // Add also applies to everything inside
-    double brightness = 1; // colour multiplier down the tree (dimmed looks)
+    DrawField<BlendMode> blend{BlendMode::Normal}; // Add also applies to everything inside
+    DrawField<double> brightness{1}; // colour multiplier down the tree (dimmed looks)
 
     double alpha() const { return alpha_; }
     void setAlpha(double a); // clamped to [0, 1]
@@ -178,8 +227,8 @@ public:
     const TexturePtr& texture() const { return texture_; }
     const std::string& textureName() const; // "" when released
     void setTexture(TexturePtr tex);
-    void releaseTexture() { texture_.reset(); }
-    bool smoothing = true; // false: nearest-neighbour
+    void releaseTexture();
+    DrawField<bool> smoothing{true}; // false: nearest-neighbour
     Rect localBounds() const override;
     void dispose() override;
 
@@ -192,8 +241,8 @@ using PicturePtr = std::shared_ptr<Picture>;
 class Quad : public DisplayObject {
 public:
     Quad(double w, double h, std::uint32_t rgba);
-    std::uint32_t color; // 0xRRGGBBAA
-    double quadWidth, quadHeight;
+    DrawField<std::uint32_t> color; // 0xRRGGBBAA
+    DrawField<double> quadWidth, quadHeight;
     Rect localBounds() const override { return {0, 0, quadWidth, quadHeight}; }
 };
 using QuadPtr = std::shared_ptr<Quad>;

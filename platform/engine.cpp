@@ -35,6 +35,7 @@ Engine::~Engine() {
 RootPtr Engine::createRoot(Rect viewport) {
     auto r = std::make_shared<Root>(viewport);
     roots_.push_back(r);
+    markDrawChanged();
     return r;
 }
 
@@ -42,6 +43,7 @@ void Engine::disposeRoot(const RootPtr& root) {
     if (!root) return;
     auto it = std::find(roots_.begin(), roots_.end(), root);
     if (it != roots_.end()) roots_.erase(it);
+    markDrawChanged();
     if (touchRoot_.lock() == root) {
         touchTarget_.reset();
         touchRoot_.reset();
@@ -110,7 +112,15 @@ void Engine::step() {
         if (!r->disposed()) r->juggler().advance(frameSeconds_);
 }
 
-void Engine::draw() { renderer_->drawFrame(roots_); }
+void Engine::draw() {
+    if (drawn_ == drawChanges()) {
+        ++framesSkipped_;
+        return;
+    }
+    drawn_ = drawChanges();
+    ++framesDrawn_;
+    renderer_->drawFrame(roots_);
+}
 
 bool Engine::screenshot(const std::string& pngPath) { return renderer_->screenshot(roots_, pngPath); }
 

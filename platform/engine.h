@@ -76,7 +76,14 @@ public:
 
     // One frame: polls, queued touches, each root's per-frame handlers, tweens.
     void step();
-    void draw(); // draws the current frame (SDL backend); no-op headless
+    // Draws the current frame (SDL backend; headless draws nothing). A frame in
+    // which nothing drawn changed since the last drawn one is skipped: the
+    // window keeps showing what it shows.
+    void draw();
+    // The next draw() draws in full (the window was uncovered or resized).
+    void invalidate() { drawn_ = 0; }
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
+    std::uint64_t framesSkipped() const { return framesSkipped_; }
     bool screenshot(const std::string& pngPath);
 
     // Text into a texture, for speech bubbles and the chat log.
@@ -97,6 +104,8 @@ private:
     std::weak_ptr<DisplayObject> touchTarget_; // the one active touch
     std::weak_ptr<Root> touchRoot_;            // the root it began on
     Point lastTouch_;                          // in output pixels
+    std::uint64_t drawn_ = 0;                  // drawChanges() at the last drawn frame
+    std::uint64_t framesDrawn_ = 0, framesSkipped_ = 0;
 };
 
 } // namespace plat

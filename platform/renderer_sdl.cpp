@@ -409,7 +409,13 @@ bool pumpWindowEvents(Engine& engine, const WindowEvents& events) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT: open = false; break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: engine.invalidate(); break;
         case SDL_WINDOWEVENT:
+            // What the window shows may be gone: the next frame draws in full.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                engine.invalidate();
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setActive(true);
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setActive(false);

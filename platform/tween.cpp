@@ -178,29 +178,39 @@ TweenPtr Juggler::tween(const DisplayPtr& target, double seconds, const std::str
 
 void Juggler::add(TweenPtr t) {
     if (!t || t->finished() || contains(t)) return;
+    slots_.emplace(t.get(), tweens_.size());
     tweens_.push_back(std::move(t));
 }
 
-bool Juggler::contains(const TweenPtr& t) const {
-    return t && std::find(tweens_.begin(), tweens_.end(), t) != tweens_.end();
+bool Juggler::contains(const TweenPtr& t) const { return t && slots_.count(t.get()) != 0; }
+
+std::size_t Juggler::size() const { return slots_.size(); }
+
+void Juggler::drop(std::size_t slot) {
+    slots_.erase(tweens_[slot].get());
+    tweens_[slot] = nullptr;
 }
 
-std::size_t Juggler::size() const {
-    return static_cast<std::size_t>(
-        std::count_if(tweens_.begin(), tweens_.end(), [](const TweenPtr& t) { return t != nullptr; }));
+void Juggler::compact() {
+    // Only between passes, and only once the null slots are half the list,
+    // so removing n tweens one by one costs O(n) in all.
+    if (depth_ != 0 || (tweens_.size() - slots_.size()) * 2 <= tweens_.size()) return;
+    std::erase(tweens_, nullptr);
+    for (std::size_t i = 0; i < tweens_.size(); ++i) slots_[tweens_[i].get()] = i;
 }
 
 void Juggler::remove(const TweenPtr& t) {
     if (!t) return;
-    for (auto& slot : tweens_)
-        if (slot == t) slot = nullptr;
-    if (depth_ == 0) std::erase(tweens_, nullptr);
+    auto it = slots_.find(t.get());
+    if (it == slots_.end()) return;
+    drop(it->second);
+    compact();
 }
 
 void Juggler::removeTweensOf(const DisplayObject* target) {
-    for (auto& slot : tweens_)
-        if (slot && slot->target() == target) slot = nullptr;
-    if (depth_ == 0) std::erase(tweens_, nullptr);
+    for (std::size_t i = 0; i < tweens_.size(); ++i)
+        if (tweens_[i] && tweens_[i]->target() == target) drop(i);
+    compact();
 }
 
 void Juggler::advance(double dt) {
@@ -208,7 +218,8 @@ void Juggler::advance(double dt) {
         Juggler& j;
         explicit Depth(Juggler& jj) : j(jj) { ++j.depth_; }
         ~Depth() {
-            if (--j.depth_ == 0) std::erase(j.tweens_, nullptr);
+            --j.depth_;
+            j.compact();
         }
     } guard(*this);
     elapsed_ += dt;
@@ -217,19 +228,20 @@ void Juggler::advance(double dt) {
     for (std::size_t i = 0; i < n; ++i) {
         TweenPtr t = tweens_[i];
         if (!t) continue;
-        if (t->advance(dt)) {
-            for (auto& slot : tweens_)
-                if (slot == t) slot = nullptr;
-        }
+        if (!t->advance(dt)) continue;
+        // Removed and added again meanwhile, it sits in a later slot.
+        auto it = slots_.find(t.get());
+        if (it != slots_.end()) drop(it->second);
     }
 }
 
 void Juggler::clear() {
-    for (auto& slot : tweens_) {
-        if (slot) slot->cancel();
-        slot = nullptr;
-    }
-    if (depth_ == 0) tweens_.clear();
+    std::vector<TweenPtr> old;
+    old.swap(tweens_);
+    slots_.clear();
+    if (depth_ != 0) tweens_.assign(old.size(), nullptr); // the running pass keeps its length
+    for (auto& t : old)
+        if (t) t->cancel();
 }
 
 } // namespace plat

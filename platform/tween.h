@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/display.h"
@@ -68,7 +69,12 @@ public:
     double elapsed() const { return elapsed_; }
 
 private:
-    std::vector<TweenPtr> tweens_; // null slots while advancing, removed after
+    void drop(std::size_t slot);
+    void compact();
+    // Running tweens in the order added; removed ones leave null slots that
+    // are squeezed out once they are many, never while advancing.
+    std::vector<TweenPtr> tweens_;
+    std::unordered_map<const Tween*, std::size_t> slots_; // tween to its slot
     double elapsed_ = 0;
     int depth_ = 0;
 };

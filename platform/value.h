@@ -4,6 +4,7 @@
 // round trip through storage.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
     Value(std::string s) : v_(std::move(s)) {}
     Value(const char* s) : v_(std::string(s)) {}
     Value(Array a) : v_(std::move(a)) {}
+    // Wrapped numbers and Booleans (display fields) store their plain value.
+    template <class W>
+        requires(std::is_same_v<typename W::value_type, double> || std::is_same_v<typename W::value_type, bool>)
+    Value(const W& w) : Value(static_cast<typename W::value_type>(w)) {}
 
     Kind kind() const { return static_cast<Kind>(v_.index()); }
     bool isMissing() const { return kind() == Kind::Missing; }

@@ -81,8 +81,8 @@ TEST(Tween, DialogMoveTakesExactFramesAndOvershoots) {
     while (!done && frames < 100) {
         h.step();
         ++frames;
-        lowest = std::min(lowest, layer->y);
-        highest = std::max(highest, layer->y);
+        lowest = std::min<double>(lowest, layer->y);
+        highest = std::max<double>(highest, layer->y);
         EXPECT_GE(layer->alpha(), 0);
         EXPECT_LE(layer->alpha(), 1);
         if (frames == 15) {
@@ -153,6 +153,39 @@ TEST(Tween, GoneTargetDropsSilentlyAndRemovalIsSafe) {
     j.removeTweensOf(b.get());
     EXPECT_EQ(j.size(), 0u); // first finished, added removed
     EXPECT_NEAR(j.elapsed(), 3, 1e-12);
+}
+
+TEST(Tween, ManyTweensKeepTheirOrderThroughRemovalsAndEnds) {
+    // Thousands at once, as a burst of particles makes them: every second one
+    // removed one by one, the rest ending in the same frame in the order added.
+    Juggler j;
+    auto q = std::make_shared<Quad>(1, 1, 0);
+    std::vector<int> ended;
+    std::vector<TweenPtr> all;
+    const int n = 5000;
+    for (int i = 0; i < n; ++i) {
+        all.push_back(j.tween(q, i % 4 == 0 ? 0.5 : 1.0));
+        all.back()->onComplete([&ended, i] { ended.push_back(i); });
+        j.add(all.back()); // already running: not added twice
+    }
+    EXPECT_EQ(j.size(), static_cast<std::size_t>(n));
+    for (int i = 1; i < n; i += 2) j.remove(all[i]);
+    EXPECT_EQ(j.size(), static_cast<std::size_t>(n / 2));
+    EXPECT_FALSE(j.contains(all[1]));
+    EXPECT_TRUE(j.contains(all[2]));
+    j.add(all[1]); // back again, now last
+    j.advance(0.5);
+    std::vector<int> early;
+    for (int i = 0; i < n; i += 4) early.push_back(i);
+    EXPECT_EQ(ended, early);
+    ended.clear();
+    j.advance(0.5);
+    std::vector<int> late;
+    for (int i = 2; i < n; i += 4) late.push_back(i);
+    late.push_back(1);
+    EXPECT_EQ(ended, late);
+    EXPECT_EQ(j.size(), 0u);
+    EXPECT_FALSE(j.contains(all[2]));
 }
 
 TEST(Tween, CallbacksHoldingTheirOwnTweenAreReleasedWhenItEnds) {
