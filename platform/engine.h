@@ -27,6 +27,12 @@ public:
     // Draws the whole tree of every root; with a path, also writes a PNG of the frame.
     virtual void drawFrame(const std::vector<std::shared_ptr<class Root>>& roots) = 0;
     virtual bool screenshot(const std::vector<std::shared_ptr<class Root>>& roots, const std::string& pngPath) = 0;
+    // For comparisons: keep what each drawn frame asks of SDL (pictures and
+    // quads, before any faster way of drawing them), and draw that list again
+    // with one plain SDL call each. Backends without it keep nothing.
+    virtual void recordSprites(bool on) { (void)on; }
+    virtual std::size_t recordedSprites() const { return 0; }
+    virtual bool drawRecordedPlain() { return false; }
 };
 
 // The top of one display tree, created over a viewport rectangle (in output

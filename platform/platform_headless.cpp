@@ -11,7 +11,8 @@ class HeadlessPlatform final : public Platform {
 public:
     explicit HeadlessPlatform(PlatformOptions o)
         : options_(std::move(o)),
-          engine_(makeHeadlessRenderer(options_.width, options_.height)),
+          engine_(options_.drawFrames ? makeOffscreenRenderer(options_.width, options_.height)
+                                      : makeHeadlessRenderer(options_.width, options_.height)),
           saves_(options_.dataDir),
           audio_([this] { return engine_.frameCount(); }),
           http_(makeCurlHttp()),

@@ -27,6 +27,7 @@ const char* const kFonts[] = {
 // that outlives the Renderer object never touches a destroyed SDL renderer.
 struct SdlContext {
     bool headless = true;
+    bool offscreen = false; // headless, but every frame is drawn (benchmarks)
     bool videoStarted = false;
     bool ttfStarted = false;
     SDL_Window* window = nullptr;
@@ -162,15 +163,42 @@ public:
         return std::make_shared<SdlPage>(ctx_, s);
     }
 
+    void markOffscreen() { ctx_->offscreen = true; }
     int outputWidth() const override { return w_; }
     int outputHeight() const override { return h_; }
 
     void drawFrame(const std::vector<RootPtr>& roots) override {
+        if (ctx_->offscreen) {
+            drawAll(roots);
+            SDL_RenderFlush(ctx_->renderer);
+            return;
+        }
         if (ctx_->headless) return; // headless draws only for screenshots
         SDL_SetRenderTarget(ctx_->renderer, nullptr);
         drawAll(roots);
         SDL_RenderPresent(ctx_->renderer);
         pace();
+    }
+
+    void recordSprites(bool on) override {
+        if (on && !recording_) recorded_.clear();
+        recording_ = on;
+    }
+    std::size_t recordedSprites() const override { return recorded_.size(); }
+
+    bool drawRecordedPlain() override {
+        // Every picture scaled from its page with blending, one SDL call each.
+        SDL_Renderer* r = ctx_->renderer;
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        for (const Command& c : recorded_) {
+            if (c.isQuad) fill(c.quad);
+            else copy(c.sprite);
+        }
+        SDL_RenderFlush(r);
+        return true;
     }
 
     bool screenshot(const std::vector<RootPtr>& roots, const std::string& pngPath) override {
@@ -215,6 +243,7 @@ private:
     }
 
     void drawAll(const std::vector<RootPtr>& roots) {
+        if (recording_) recorded_.clear();
         SDL_Renderer* r = ctx_->renderer;
         SDL_RenderSetClipRect(r, nullptr);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -255,47 +284,69 @@ private:
         if (!tex) return;
         Rect lb = p.localBounds();
         if (lb.width <= 0 || lb.height <= 0) return;
-        SDL_Texture* st = nullptr;
-        SDL_Rect src{0, 0, 2, 2};
+        Sprite sp;
+        sp.src = {0, 0, 2, 2};
         bool smooth = p.smoothing;
         auto* page = dynamic_cast<SdlPage*>(tex->page.get());
         if (tex->placeholder || !page) {
             if (!tex->placeholder) return; // made texture without a page: nothing to show
-            st = ctx_->checkerTexture();
+            sp.texture = ctx_->checkerTexture();
             smooth = false;
         } else {
-            st = page->texture();
-            src = {static_cast<int>(std::lround(tex->region.x)), static_cast<int>(std::lround(tex->region.y)),
-                   static_cast<int>(std::lround(tex->region.width)),
-                   static_cast<int>(std::lround(tex->region.height))};
+            sp.texture = page->texture();
+            sp.page = page;
+            sp.src = {static_cast<int>(std::lround(tex->region.x)), static_cast<int>(std::lround(tex->region.y)),
+                      static_cast<int>(std::lround(tex->region.width)),
+                      static_cast<int>(std::lround(tex->region.height))};
         }
-        if (!st || src.w <= 0 || src.h <= 0) return;
+        if (!sp.texture || sp.src.w <= 0 || sp.src.h <= 0) return;
         double sx = std::hypot(m.a, m.b);
         double det = m.a * m.d - m.b * m.c;
         if (sx == 0 || det == 0) return;
         double sy = det / sx;
-        double angle = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi;
-        SDL_RendererFlip flip = sy < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+        sp.angle = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi;
+        sp.flip = sy < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
         Point corner = m.apply({0, sy < 0 ? lb.height : 0});
-        SDL_FRect dst{static_cast<float>(corner.x), static_cast<float>(corner.y),
-                      static_cast<float>(lb.width * sx), static_cast<float>(lb.height * std::abs(sy))};
-        SDL_SetTextureAlphaMod(st, toByte(a));
-        Uint8 cb = toByte(bright);
-        SDL_SetTextureColorMod(st, cb, cb, cb);
-        SDL_SetTextureBlendMode(st, add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        sp.dst = {static_cast<float>(corner.x), static_cast<float>(corner.y), static_cast<float>(lb.width * sx),
+                  static_cast<float>(lb.height * std::abs(sy))};
+        sp.alpha = toByte(a);
+        sp.bright = toByte(bright);
+        sp.blend = add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        sp.mode = smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+        if (recording_) recorded_.push_back({sp, Fill{}, false});
+        copy(sp);
+    }
+
+    // One picture as SDL is asked to draw it.
+    struct Sprite {
+        SDL_Texture* texture = nullptr;
+        SdlPage* page = nullptr; // nullptr for the placeholder checker
+        SDL_Rect src{};
+        SDL_FRect dst{};
+        double angle = 0;
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        Uint8 alpha = 255, bright = 255;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_ScaleMode mode = SDL_ScaleModeLinear;
+    };
+
+    void copy(const Sprite& sp) {
+        SDL_Texture* st = sp.texture;
+        SDL_SetTextureAlphaMod(st, sp.alpha);
+        SDL_SetTextureColorMod(st, sp.bright, sp.bright, sp.bright);
+        SDL_SetTextureBlendMode(st, sp.blend);
         // The scale mode belongs to the page's texture and a batching renderer
         // reads it only when it draws: flush what was queued under the old mode.
-        const SDL_ScaleMode mode = smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
-        SDL_ScaleMode had = mode;
-        if (SDL_GetTextureScaleMode(st, &had) != 0 || had != mode) {
+        SDL_ScaleMode had = sp.mode;
+        if (SDL_GetTextureScaleMode(st, &had) != 0 || had != sp.mode) {
             SDL_RenderFlush(ctx_->renderer);
-            SDL_SetTextureScaleMode(st, mode);
+            SDL_SetTextureScaleMode(st, sp.mode);
         }
-        if (angle == 0 && flip == SDL_FLIP_NONE) {
-            SDL_RenderCopyF(ctx_->renderer, st, &src, &dst);
+        if (sp.angle == 0 && sp.flip == SDL_FLIP_NONE) {
+            SDL_RenderCopyF(ctx_->renderer, st, &sp.src, &sp.dst);
         } else {
             SDL_FPoint centre{0, 0};
-            SDL_RenderCopyExF(ctx_->renderer, st, &src, &dst, angle, &centre, flip);
+            SDL_RenderCopyExF(ctx_->renderer, st, &sp.src, &sp.dst, sp.angle, &centre, sp.flip);
         }
     }
 
@@ -304,29 +355,57 @@ private:
         double ca = a * ((c & 0xFF) / 255.0);
         if (ca <= 0 || q.quadWidth <= 0 || q.quadHeight <= 0) return;
         auto ch = [&](int shift) { return toByte(((c >> shift) & 0xFF) / 255.0 * std::clamp(bright, 0.0, 1.0)); };
-        SDL_Color col{ch(24), ch(16), ch(8), toByte(ca)};
-        SDL_Renderer* r = ctx_->renderer;
-        SDL_SetRenderDrawBlendMode(r, add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(r, col.r, col.g, col.b, col.a);
-        if (m.b == 0 && m.c == 0) {
+        Fill f;
+        f.colour = {ch(24), ch(16), ch(8), toByte(ca)};
+        f.blend = add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        f.rect = m.b == 0 && m.c == 0;
+        if (f.rect) {
             Point p0 = m.apply({0, 0}), p1 = m.apply({q.quadWidth, q.quadHeight});
-            SDL_FRect rect{static_cast<float>(std::min(p0.x, p1.x)), static_cast<float>(std::min(p0.y, p1.y)),
-                           static_cast<float>(std::abs(p1.x - p0.x)), static_cast<float>(std::abs(p1.y - p0.y))};
+            f.corners[0] = {static_cast<float>(std::min(p0.x, p1.x)), static_cast<float>(std::min(p0.y, p1.y))};
+            f.corners[1] = {static_cast<float>(std::abs(p1.x - p0.x)), static_cast<float>(std::abs(p1.y - p0.y))};
+        } else {
+            Point pts[4] = {m.apply({0, 0}), m.apply({q.quadWidth, 0}), m.apply({0, q.quadHeight}),
+                            m.apply({q.quadWidth, q.quadHeight})};
+            for (int i = 0; i < 4; ++i) f.corners[i] = {static_cast<float>(pts[i].x), static_cast<float>(pts[i].y)};
+        }
+        if (recording_) recorded_.push_back({Sprite{}, f, true});
+        fill(f);
+    }
+
+    // A solid quad: a rectangle (corner and size) or four turned corners.
+    struct Fill {
+        SDL_Color colour{};
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        bool rect = true;
+        SDL_FPoint corners[4]{};
+    };
+
+    void fill(const Fill& f) {
+        SDL_Renderer* r = ctx_->renderer;
+        SDL_SetRenderDrawBlendMode(r, f.blend);
+        SDL_SetRenderDrawColor(r, f.colour.r, f.colour.g, f.colour.b, f.colour.a);
+        if (f.rect) {
+            SDL_FRect rect{f.corners[0].x, f.corners[0].y, f.corners[1].x, f.corners[1].y};
             SDL_RenderFillRectF(r, &rect);
             return;
         }
-        Point pts[4] = {m.apply({0, 0}), m.apply({q.quadWidth, 0}), m.apply({0, q.quadHeight}),
-                        m.apply({q.quadWidth, q.quadHeight})};
         SDL_Vertex v[4];
-        for (int i = 0; i < 4; ++i)
-            v[i] = SDL_Vertex{{static_cast<float>(pts[i].x), static_cast<float>(pts[i].y)}, col, {0, 0}};
+        for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{f.corners[i], f.colour, {0, 0}};
         const int idx[6] = {0, 1, 2, 2, 1, 3};
         SDL_RenderGeometry(r, nullptr, v, 4, idx, 6);
     }
 
+    struct Command {
+        Sprite sprite;
+        Fill quad;
+        bool isQuad = false;
+    };
+
     std::shared_ptr<SdlContext> ctx_;
     int w_, h_;
     double nextFrame_ = 0; // seconds on the performance counter
+    bool recording_ = false;
+    std::vector<Command> recorded_;
 };
 
 bool imageStarted = false;
@@ -353,6 +432,12 @@ std::unique_ptr<Renderer> makeHeadlessRenderer(int width, int height) {
         return nullptr;
     }
     return std::make_unique<SdlRenderer>(std::move(ctx), width, height);
+}
+
+std::unique_ptr<Renderer> makeOffscreenRenderer(int width, int height) {
+    auto r = makeHeadlessRenderer(width, height);
+    if (r) static_cast<SdlRenderer&>(*r).markOffscreen();
+    return r;
 }
 
 std::unique_ptr<Renderer> makeWindowRenderer(int width, int height, const std::string& title) {

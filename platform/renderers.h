@@ -10,6 +10,8 @@ namespace plat {
 
 // No window: draws into an offscreen buffer only when a screenshot is asked for.
 std::unique_ptr<Renderer> makeHeadlessRenderer(int width, int height);
+// The same offscreen buffer, drawn into at every drawn frame (for measuring).
+std::unique_ptr<Renderer> makeOffscreenRenderer(int width, int height);
 
 // Opens a resizable portrait SDL window (GPU renderer where there is one, the
 // software renderer otherwise). nullptr when no window can be opened.

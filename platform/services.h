@@ -279,6 +279,7 @@ struct PlatformOptions {
     std::string resDir = "res";    // where the assets lie
     std::string language = "";     // overrides the system language when set
     std::uint64_t seed = 0;        // 0: from the clock
+    bool drawFrames = false;       // headless: draw every frame offscreen (for measuring)
 };
 
 class Platform {

@@ -1,0 +1,280 @@
+// Drawing benchmark: the real game on the SDL software renderer, drawing every
+// frame into an offscreen buffer, against a plain SDL loop that draws the same
+// sprite list (one scaled, blended copy from the atlas per picture).
+//
+//   kvr_bench [--frames N] [--sizes 360x640,1080x2340] [--shots DIR] [--res-dir DIR]
+//
+// Each size runs in its own child process, so the peak memory is that size's.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/random.h"
+#include "platform/services.h"
+#include "screens/sys_build.h"
+#include "shell/kelvoran.h"
+#include "shell/save_keys.h"
+#include "shell/world.h"
+#include "state/floor_gen.h"
+#include "state/new_game.h"
+#include "state/sys_build_data.h"
+
+#ifndef KVR_RES_DIR
+#define KVR_RES_DIR "res"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+struct Stats {
+    double median = 0, p99 = 0;
+};
+
+Stats stats(std::vector<double> v) {
+    Stats s;
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    s.median = v[v.size() / 2];
+    s.p99 = v[std::min(v.size() - 1, static_cast<std::size_t>(v.size() * 0.99))];
+    return s;
+}
+
+struct Options {
+    int frames = 120;
+    std::vector<std::pair<int, int>> sizes = {{360, 640}, {1080, 2340}};
+    std::string shots;
+    std::string resDir = KVR_RES_DIR;
+};
+
+class Bench {
+public:
+    Bench(const Options& o, int w, int h) : o_(o), w_(w), h_(h) {
+        dataDir_ = (std::filesystem::temp_directory_path() / ("kvr-bench-" + std::to_string(::getpid()))).string();
+        std::filesystem::create_directories(dataDir_);
+    }
+    ~Bench() {
+        host_.reset();
+        platform_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+
+    int run() {
+        plat::setLogQuiet(true);
+        startUp();
+        if (!world()) {
+            std::fprintf(stderr, "bench: the game did not start at %dx%d\n", w_, h_);
+            return 1;
+        }
+        const std::string size = std::to_string(w_) + " x " + std::to_string(h_);
+        screen(size, "start menu", true);
+        if (!playScreen()) {
+            std::fprintf(stderr, "bench: no play screen at %dx%d\n", w_, h_);
+            return 1;
+        }
+        screen(size, "play screen", true);
+        sparr()["Bagstage"]->visible = true;
+        screen(size, "bag open", true);
+        sparr()["Bagstage"]->visible = false;
+        screen(size, "idle play screen", false);
+        restart();
+        struct rusage ru {};
+        ::getrusage(RUSAGE_SELF, &ru);
+        std::printf("| %s | atlas frame | %.1f ms | restart: %.1f ms |\n", size.c_str(), atlasFrame_, restartAtlasFrame_);
+        std::printf("| %s | start-up to the faded-in start menu | %d frames (%.2f s at 60 fps) | %.0f ms of work |\n",
+                    size.c_str(), startFrames_, startFrames_ / 60.0, startMs_);
+        std::printf("| %s | peak memory | %.1f MB | |\n", size.c_str(), ru.ru_maxrss / 1024.0);
+        std::fflush(stdout);
+        return 0;
+    }
+
+private:
+    World* world() { return host_ ? host_->world() : nullptr; }
+    SpArr& sparr() { return world()->sparr(); }
+    plat::Engine& engine() { return platform_->engine(); }
+
+    // One frame as the game runs it; returns its time in milliseconds.
+    double frame(bool forceDraw) {
+        const auto t0 = Clock::now();
+        engine().step();
+        if (forceDraw) engine().invalidate();
+        engine().draw();
+        return msSince(t0);
+    }
+
+    // Frames until the start menu has faded in; the frame that loads the atlas is timed.
+    bool runUntilStarted(double& atlasMs, int& frames, double& workMs) {
+        frames = 0;
+        workMs = 0;
+        atlasMs = 0;
+        for (; frames < 5000; ++frames) {
+            const bool had = world() && world()->sysinfo().atlas;
+            const double ms = frame(false);
+            workMs += ms;
+            if (!had && world() && world()->sysinfo().atlas) atlasMs = ms;
+            if (world() && world()->step() == World::Step::Running) return true;
+        }
+        return false;
+    }
+
+    void startUp() {
+        const auto t0 = Clock::now();
+        plat::PlatformOptions po;
+        po.headless = true;
+        po.drawFrames = true;
+        po.width = w_;
+        po.height = h_;
+        po.dataDir = dataDir_;
+        po.resDir = o_.resDir;
+        po.language = "en";
+        po.seed = 1;
+        platform_ = plat::makeHeadlessPlatform(po);
+        kvr::HostConfig hc;
+        hc.servers = kvr::ServerConfig::offline();
+        host_ = std::make_unique<Kelvoran>(*platform_, std::move(hc));
+        double work = 0;
+        runUntilStarted(atlasFrame_, startFrames_, work);
+        startMs_ = msSince(t0);
+    }
+
+    void restart() {
+        host_->so().set(kvr::keys::rel, 0);
+        int frames = 0;
+        double work = 0;
+        runUntilStarted(restartAtlasFrame_, frames, work);
+    }
+
+    // The play screen from the screen construction and the game view: a
+    // generated first floor with its monsters, the party and the HUD.
+    bool playScreen() {
+        Sysinfo& info = world()->sysinfo();
+        if (!info.sysBuild || !info.sysBuildData) return false;
+        SysBuildData& data = *info.sysBuildData;
+        data.allinfo = kvr::BuildHero(HeroRoll{});
+        data.otherinfo = RunState::fresh();
+        plat::SeededRandom rnd(7);
+        data.mapinfo = kvr::BuildMapData(data, rnd, 1, 1);
+        if (sparr().has("menustage")) sparr()["menustage"]->visible = false;
+        if (!sparr().has("totgamestage")) return false;
+        sparr()["totgamestage"]->visible = true;
+        SysBuild2& b = info.sysBuild->sysb;
+        b.setmap(sparr(), world()->img(), info, data.mapinfo);
+        b.sethero(sparr(), world()->img(), info, true);
+        b.setfast(sparr(), world()->img(), info);
+        for (int i = 0; i < 10; ++i) frame(false);
+        return true;
+    }
+
+    void screen(const std::string& size, const std::string& name, bool changing) {
+        for (int i = 0; i < 5; ++i) frame(true);
+        std::vector<double> game;
+        for (int i = 0; i < o_.frames; ++i) game.push_back(frame(changing));
+        // The same frame's sprite list, drawn by the plain loop.
+        plat::Renderer& r = engine().renderer();
+        r.recordSprites(true);
+        frame(true);
+        r.recordSprites(false);
+        const std::size_t sprites = r.recordedSprites();
+        std::vector<double> plain;
+        for (int i = 0; i < o_.frames; ++i) {
+            const auto t0 = Clock::now();
+            r.drawRecordedPlain();
+            plain.push_back(msSince(t0));
+        }
+        if (!o_.shots.empty()) {
+            std::string file = name;
+            std::replace(file.begin(), file.end(), ' ', '_');
+            engine().screenshot(o_.shots + "/" + file + "_" + std::to_string(w_) + ".png");
+        }
+        const Stats g = stats(game), p = stats(plain);
+        std::printf("| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %zu |\n", size.c_str(), name.c_str(), g.median,
+                    g.p99, p.median, p.p99, p.median > 0 ? g.median / p.median : 0.0, sprites);
+        std::fflush(stdout);
+    }
+
+    const Options& o_;
+    int w_, h_;
+    std::string dataDir_;
+    std::unique_ptr<plat::Platform> platform_;
+    std::unique_ptr<Kelvoran> host_;
+    double atlasFrame_ = 0, restartAtlasFrame_ = 0, startMs_ = 0;
+    int startFrames_ = 0;
+};
+
+// 10,000 tweens added in one frame and ending together.
+void tweens() {
+    plat::Juggler j;
+    auto q = std::make_shared<plat::Quad>(1, 1, 0);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 10000; ++i) j.tween(q, 0.5)->to(plat::TweenProp::X, i);
+    const double added = msSince(t0);
+    const auto t1 = Clock::now();
+    j.advance(0.5);
+    std::printf("| tweens | 10,000 added, then ending together | %.2f ms | %.2f ms |\n", added, msSince(t1));
+}
+
+bool parseSizes(const std::string& s, std::vector<std::pair<int, int>>& out) {
+    out.clear();
+    std::size_t at = 0;
+    while (at < s.size()) {
+        std::size_t comma = s.find(',', at);
+        std::string one = s.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        int w = 0, h = 0;
+        if (std::sscanf(one.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 8192 || h > 8192) return false;
+        out.push_back({w, h});
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return !out.empty();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const std::string v = i + 1 < argc ? argv[i + 1] : "";
+        if (a == "--frames" && !v.empty()) o.frames = std::max(10, std::atoi(v.c_str()));
+        else if (a == "--sizes" && parseSizes(v, o.sizes)) {}
+        else if (a == "--shots" && !v.empty()) o.shots = v;
+        else if (a == "--res-dir" && !v.empty()) o.resDir = v;
+        else {
+            std::fprintf(stderr, "usage: kvr_bench [--frames N] [--sizes WxH,...] [--shots DIR] [--res-dir DIR]\n");
+            return 2;
+        }
+        ++i;
+    }
+    if (!o.shots.empty()) std::filesystem::create_directories(o.shots);
+    std::printf("| size | screen | game median ms | game p99 ms | plain SDL median ms | plain SDL p99 ms | ratio | sprites |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::fflush(stdout);
+    int failed = 0;
+    for (const auto& [w, h] : o.sizes) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int rc = Bench(o, w, h).run();
+            std::fflush(stdout);
+            std::_Exit(rc);
+        }
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+    }
+    tweens();
+    return failed ? 1 : 0;
+}
