@@ -12,49 +12,139 @@
 
 namespace plat {
 
-bool TextureAtlas::load(Renderer& renderer, const std::string& pngPath, const std::string& xmlPath) {
-    clear();
+namespace fs = std::filesystem;
+
+namespace {
+
+bool sameFile(const std::string& path, fs::file_time_type time, std::uintmax_t size) {
+    std::error_code ec;
+    auto t = fs::last_write_time(path, ec);
+    if (ec) return false;
+    auto s = fs::file_size(path, ec);
+    return !ec && t == time && s == size;
+}
+
+void stamp(const std::string& path, fs::file_time_type& time, std::uintmax_t& size) {
+    std::error_code ec;
+    time = fs::last_write_time(path, ec);
+    size = fs::file_size(path, ec);
+    if (ec) size = 0;
+}
+
+} // namespace
+
+// ---- AtlasLoad ----
+
+AtlasLoad::AtlasLoad(Renderer& renderer, std::string pngPath, std::string xmlPath, int rowsPerStep)
+    : renderer_(renderer), png_(std::move(pngPath)), xml_(std::move(xmlPath)), rowsPerStep_(std::max(1, rowsPerStep)) {}
+
+AtlasLoad::~AtlasLoad() = default;
+
+bool AtlasLoad::step() {
+    if (finished_) return true;
+    ++steps_;
+    if (!pageLoad_) {
+        if (!begin()) return finished_ = true;
+        if (finished_) return true; // the kept atlas
+    }
+    if (!pageLoad_->step()) return false;
+    finished_ = true;
+    if (!end()) atlas_.reset();
+    return true;
+}
+
+bool AtlasLoad::begin() {
+    AtlasShelf& shelf = renderer_.atlasShelf();
+    if (shelf.page && shelf.png == png_ && shelf.xml == xml_ && sameFile(png_, shelf.pngTime, shelf.pngSize) &&
+        sameFile(xml_, shelf.xmlTime, shelf.xmlSize)) {
+        atlas_ = std::make_unique<TextureAtlas>();
+        atlas_->page_ = shelf.page;
+        atlas_->regions_ = shelf.regions;
+        finished_ = true;
+        return true;
+    }
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_file(xmlPath.c_str());
+    pugi::xml_parse_result parsed = doc.load_file(xml_.c_str());
     if (!parsed) {
-        displayLog("atlas: cannot read " + xmlPath + ": " + parsed.description());
+        displayLog("atlas: cannot read " + xml_ + ": " + parsed.description());
         return false;
     }
     pugi::xml_node top = doc.child("TextureAtlas");
     if (!top) {
-        displayLog("atlas: no TextureAtlas element in " + xmlPath);
+        displayLog("atlas: no TextureAtlas element in " + xml_);
         return false;
     }
-    std::shared_ptr<TexturePage> page = renderer.loadPng(pngPath);
-    if (!page) {
-        displayLog("atlas: cannot load picture " + pngPath);
-        return false;
-    }
-    const double pw = page->width(), ph = page->height();
+    std::vector<Rect> rects;
     for (pugi::xml_node sub : top.children("SubTexture")) {
         std::string name = sub.attribute("name").as_string();
         if (name.empty()) {
-            displayLog("atlas: SubTexture without a name in " + xmlPath);
+            displayLog("atlas: SubTexture without a name in " + xml_);
             continue;
         }
         double x = sub.attribute("x").as_double(), y = sub.attribute("y").as_double();
         double w = sub.attribute("width").as_double(), h = sub.attribute("height").as_double();
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) {
-            displayLog("atlas: bad region for " + name + " in " + xmlPath);
+            displayLog("atlas: bad region for " + name + " in " + xml_);
             continue;
         }
+        entries_.push_back({std::move(name), {x, y, w, h}});
+        rects.push_back({x, y, w, h});
+    }
+    // A different atlas replaces the kept one: never hold both pages at once.
+    shelf.clear();
+    pageLoad_ = renderer_.beginPng(png_, std::move(rects), rowsPerStep_);
+    return pageLoad_ != nullptr;
+}
+
+bool AtlasLoad::end() {
+    std::shared_ptr<TexturePage> page = pageLoad_->page();
+    const std::vector<PictureLook> looks = pageLoad_->looks();
+    pageLoad_.reset();
+    if (!page) {
+        displayLog("atlas: cannot load picture " + png_);
+        return false;
+    }
+    atlas_ = std::make_unique<TextureAtlas>();
+    const double pw = page->width(), ph = page->height();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        const Rect& r = e.rect;
         // Keep the region inside the page; a bad entry never reads past it.
-        double x0 = std::clamp(x, 0.0, pw), y0 = std::clamp(y, 0.0, ph);
-        double x1 = std::clamp(x + std::max(w, 0.0), 0.0, pw), y1 = std::clamp(y + std::max(h, 0.0), 0.0, ph);
-        if (x0 != x || y0 != y || x1 - x0 != w || y1 - y0 != h)
-            displayLog("atlas: region of " + name + " lies outside the page; clipped");
+        double x0 = std::clamp(r.x, 0.0, pw), y0 = std::clamp(r.y, 0.0, ph);
+        double x1 = std::clamp(r.x + std::max(r.width, 0.0), 0.0, pw);
+        double y1 = std::clamp(r.y + std::max(r.height, 0.0), 0.0, ph);
+        if (x0 != r.x || y0 != r.y || x1 - x0 != r.width || y1 - y0 != r.height)
+            displayLog("atlas: region of " + e.name + " lies outside the page; clipped");
         auto tex = std::make_shared<Texture>();
         tex->page = page;
         tex->region = {x0, y0, x1 - x0, y1 - y0};
-        tex->name = name;
-        regions_[name] = std::move(tex);
+        tex->name = e.name;
+        if (i < looks.size()) tex->look = looks[i];
+        atlas_->regions_[e.name] = std::move(tex);
     }
-    page_ = std::move(page);
+    atlas_->page_ = page;
+    entries_.clear();
+    AtlasShelf& shelf = renderer_.atlasShelf();
+    shelf.png = png_;
+    shelf.xml = xml_;
+    stamp(png_, shelf.pngTime, shelf.pngSize);
+    stamp(xml_, shelf.xmlTime, shelf.xmlSize);
+    shelf.page = page;
+    shelf.regions = atlas_->regions_;
+    return true;
+}
+
+// ---- TextureAtlas ----
+
+bool TextureAtlas::load(Renderer& renderer, const std::string& pngPath, const std::string& xmlPath) {
+    clear();
+    AtlasLoad job(renderer, pngPath, xmlPath);
+    while (!job.step()) {
+    }
+    std::unique_ptr<TextureAtlas> done = job.take();
+    if (!done) return false;
+    page_ = std::move(done->page_);
+    regions_ = std::move(done->regions_);
     return true;
 }
 

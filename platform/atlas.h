@@ -1,6 +1,8 @@
 #pragma once
 // A texture atlas: one PNG page plus an XML file naming its sub-pictures
 // (<TextureAtlas imagePath="..."><SubTexture name x y width height/>...).
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 namespace plat {
 
 class Renderer;
+class PageLoad;
 
 class TextureAtlas {
 public:
@@ -28,14 +31,59 @@ public:
     std::size_t size() const { return regions_.size(); }
     void clear();
     bool loaded() const { return page_ != nullptr; }
+    const std::shared_ptr<TexturePage>& page() const { return page_; }
     // Size of a placeholder picture in pixels.
     static constexpr double kPlaceholderSize = 32;
 
 private:
+    friend class AtlasLoad;
     std::shared_ptr<TexturePage> page_;
     std::map<std::string, TexturePtr> regions_;
     // One placeholder per missing name, so each is logged once and keeps its name.
     mutable std::map<std::string, TexturePtr> placeholders_;
+};
+
+// The last atlas a renderer loaded, kept so that a world restart in the same
+// language finds it without reading the files again.
+struct AtlasShelf {
+    std::string png, xml;
+    std::filesystem::file_time_type pngTime, xmlTime;
+    std::uintmax_t pngSize = 0, xmlSize = 0;
+    std::shared_ptr<TexturePage> page;
+    std::map<std::string, TexturePtr> regions;
+    void clear() { *this = AtlasShelf{}; }
+};
+
+// Loads an atlas over several frames: the names first, then the page a band
+// of rows at each step. A kept atlas of the same files is ready at once.
+class AtlasLoad {
+public:
+    static constexpr int kRowsPerStep = 256;
+    AtlasLoad(Renderer& renderer, std::string pngPath, std::string xmlPath, int rowsPerStep = kRowsPerStep);
+    ~AtlasLoad();
+    AtlasLoad(const AtlasLoad&) = delete;
+    AtlasLoad& operator=(const AtlasLoad&) = delete;
+    // True once finished (then take() gives the atlas, or nullptr when it failed).
+    bool step();
+    bool finished() const { return finished_; }
+    int steps() const { return steps_; }
+    std::unique_ptr<TextureAtlas> take() { return std::move(atlas_); }
+
+private:
+    bool begin();
+    bool end();
+    Renderer& renderer_;
+    std::string png_, xml_;
+    int rowsPerStep_;
+    int steps_ = 0;
+    bool finished_ = false;
+    struct Entry {
+        std::string name;
+        Rect rect;
+    };
+    std::vector<Entry> entries_;
+    std::unique_ptr<PageLoad> pageLoad_;
+    std::unique_ptr<TextureAtlas> atlas_;
 };
 
 } // namespace plat

@@ -6,4 +6,5 @@ target_sources(kvr_platform PRIVATE
   atlas.cpp
   engine.cpp
   renderer_sdl.cpp
+  png_rows.cpp
 )

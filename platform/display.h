@@ -43,6 +43,16 @@ public:
     virtual int height() const = 0;
 };
 
+// What a picture's pixels are like, found while its page loads; lets the
+// renderer copy opaque pictures without blending and fill one-colour ones.
+struct PictureLook {
+    bool known = false;
+    bool opaque = false;      // every pixel's alpha is 255
+    bool solidAlpha = false;  // every pixel's alpha is 0 or 255
+    bool uniform = false;     // every pixel is `colour`
+    std::uint32_t colour = 0; // 0xRRGGBBAA
+};
+
 // A region of a page, as handed out by an atlas or made from text. Releasing a
 // Texture never frees the page it points into.
 struct Texture {
@@ -50,6 +60,7 @@ struct Texture {
     Rect region;       // in page pixels
     std::string name;  // atlas name, or "" for made textures
     bool placeholder = false; // stands in for a name the atlas lacks
+    PictureLook look;
     double width() const { return region.width; }
     double height() const { return region.height; }
 };

@@ -10,6 +10,35 @@ namespace plat {
 
 void displayLog(const std::string& line) { logLine(line); }
 
+// ---- Renderer ----
+
+namespace {
+
+// Loads the whole file at the first step.
+class WholePageLoad final : public PageLoad {
+public:
+    WholePageLoad(Renderer& r, std::string path) : r_(r), path_(std::move(path)) {}
+    bool step() override {
+        if (!done_) page_ = r_.loadPng(path_);
+        done_ = true;
+        return true;
+    }
+    std::shared_ptr<TexturePage> page() override { return page_; }
+    std::vector<PictureLook> looks() const override { return {}; }
+
+private:
+    Renderer& r_;
+    std::string path_;
+    std::shared_ptr<TexturePage> page_;
+    bool done_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<PageLoad> Renderer::beginPng(const std::string& path, std::vector<Rect>, int) {
+    return std::make_unique<WholePageLoad>(*this, path);
+}
+
 // ---- Root ----
 
 Root::Root(Rect viewport) : viewport_(viewport) { name = "root"; }

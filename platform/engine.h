@@ -14,12 +14,28 @@
 
 namespace plat {
 
+// A picture file loading over several frames, a band of rows at each step.
+class PageLoad {
+public:
+    virtual ~PageLoad() = default;
+    // Loads the next band; true once finished (page() is then set, or null when it failed).
+    virtual bool step() = 0;
+    virtual std::shared_ptr<TexturePage> page() = 0;
+    // The looks of the regions asked for, in their order, once finished.
+    virtual std::vector<PictureLook> looks() const = 0;
+};
+
 // Drawing backend. The SDL backend draws into a window; the headless one only
 // draws into an offscreen buffer when a screenshot is asked for.
 class Renderer {
 public:
     virtual ~Renderer() = default;
     virtual std::shared_ptr<TexturePage> loadPng(const std::string& path) = 0;
+    // Loads a PNG rowsPerStep rows at a time, finding the looks of the given
+    // regions on the way. Backends without it load the file in one step.
+    virtual std::unique_ptr<PageLoad> beginPng(const std::string& path, std::vector<Rect> regions, int rowsPerStep);
+    // The last atlas loaded, kept for a world restart in the same language.
+    AtlasShelf& atlasShelf() { return shelf_; }
     // A line of UTF-8 text, drawn in rgba on a transparent page, px pixels high.
     virtual std::shared_ptr<TexturePage> renderText(const std::string& utf8, int px, std::uint32_t rgba) = 0;
     virtual int outputWidth() const = 0;
@@ -33,6 +49,9 @@ public:
     virtual void recordSprites(bool on) { (void)on; }
     virtual std::size_t recordedSprites() const { return 0; }
     virtual bool drawRecordedPlain() { return false; }
+
+private:
+    AtlasShelf shelf_;
 };
 
 // The top of one display tree, created over a viewport rectangle (in output

@@ -5,11 +5,13 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <numbers>
 
 #include "platform/display_log.h"
+#include "platform/png_rows.h"
 #include "platform/renderers.h"
 
 namespace plat {
@@ -38,7 +40,47 @@ struct SdlContext {
     std::string fontPath;
     bool fontSearched = false;
 
+    // Pictures kept at the whole-number scale they are drawn at (nearest
+    // neighbour), so drawing them is a plain copy; at most kScaledBytes.
+    static constexpr std::size_t kScaledBytes = 24u << 20;
+    struct ScaledKey {
+        std::uint64_t page;
+        int x, y, w, h, k;
+        auto operator<=>(const ScaledKey&) const = default;
+    };
+    // A row of equal part-transparent pixels, in the picture's own pixels.
+    struct Run {
+        int x, y, n;
+        SDL_Color c;
+    };
+    struct ScaledCopy {
+        SDL_Texture* texture = nullptr; // part-transparent pixels left out
+        std::vector<Run> runs;          // and kept here
+        std::size_t bytes = 0;
+        std::uint64_t used = 0; // frame
+    };
+    std::map<ScaledKey, ScaledCopy> scaled;
+    std::size_t scaledBytes = 0;
+    std::uint64_t frame = 0;
+    // Rows of one colour, copied over what a stretched one-colour picture covers.
+    struct Strip {
+        SDL_Texture* texture = nullptr;
+        int w = 0;
+    };
+    std::map<std::pair<std::uint32_t, Uint32>, Strip> strips; // colour and pixel format
+
+    void dropScaled(std::uint64_t page) {
+        auto it = scaled.lower_bound(ScaledKey{page, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
+        while (it != scaled.end() && it->first.page == page) {
+            SDL_DestroyTexture(it->second.texture);
+            scaledBytes -= it->second.bytes;
+            it = scaled.erase(it);
+        }
+    }
+
     ~SdlContext() {
+        for (auto& [key, copy] : scaled) SDL_DestroyTexture(copy.texture);
+        for (auto& [key, strip] : strips) SDL_DestroyTexture(strip.texture);
         for (auto& [px, f] : fonts)
             if (f) TTF_CloseFont(f);
         if (ttfStarted) TTF_Quit();
@@ -99,11 +141,15 @@ struct SdlContext {
 class SdlPage final : public TexturePage {
 public:
     SdlPage(std::shared_ptr<SdlContext> ctx, SDL_Surface* surface)
-        : ctx_(std::move(ctx)), surface_(surface), w_(surface->w), h_(surface->h) {
+        : ctx_(std::move(ctx)), surface_(surface), w_(surface->w), h_(surface->h), serial_(nextSerial()) {
         // Headless pages stay surfaces until a screenshot needs them drawn.
         if (!ctx_->headless) texture();
     }
+    // A page already uploaded.
+    SdlPage(std::shared_ptr<SdlContext> ctx, SDL_Texture* texture, int w, int h)
+        : ctx_(std::move(ctx)), surface_(nullptr), texture_(texture), w_(w), h_(h), serial_(nextSerial()) {}
     ~SdlPage() override {
+        ctx_->dropScaled(serial_);
         if (texture_) SDL_DestroyTexture(texture_);
         if (surface_) SDL_FreeSurface(surface_);
     }
@@ -120,11 +166,170 @@ public:
         return texture_;
     }
 
+    // Never reused, unlike addresses: names the page in the scaled copies.
+    std::uint64_t serial() const { return serial_; }
+
 private:
+    static std::uint64_t nextSerial() {
+        static std::uint64_t next = 0;
+        return ++next;
+    }
     std::shared_ptr<SdlContext> ctx_;
     SDL_Surface* surface_;
     SDL_Texture* texture_ = nullptr;
     int w_, h_;
+    std::uint64_t serial_;
+};
+
+// Finds what each region's pixels are like as the rows go by.
+class LookScan {
+public:
+    explicit LookScan(const std::vector<Rect>& regions, int pageW, int pageH) {
+        for (const Rect& r : regions) {
+            Box b;
+            b.x0 = std::clamp(static_cast<int>(std::lround(r.x)), 0, pageW);
+            b.y0 = std::clamp(static_cast<int>(std::lround(r.y)), 0, pageH);
+            b.x1 = std::clamp(b.x0 + static_cast<int>(std::lround(r.width)), b.x0, pageW);
+            b.y1 = std::clamp(b.y0 + static_cast<int>(std::lround(r.height)), b.y0, pageH);
+            boxes_.push_back(b);
+        }
+        order_.resize(boxes_.size());
+        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+        std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return boxes_[a].y0 < boxes_[b].y0; });
+    }
+
+    // Rows y0 .. y0 + n - 1 of RGBA bytes.
+    void rows(const std::uint8_t* band, int pitch, int y0, int n) {
+        for (int y = y0; y < y0 + n; ++y) {
+            while (next_ < order_.size() && boxes_[order_[next_]].y0 <= y) active_.push_back(order_[next_++]);
+            std::erase_if(active_, [&](std::size_t i) { return boxes_[i].y1 <= y; });
+            const std::uint8_t* row = band + static_cast<std::ptrdiff_t>(y - y0) * pitch;
+            for (std::size_t i : active_) scan(boxes_[i], row);
+        }
+    }
+
+    std::vector<PictureLook> looks() const {
+        std::vector<PictureLook> out;
+        for (const Box& b : boxes_) {
+            PictureLook l;
+            l.known = b.x1 > b.x0 && b.y1 > b.y0 && b.seen;
+            l.opaque = l.known && b.opaque;
+            l.solidAlpha = l.known && b.solid;
+            l.uniform = l.known && b.uniform;
+            l.colour = b.first;
+            out.push_back(l);
+        }
+        return out;
+    }
+
+private:
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool seen = false, opaque = true, solid = true, uniform = true;
+        std::uint32_t first = 0; // 0xRRGGBBAA
+    };
+    static void scan(Box& b, const std::uint8_t* row) {
+        for (int x = b.x0; x < b.x1; ++x) {
+            const std::uint8_t* p = row + x * 4;
+            const std::uint32_t c = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                    (std::uint32_t{p[2]} << 8) | p[3];
+            if (!b.seen) {
+                b.seen = true;
+                b.first = c;
+            }
+            if (p[3] != 255) b.opaque = false;
+            if (p[3] != 0 && p[3] != 255) b.solid = false;
+            if (c != b.first) b.uniform = false;
+        }
+    }
+    std::vector<Box> boxes_;
+    std::vector<std::size_t> order_, active_;
+    std::size_t next_ = 0;
+};
+
+// A PNG decoded a band of rows at a time straight into its texture, so the
+// whole decoded picture is never held beside it.
+class SdlPageLoad final : public PageLoad {
+public:
+    using Fallback = std::function<std::shared_ptr<TexturePage>(const std::string&)>;
+    SdlPageLoad(std::shared_ptr<SdlContext> ctx, std::string path, std::vector<Rect> regions, int rows,
+                Fallback fallback)
+        : ctx_(std::move(ctx)), path_(std::move(path)), regions_(std::move(regions)), rowsPerStep_(rows),
+          fallback_(std::move(fallback)) {}
+    ~SdlPageLoad() override {
+        if (texture_) SDL_DestroyTexture(texture_);
+    }
+
+    bool step() override {
+        if (done_) return true;
+        if (!texture_ && !start()) {
+            // Not a file this reader takes: the whole picture in one go.
+            done_ = true;
+            page_ = fallback_(path_);
+            return true;
+        }
+        const int w = png_.width();
+        const int y0 = png_.rowsRead();
+        const int n = png_.read(band_.data(), w * 4, rowsPerStep_);
+        if (n < 0) return fail(png_.error());
+        scan_->rows(band_.data(), w * 4, y0, n);
+        if (n > 0) {
+            if (format_ != SDL_PIXELFORMAT_RGBA32) // ARGB8888: B, G, R, A in memory
+                for (std::size_t i = 0; i < static_cast<std::size_t>(w) * n * 4; i += 4) std::swap(band_[i], band_[i + 2]);
+            SDL_Rect rect{0, y0, w, n};
+            if (SDL_UpdateTexture(texture_, &rect, band_.data(), w * 4) != 0) return fail(SDL_GetError());
+        }
+        if (!png_.finished()) return false;
+        done_ = true;
+        looks_ = scan_->looks();
+        page_ = std::make_shared<SdlPage>(ctx_, texture_, w, png_.height());
+        texture_ = nullptr;
+        band_ = {};
+        return true;
+    }
+    std::shared_ptr<TexturePage> page() override { return page_; }
+    std::vector<PictureLook> looks() const override { return looks_; }
+
+private:
+    bool start() {
+        if (!png_.open(path_)) return false;
+        // The format SDL would pick for the decoded picture, so pictures draw as before.
+        format_ = SDL_PIXELFORMAT_RGBA32;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(ctx_->renderer, &info) == 0) {
+            bool has = false;
+            for (Uint32 i = 0; i < info.num_texture_formats; ++i) has = has || info.texture_formats[i] == format_;
+            if (!has) format_ = SDL_PIXELFORMAT_ARGB8888;
+        }
+        texture_ = SDL_CreateTexture(ctx_->renderer, format_, SDL_TEXTUREACCESS_STATIC, png_.width(), png_.height());
+        if (!texture_) return false;
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+        band_.assign(static_cast<std::size_t>(png_.width()) * 4 * static_cast<std::size_t>(rowsPerStep_), 0);
+        scan_ = std::make_unique<LookScan>(regions_, png_.width(), png_.height());
+        return true;
+    }
+    bool fail(const std::string& why) {
+        displayLog("picture " + path_ + " did not load: " + why);
+        done_ = true;
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+        band_ = {};
+        return true;
+    }
+
+    std::shared_ptr<SdlContext> ctx_;
+    std::string path_;
+    std::vector<Rect> regions_;
+    int rowsPerStep_;
+    Fallback fallback_;
+    PngRows png_;
+    Uint32 format_ = SDL_PIXELFORMAT_RGBA32;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<std::uint8_t> band_;
+    std::unique_ptr<LookScan> scan_;
+    std::shared_ptr<TexturePage> page_;
+    std::vector<PictureLook> looks_;
+    bool done_ = false;
 };
 
 Uint8 toByte(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
@@ -141,6 +346,11 @@ public:
             return nullptr;
         }
         return std::make_shared<SdlPage>(ctx_, s);
+    }
+
+    std::unique_ptr<PageLoad> beginPng(const std::string& path, std::vector<Rect> regions, int rowsPerStep) override {
+        return std::make_unique<SdlPageLoad>(ctx_, path, std::move(regions), std::max(1, rowsPerStep),
+                                             [this](const std::string& p) { return loadPng(p); });
     }
 
     std::shared_ptr<TexturePage> renderText(const std::string& utf8, int px, std::uint32_t rgba) override {
@@ -195,7 +405,7 @@ public:
         SDL_RenderClear(r);
         for (const Command& c : recorded_) {
             if (c.isQuad) fill(c.quad);
-            else copy(c.sprite);
+            else plainCopy(c.sprite);
         }
         SDL_RenderFlush(r);
         return true;
@@ -245,6 +455,18 @@ private:
     void drawAll(const std::vector<RootPtr>& roots) {
         if (recording_) recorded_.clear();
         SDL_Renderer* r = ctx_->renderer;
+        ++ctx_->frame;
+        frame_ = {};
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(r, &sx, &sy);
+        SDL_Rect port{};
+        SDL_RenderGetViewport(r, &port);
+        SDL_GetRendererOutputSize(r, &frame_.targetW, &frame_.targetH);
+        // Rectangles reach SDL's blits as they are given only without scaling or offset.
+        frame_.unitScale = sx == 1 && sy == 1 && port.x == 0 && port.y == 0;
+        SDL_RendererInfo info;
+        frame_.software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        frame_.clip = {0, 0, frame_.targetW, frame_.targetH};
         SDL_RenderSetClipRect(r, nullptr);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -255,6 +477,9 @@ private:
             SDL_Rect clip{static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)),
                           static_cast<int>(std::lround(v.width)), static_cast<int>(std::lround(v.height))};
             SDL_RenderSetClipRect(r, &clip);
+            const SDL_Rect whole{0, 0, frame_.targetW, frame_.targetH};
+            frame_.clip = whole;
+            SDL_IntersectRect(&clip, &whole, &frame_.clip);
             Matrix m;
             m.tx = v.x;
             m.ty = v.y;
@@ -295,6 +520,7 @@ private:
         } else {
             sp.texture = page->texture();
             sp.page = page;
+            if (tex->look.known) sp.look = &tex->look;
             sp.src = {static_cast<int>(std::lround(tex->region.x)), static_cast<int>(std::lround(tex->region.y)),
                       static_cast<int>(std::lround(tex->region.width)),
                       static_cast<int>(std::lround(tex->region.height))};
@@ -321,6 +547,7 @@ private:
     struct Sprite {
         SDL_Texture* texture = nullptr;
         SdlPage* page = nullptr; // nullptr for the placeholder checker
+        const PictureLook* look = nullptr; // when known
         SDL_Rect src{};
         SDL_FRect dst{};
         double angle = 0;
@@ -331,6 +558,196 @@ private:
     };
 
     void copy(const Sprite& sp) {
+        if (!sp.look || !fastCopy(sp)) plainCopy(sp);
+    }
+
+    // Faster ways to the very pixels the plain copy gives (SDL's own blends
+    // round differently by path, so each case keeps the path SDL would take):
+    // - an opaque picture needs no blending;
+    // - a stretched one-colour picture is a fill, or, past the target's edges
+    //   (where SDL scales into a temporary picture and blends that), strips of
+    //   its colour blended the same way;
+    // - a picture shown at a whole-number scale, nearest neighbour, is copied
+    //   from a copy kept at that scale (software renderer only).
+    bool fastCopy(const Sprite& sp) {
+        const PictureLook& look = *sp.look;
+        if (sp.angle != 0 || sp.flip != SDL_FLIP_NONE || !frame_.unitScale) return false;
+        const SDL_Rect d{static_cast<int>(sp.dst.x), static_cast<int>(sp.dst.y), static_cast<int>(sp.dst.w),
+                         static_cast<int>(sp.dst.h)};
+        if (d.w <= 0 || d.h <= 0) return false;
+        const bool scaled = d.w != sp.src.w || d.h != sp.src.h;
+        const bool crossing = d.x < 0 || d.y < 0 || d.x + d.w > frame_.targetW || d.y + d.h > frame_.targetH;
+        const bool mods = sp.alpha != 255 || sp.bright != 255;
+        const bool blend = sp.blend == SDL_BLENDMODE_BLEND;
+        if (look.uniform && scaled && blend) return fillUniform(sp, d, crossing);
+        const bool opaque = look.opaque && sp.alpha == 255 && blend;
+        const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : sp.blend;
+        if (scaled && sp.mode == SDL_ScaleModeNearest && frame_.software) {
+            const int k = d.w / sp.src.w;
+            const bool whole = k >= 2 && d.w == sp.src.w * k && d.h == sp.src.h * k;
+            SDL_Rect inside;
+            const bool clipped = !crossing && !(SDL_IntersectRect(&d, &frame_.clip, &inside) && SDL_RectEquals(&inside, &d));
+            // Part-transparent pixels: SDL blends them while it scales with
+            // the arithmetic of a fill (and past the edges otherwise), so
+            // they are drawn as fills, and only in that case.
+            const bool partly = !look.solidAlpha;
+            if (whole && !clipped && (!partly || (!mods && blend && !crossing))) {
+                if (const SdlContext::ScaledCopy* c = scaledCopy(sp, k)) {
+                    SDL_Renderer* r = ctx_->renderer;
+                    SDL_SetTextureAlphaMod(c->texture, sp.alpha);
+                    SDL_SetTextureColorMod(c->texture, sp.bright, sp.bright, sp.bright);
+                    SDL_SetTextureBlendMode(c->texture, mode);
+                    SDL_RenderCopy(r, c->texture, nullptr, &d);
+                    if (!c->runs.empty()) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                    for (const auto& run : c->runs) {
+                        SDL_SetRenderDrawColor(r, run.c.r, run.c.g, run.c.b, run.c.a);
+                        const SDL_Rect f{d.x + run.x * k, d.y + run.y * k, run.n * k, k};
+                        SDL_RenderFillRect(r, &f);
+                    }
+                    return true;
+                }
+            }
+        }
+        if (!opaque) return false;
+        Sprite none = sp;
+        none.blend = SDL_BLENDMODE_NONE;
+        plainCopy(none);
+        return true;
+    }
+
+    bool fillUniform(const Sprite& sp, const SDL_Rect& d, bool crossing) {
+        const std::uint32_t c = sp.look->colour;
+        // SDL's modulation: channel * mod / 255, only when the mod is not 255.
+        auto mod = [](Uint8 v, Uint8 m) { return m == 255 ? v : static_cast<Uint8>(v * m / 255); };
+        const Uint8 a = mod(static_cast<Uint8>(c), sp.alpha);
+        if (a == 0) return true; // leaves every pixel as it was
+        SDL_Renderer* r = ctx_->renderer;
+        if (!crossing) {
+            // SDL blends a scaled picture with the same arithmetic as a fill.
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, mod(static_cast<Uint8>(c >> 24), sp.bright),
+                                   mod(static_cast<Uint8>(c >> 16), sp.bright), mod(static_cast<Uint8>(c >> 8), sp.bright), a);
+            SDL_RenderFillRect(r, &d);
+            return true;
+        }
+        if (!frame_.software) return false;
+        SDL_Rect vis;
+        if (!SDL_IntersectRect(&d, &frame_.clip, &vis)) return true;
+        Uint32 format = 0;
+        if (SDL_QueryTexture(sp.texture, &format, nullptr, nullptr, nullptr) != 0) return false;
+        SDL_Texture* strip = stripOf(c, format, vis.w);
+        if (!strip) return false;
+        SDL_SetTextureAlphaMod(strip, sp.alpha);
+        SDL_SetTextureColorMod(strip, sp.bright, sp.bright, sp.bright);
+        SDL_SetTextureBlendMode(strip, SDL_BLENDMODE_BLEND);
+        for (int y = vis.y; y < vis.y + vis.h; y += kStripRows) {
+            const int h = std::min(kStripRows, vis.y + vis.h - y);
+            SDL_Rect src{0, 0, vis.w, h}, dst{vis.x, y, vis.w, h};
+            SDL_RenderCopy(r, strip, &src, &dst);
+        }
+        return true;
+    }
+
+    static constexpr int kStripRows = 32;
+
+    SDL_Texture* stripOf(std::uint32_t rgba, Uint32 format, int w) {
+        auto& strip = ctx_->strips[{rgba, format}];
+        if (strip.texture && strip.w >= w) return strip.texture;
+        if (strip.texture) SDL_DestroyTexture(strip.texture);
+        strip = {};
+        SDL_PixelFormat* pf = SDL_AllocFormat(format);
+        if (!pf) return nullptr;
+        const Uint32 px = SDL_MapRGBA(pf, static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16),
+                                      static_cast<Uint8>(rgba >> 8), static_cast<Uint8>(rgba));
+        const bool fits = pf->BytesPerPixel == 4;
+        SDL_FreeFormat(pf);
+        if (!fits) return nullptr;
+        SDL_Texture* t = SDL_CreateTexture(ctx_->renderer, format, SDL_TEXTUREACCESS_STATIC, w, kStripRows);
+        if (!t) return nullptr;
+        std::vector<Uint32> pixels(static_cast<std::size_t>(w) * kStripRows, px);
+        SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+        strip = {t, w};
+        return t;
+    }
+
+    // The picture at k times its size, made on first use; nullptr past the memory bound.
+    const SdlContext::ScaledCopy* scaledCopy(const Sprite& sp, int k) {
+        const SdlContext::ScaledKey key{sp.page->serial(), sp.src.x, sp.src.y, sp.src.w, sp.src.h, k};
+        auto& cache = ctx_->scaled;
+        auto it = cache.find(key);
+        if (it != cache.end()) {
+            it->second.used = ctx_->frame;
+            return &it->second;
+        }
+        const int w = sp.src.w * k, h = sp.src.h * k;
+        const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+        if (bytes > SdlContext::kScaledBytes / 4) return nullptr;
+        // Make room from copies not drawn in this frame, least recently drawn first.
+        while (ctx_->scaledBytes + bytes > SdlContext::kScaledBytes) {
+            auto oldest = cache.end();
+            for (auto i = cache.begin(); i != cache.end(); ++i)
+                if (i->second.used != ctx_->frame && (oldest == cache.end() || i->second.used < oldest->second.used))
+                    oldest = i;
+            if (oldest == cache.end()) return nullptr;
+            SDL_DestroyTexture(oldest->second.texture);
+            ctx_->scaledBytes -= oldest->second.bytes;
+            cache.erase(oldest);
+        }
+        SDL_Renderer* r = ctx_->renderer;
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!t) return nullptr;
+        SDL_Texture* before = SDL_GetRenderTarget(r);
+        if (SDL_SetRenderTarget(r, t) != 0) {
+            SDL_DestroyTexture(t);
+            return nullptr;
+        }
+        SDL_SetTextureAlphaMod(sp.texture, 255);
+        SDL_SetTextureColorMod(sp.texture, 255, 255, 255);
+        SDL_SetTextureBlendMode(sp.texture, SDL_BLENDMODE_NONE);
+        SDL_ScaleMode had = SDL_ScaleModeNearest;
+        SDL_GetTextureScaleMode(sp.texture, &had);
+        SDL_SetTextureScaleMode(sp.texture, SDL_ScaleModeNearest);
+        SDL_RenderCopy(r, sp.texture, &sp.src, nullptr);
+        SdlContext::ScaledCopy made{t, {}, bytes, ctx_->frame};
+        bool ok = true;
+        if (!sp.look->solidAlpha) {
+            // Take the part-transparent pixels out into runs.
+            std::vector<Uint32> px(static_cast<std::size_t>(w) * h);
+            ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0;
+            for (int y = 0; ok && y < sp.src.h; ++y) {
+                const Uint32* row = px.data() + static_cast<std::size_t>(y) * k * w;
+                for (int x = 0; x < sp.src.w;) {
+                    const Uint32 p = row[x * k];
+                    const Uint32 a = p >> 24;
+                    if (a == 0 || a == 255) {
+                        ++x;
+                        continue;
+                    }
+                    int n = 1;
+                    while (x + n < sp.src.w && row[(x + n) * k] == p) ++n;
+                    made.runs.push_back({x, y, n, {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8),
+                                                   static_cast<Uint8>(p), static_cast<Uint8>(a)}});
+                    x += n;
+                }
+            }
+            for (const auto& run : made.runs)
+                for (int yy = run.y * k; yy < (run.y + 1) * k; ++yy)
+                    std::fill_n(px.data() + static_cast<std::size_t>(yy) * w + run.x * k, run.n * k, Uint32{0});
+            ok = ok && SDL_UpdateTexture(t, nullptr, px.data(), w * 4) == 0;
+            made.bytes += made.runs.size() * sizeof(SdlContext::Run);
+        }
+        SDL_SetRenderTarget(r, before); // flushes the copy first
+        SDL_SetTextureScaleMode(sp.texture, had);
+        SDL_RenderSetClipRect(r, &frame_.clip); // a target change drops the clip
+        if (!ok) {
+            SDL_DestroyTexture(t);
+            return nullptr;
+        }
+        ctx_->scaledBytes += made.bytes;
+        return &(cache[key] = std::move(made));
+    }
+
+    void plainCopy(const Sprite& sp) {
         SDL_Texture* st = sp.texture;
         SDL_SetTextureAlphaMod(st, sp.alpha);
         SDL_SetTextureColorMod(st, sp.bright, sp.bright, sp.bright);
@@ -406,6 +823,11 @@ private:
     double nextFrame_ = 0; // seconds on the performance counter
     bool recording_ = false;
     std::vector<Command> recorded_;
+    struct FrameState {
+        bool unitScale = false, software = false;
+        int targetW = 0, targetH = 0;
+        SDL_Rect clip{}; // the root's viewport within the target
+    } frame_;
 };
 
 bool imageStarted = false;

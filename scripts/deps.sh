@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config
       libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-      libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev libgtest-dev
+      libpng-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev libgtest-dev
       libmp3lame-dev fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra)
 missing=()
 for p in "${PKGS[@]}"; do

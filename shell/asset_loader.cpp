@@ -32,18 +32,23 @@ void AssetLoader::loadPicture(const std::string& requested, std::function<void(p
             plat::logLine("asset: cannot load picture " + file);
         }
         done(tex);
+        return true;
     }});
 }
 
 void AssetLoader::loadAtlas(const std::string& png, const std::string& xml,
                             std::function<void(std::unique_ptr<plat::TextureAtlas>)> done) {
-    jobs_.push_back({std::max(1, delays_.atlas), [this, png, xml, done] {
-        auto atlas = std::make_unique<plat::TextureAtlas>();
-        if (!atlas->load(platform_.engine().renderer(), assetFile(platform_, png), assetFile(platform_, xml))) {
-            plat::logLine("asset: cannot load atlas " + png);
-            atlas.reset();
-        }
+    std::shared_ptr<plat::AtlasLoad> job;
+    jobs_.push_back({std::max(1, delays_.atlas), [this, png, xml, done, job]() mutable {
+        if (!job)
+            job = std::make_shared<plat::AtlasLoad>(platform_.engine().renderer(), assetFile(platform_, png),
+                                                    assetFile(platform_, xml));
+        if (!job->step()) return false;
+        std::unique_ptr<plat::TextureAtlas> atlas = job->take();
+        job.reset();
+        if (!atlas) plat::logLine("asset: cannot load atlas " + png);
         done(std::move(atlas));
+        return true;
     }});
 }
 
@@ -53,11 +58,13 @@ void AssetLoader::loadSound(const std::string& requested, std::function<void(pla
         const plat::SoundId id = platform_.audio().load(file);
         if (!id) plat::logLine("asset: cannot load sound " + file);
         done(id);
+        return true;
     }});
 }
 
 void AssetLoader::poll() {
     // Run what is due; a job may queue new jobs, which wait for a later poll.
+    // One that is not done yet runs again at the next poll, ahead of them.
     std::deque<Job> due;
     for (auto it = jobs_.begin(); it != jobs_.end();) {
         if (--it->framesLeft <= 0) {
@@ -67,7 +74,12 @@ void AssetLoader::poll() {
             ++it;
         }
     }
-    for (auto& j : due) j.run();
+    std::deque<Job> again;
+    const int cancels = cancels_;
+    for (auto& j : due)
+        if (!j.run()) again.push_back({1, std::move(j.run)});
+    if (cancels != cancels_) return; // cancelled meanwhile: unfinished ones go too
+    jobs_.insert(jobs_.begin(), std::make_move_iterator(again.begin()), std::make_move_iterator(again.end()));
 }
 
 } // namespace kvr

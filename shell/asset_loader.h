@@ -14,7 +14,8 @@
 
 namespace kvr {
 
-// Frames from a request to its load event (at least 1).
+// Frames from a request to its load event (at least 1). The atlas then reads
+// its picture a band of rows a frame, so it arrives some frames later.
 struct AssetDelays {
     int picture = 1;
     int atlas = 1;
@@ -33,18 +34,22 @@ public:
                    std::function<void(std::unique_ptr<plat::TextureAtlas>)> done);
     void loadSound(const std::string& requested, std::function<void(plat::SoundId)> done);
     void poll();
-    void cancelAll() { jobs_.clear(); }
+    void cancelAll() {
+        jobs_.clear();
+        ++cancels_;
+    }
     std::size_t pending() const { return jobs_.size(); }
     AssetDelays& delays() { return delays_; }
 
 private:
     struct Job {
         int framesLeft;
-        std::function<void()> run;
+        std::function<bool()> run; // true once done; otherwise it runs again next frame
     };
     plat::Platform& platform_;
     AssetDelays delays_;
     std::deque<Job> jobs_;
+    int cancels_ = 0;
 };
 
 } // namespace kvr

@@ -95,7 +95,7 @@ public:
         restart();
         struct rusage ru {};
         ::getrusage(RUSAGE_SELF, &ru);
-        std::printf("| %s | atlas frame | %.1f ms | restart: %.1f ms |\n", size.c_str(), atlasFrame_, restartAtlasFrame_);
+        std::printf("| %s | longest frame until the atlas is in | %.1f ms | after a world restart: %.1f ms |\n", size.c_str(), atlasFrame_, restartAtlasFrame_);
         std::printf("| %s | start-up to the faded-in start menu | %d frames (%.2f s at 60 fps) | %.0f ms of work |\n",
                     size.c_str(), startFrames_, startFrames_ / 60.0, startMs_);
         std::printf("| %s | peak memory | %.1f MB | |\n", size.c_str(), ru.ru_maxrss / 1024.0);
@@ -117,16 +117,18 @@ private:
         return msSince(t0);
     }
 
-    // Frames until the start menu has faded in; the frame that loads the atlas is timed.
+    // Frames until the start menu has faded in; atlasMs is the longest frame
+    // until the atlas has arrived (it loads over several).
     bool runUntilStarted(double& atlasMs, int& frames, double& workMs) {
         frames = 0;
         workMs = 0;
         atlasMs = 0;
+        bool arrived = false;
         for (; frames < 5000; ++frames) {
-            const bool had = world() && world()->sysinfo().atlas;
             const double ms = frame(false);
             workMs += ms;
-            if (!had && world() && world()->sysinfo().atlas) atlasMs = ms;
+            if (!arrived) atlasMs = std::max(atlasMs, ms);
+            arrived = arrived || (world() && world()->sysinfo().atlas);
             if (world() && world()->step() == World::Step::Running) return true;
         }
         return false;
