@@ -48,7 +48,23 @@ public:
     // with one plain SDL call each. Backends without it keep nothing.
     virtual void recordSprites(bool on) { (void)on; }
     virtual std::size_t recordedSprites() const { return 0; }
-    virtual bool drawRecordedPlain() { return false; }
+    // With a path, also writes what it drew as a PNG (offscreen backends).
+    virtual bool drawRecordedPlain(const std::string& pngPath = "") {
+        (void)pngPath;
+        return false;
+    }
+    // How the last frame's pictures were drawn.
+    struct DrawCounts {
+        std::size_t plain = 0;     // scaled and blended by SDL as asked
+        std::size_t unblended = 0; // opaque: copied without blending
+        std::size_t fills = 0;     // one colour: a fill
+        std::size_t strips = 0;    // one colour past the edges: rows of its colour
+        std::size_t scaled = 0;    // from a copy kept at the scale shown
+        std::size_t scaledBytes = 0; // memory the kept copies take
+    };
+    virtual DrawCounts drawCounts() const { return {}; }
+    // A hash of what the offscreen buffer holds (0 where there is none).
+    virtual std::uint64_t pictureHash() const { return 0; }
 
 private:
     AtlasShelf shelf_;

@@ -396,7 +396,24 @@ public:
     }
     std::size_t recordedSprites() const override { return recorded_.size(); }
 
-    bool drawRecordedPlain() override {
+    std::uint64_t pictureHash() const override {
+        SDL_Surface* t = ctx_->target;
+        if (!t) return 0;
+        std::uint64_t h = 14695981039346656037ull; // FNV-1a
+        for (int y = 0; y < t->h; ++y) {
+            const auto* row = static_cast<const Uint8*>(t->pixels) + y * t->pitch;
+            for (int i = 0; i < t->w * 4; ++i) h = (h ^ row[i]) * 1099511628211ull;
+        }
+        return h;
+    }
+
+    DrawCounts drawCounts() const override {
+        DrawCounts c = counts_;
+        c.scaledBytes = ctx_->scaledBytes;
+        return c;
+    }
+
+    bool drawRecordedPlain(const std::string& pngPath) override {
         // Every picture scaled from its page with blending, one SDL call each.
         SDL_Renderer* r = ctx_->renderer;
         SDL_RenderSetClipRect(r, nullptr);
@@ -404,10 +421,17 @@ public:
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
         for (const Command& c : recorded_) {
+            SDL_RenderSetClipRect(r, &c.clip);
             if (c.isQuad) fill(c.quad);
             else plainCopy(c.sprite);
         }
+        SDL_RenderSetClipRect(r, nullptr);
         SDL_RenderFlush(r);
+        if (pngPath.empty()) return true;
+        if (!ctx_->target || IMG_SavePNG(ctx_->target, pngPath.c_str()) != 0) {
+            displayLog("picture " + pngPath + " not written");
+            return false;
+        }
         return true;
     }
 
@@ -457,6 +481,7 @@ private:
         SDL_Renderer* r = ctx_->renderer;
         ++ctx_->frame;
         frame_ = {};
+        counts_ = {};
         float sx = 1, sy = 1;
         SDL_RenderGetScale(r, &sx, &sy);
         SDL_Rect port{};
@@ -477,6 +502,7 @@ private:
             SDL_Rect clip{static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)),
                           static_cast<int>(std::lround(v.width)), static_cast<int>(std::lround(v.height))};
             SDL_RenderSetClipRect(r, &clip);
+            rootClip_ = clip;
             const SDL_Rect whole{0, 0, frame_.targetW, frame_.targetH};
             frame_.clip = whole;
             SDL_IntersectRect(&clip, &whole, &frame_.clip);
@@ -539,7 +565,7 @@ private:
         sp.bright = toByte(bright);
         sp.blend = add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         sp.mode = smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
-        if (recording_) recorded_.push_back({sp, Fill{}, false});
+        if (recording_) recorded_.push_back({sp, Fill{}, false, rootClip_});
         copy(sp);
     }
 
@@ -558,7 +584,9 @@ private:
     };
 
     void copy(const Sprite& sp) {
-        if (!sp.look || !fastCopy(sp)) plainCopy(sp);
+        if (sp.look && fastCopy(sp)) return;
+        ++counts_.plain;
+        plainCopy(sp);
     }
 
     // Faster ways to the very pixels the plain copy gives (SDL's own blends
@@ -598,6 +626,7 @@ private:
                     SDL_SetTextureColorMod(c->texture, sp.bright, sp.bright, sp.bright);
                     SDL_SetTextureBlendMode(c->texture, mode);
                     SDL_RenderCopy(r, c->texture, nullptr, &d);
+                    ++counts_.scaled;
                     if (!c->runs.empty()) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
                     for (const auto& run : c->runs) {
                         SDL_SetRenderDrawColor(r, run.c.r, run.c.g, run.c.b, run.c.a);
@@ -612,6 +641,7 @@ private:
         Sprite none = sp;
         none.blend = SDL_BLENDMODE_NONE;
         plainCopy(none);
+        ++counts_.unblended;
         return true;
     }
 
@@ -628,6 +658,7 @@ private:
             SDL_SetRenderDrawColor(r, mod(static_cast<Uint8>(c >> 24), sp.bright),
                                    mod(static_cast<Uint8>(c >> 16), sp.bright), mod(static_cast<Uint8>(c >> 8), sp.bright), a);
             SDL_RenderFillRect(r, &d);
+            ++counts_.fills;
             return true;
         }
         if (!frame_.software) return false;
@@ -645,6 +676,7 @@ private:
             SDL_Rect src{0, 0, vis.w, h}, dst{vis.x, y, vis.w, h};
             SDL_RenderCopy(r, strip, &src, &dst);
         }
+        ++counts_.strips;
         return true;
     }
 
@@ -785,7 +817,7 @@ private:
                             m.apply({q.quadWidth, q.quadHeight})};
             for (int i = 0; i < 4; ++i) f.corners[i] = {static_cast<float>(pts[i].x), static_cast<float>(pts[i].y)};
         }
-        if (recording_) recorded_.push_back({Sprite{}, f, true});
+        if (recording_) recorded_.push_back({Sprite{}, f, true, rootClip_});
         fill(f);
     }
 
@@ -816,6 +848,7 @@ private:
         Sprite sprite;
         Fill quad;
         bool isQuad = false;
+        SDL_Rect clip{}; // the root's viewport
     };
 
     std::shared_ptr<SdlContext> ctx_;
@@ -828,6 +861,8 @@ private:
         int targetW = 0, targetH = 0;
         SDL_Rect clip{}; // the root's viewport within the target
     } frame_;
+    DrawCounts counts_;
+    SDL_Rect rootClip_{};
 };
 
 bool imageStarted = false;
@@ -898,6 +933,26 @@ std::unique_ptr<Renderer> makeWindowRenderer(int width, int height, const std::s
     }
     SDL_RenderSetLogicalSize(ctx->renderer, width, height);
     return std::make_unique<SdlRenderer>(std::move(ctx), width, height);
+}
+
+long pngDifference(const std::string& a, const std::string& b) {
+    startImage();
+    SDL_Surface* la = IMG_Load(a.c_str());
+    SDL_Surface* lb = IMG_Load(b.c_str());
+    SDL_Surface* sa = la ? SDL_ConvertSurfaceFormat(la, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    SDL_Surface* sb = lb ? SDL_ConvertSurfaceFormat(lb, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    long diff = -1;
+    if (sa && sb && sa->w == sb->w && sa->h == sb->h) {
+        diff = 0;
+        for (int y = 0; y < sa->h; ++y) {
+            const auto* ra = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sa->pixels) + y * sa->pitch);
+            const auto* rb = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sb->pixels) + y * sb->pitch);
+            for (int x = 0; x < sa->w; ++x) diff += ra[x] != rb[x];
+        }
+    }
+    for (SDL_Surface* s : {la, lb, sa, sb})
+        if (s) SDL_FreeSurface(s);
+    return diff;
 }
 
 bool pumpWindowEvents(Engine& engine, const WindowEvents& events) {

@@ -17,6 +17,10 @@ std::unique_ptr<Renderer> makeOffscreenRenderer(int width, int height);
 // software renderer otherwise). nullptr when no window can be opened.
 std::unique_ptr<Renderer> makeWindowRenderer(int width, int height, const std::string& title);
 
+// The number of pixels in which two PNG files differ; -1 when either cannot be
+// read or their sizes differ.
+long pngDifference(const std::string& a, const std::string& b);
+
 struct WindowEvents {
     std::function<void(bool active)> onActive;
     std::function<bool()> onBack; // true: swallowed

@@ -5,6 +5,7 @@ target_sources(platform_tests PRIVATE
   display_touch_test.cpp
   display_render_test.cpp
   display_dirty_test.cpp
+  display_fastdraw_test.cpp
   display_window_test.cpp
 )
 # The render tests write fixture pictures and read screenshots back with SDL_image.

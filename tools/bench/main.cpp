@@ -2,7 +2,7 @@
 // frame into an offscreen buffer, against a plain SDL loop that draws the same
 // sprite list (one scaled, blended copy from the atlas per picture).
 //
-//   kvr_bench [--frames N] [--sizes 360x640,1080x2340] [--shots DIR] [--res-dir DIR]
+//   kvr_bench [--frames N] [--sizes 360x640,1080x2340] [--shots DIR] [--res-dir DIR] [--frame-log]
 //
 // Each size runs in its own child process, so the peak memory is that size's.
 #include <sys/resource.h>
@@ -59,6 +59,7 @@ struct Options {
     std::vector<std::pair<int, int>> sizes = {{360, 640}, {1080, 2340}};
     std::string shots;
     std::string resDir = KVR_RES_DIR;
+    bool frameLog = false; // start-up frames over 10 ms to stderr
 };
 
 class Bench {
@@ -112,10 +113,12 @@ private:
     double frame(bool forceDraw) {
         const auto t0 = Clock::now();
         engine().step();
+        stepMs_ = msSince(t0);
         if (forceDraw) engine().invalidate();
         engine().draw();
         return msSince(t0);
     }
+    double stepMs_ = 0;
 
     // Frames until the start menu has faded in; atlasMs is the longest frame
     // until the atlas has arrived (it loads over several).
@@ -126,6 +129,7 @@ private:
         bool arrived = false;
         for (; frames < 5000; ++frames) {
             const double ms = frame(false);
+            if (o_.frameLog && ms > 10) std::fprintf(stderr, "frame %d: %.1f ms (step %.1f)\n", frames, ms, stepMs_);
             workMs += ms;
             if (!arrived) atlasMs = std::max(atlasMs, ms);
             arrived = arrived || (world() && world()->sysinfo().atlas);
@@ -198,14 +202,21 @@ private:
             r.drawRecordedPlain();
             plain.push_back(msSince(t0));
         }
+        // The game's picture against the plain loop's, pixel for pixel.
+        r.drawRecordedPlain();
+        const std::uint64_t plainHash = r.pictureHash();
+        frame(true);
+        const bool same = r.pictureHash() == plainHash;
+        const std::size_t kept = r.drawCounts().scaledBytes;
         if (!o_.shots.empty()) {
             std::string file = name;
             std::replace(file.begin(), file.end(), ' ', '_');
             engine().screenshot(o_.shots + "/" + file + "_" + std::to_string(w_) + ".png");
         }
         const Stats g = stats(game), p = stats(plain);
-        std::printf("| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %zu |\n", size.c_str(), name.c_str(), g.median,
-                    g.p99, p.median, p.p99, p.median > 0 ? g.median / p.median : 0.0, sprites);
+        std::printf("| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %zu | %.1f MB | %s |\n", size.c_str(), name.c_str(),
+                    g.median, g.p99, p.median, p.p99, p.median > 0 ? g.median / p.median : 0.0, sprites,
+                    kept / 1048576.0, same ? "yes" : "NO");
         std::fflush(stdout);
     }
 
@@ -252,19 +263,23 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const std::string v = i + 1 < argc ? argv[i + 1] : "";
+        if (a == "--frame-log") {
+            o.frameLog = true;
+            continue;
+        }
         if (a == "--frames" && !v.empty()) o.frames = std::max(10, std::atoi(v.c_str()));
         else if (a == "--sizes" && parseSizes(v, o.sizes)) {}
         else if (a == "--shots" && !v.empty()) o.shots = v;
         else if (a == "--res-dir" && !v.empty()) o.resDir = v;
         else {
-            std::fprintf(stderr, "usage: kvr_bench [--frames N] [--sizes WxH,...] [--shots DIR] [--res-dir DIR]\n");
+            std::fprintf(stderr, "usage: kvr_bench [--frames N] [--sizes WxH,...] [--shots DIR] [--res-dir DIR] [--frame-log]\n");
             return 2;
         }
         ++i;
     }
     if (!o.shots.empty()) std::filesystem::create_directories(o.shots);
-    std::printf("| size | screen | game median ms | game p99 ms | plain SDL median ms | plain SDL p99 ms | ratio | sprites |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("| size | screen | game median ms | game p99 ms | plain SDL median ms | plain SDL p99 ms | ratio | sprites | scaled copies kept | same pixels |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     int failed = 0;
     for (const auto& [w, h] : o.sizes) {
