@@ -18,28 +18,14 @@
 #include "platform/renderers.h"
 #include "platform/services.h"
 #include "tests/support/scene_harness.h"
+#include "tests/support/temp_dir.h"
 
 using namespace plat;
 using kvr::test::SceneHarness;
+using kvr::test::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "kvr-fastdraw-XXXXXX").string();
-        if (char* d = ::mkdtemp(tmpl.data())) path_ = d;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
-
-private:
-    std::string path_;
-};
 
 void put(SDL_Surface* s, int x, int y, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
     auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;

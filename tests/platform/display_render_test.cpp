@@ -15,31 +15,17 @@
 #include "platform/renderers.h"
 #include "platform/services.h"
 #include "tests/support/scene_harness.h"
+#include "tests/support/temp_dir.h"
 
 using namespace plat;
 using kvr::test::SceneHarness;
+using kvr::test::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
 
 struct Rgba {
     int r, g, b, a;
-};
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "kvr-display-XXXXXX").string();
-        if (char* d = ::mkdtemp(tmpl.data())) path_ = d;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
-
-private:
-    std::string path_;
 };
 
 void fill(SDL_Surface* s, int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b) {
