@@ -23,6 +23,7 @@ public:
             audio_.poll();
             http_->poll();
             network_->poll();
+            text_.poll();
         });
     }
 
@@ -42,6 +43,8 @@ public:
     AdNetwork1& adNetwork1() override { return ads_.net1; }
     AdNetwork2& adNetwork2() override { return ads_.net2; }
     Leaderboard& leaderboard() override { return ads_.board; }
+    TextInput& textInput() override { return text_; }
+    ScriptedTextInput* textScript() override { return &text_; }
     const PlatformOptions& options() const override { return options_; }
     const std::vector<PlayRecord>* playLog() const override { return &audio_.log(); }
     const std::vector<std::string>* openedUrls() const override { return &browser_.opened(); }
@@ -58,6 +61,7 @@ private:
     ScriptedAds ads_;
     BasicLifecycle lifecycle_;
     SeededRandom random_;
+    ScriptedTextInput text_;
     ListenerId poll_ = 0;
 };
 

@@ -27,7 +27,8 @@ public:
                          else
                              SDL_EnableScreenSaver();
                      }),
-          random_(seedFrom(options_.seed)) {
+          random_(seedFrom(options_.seed)),
+          text_(makeSdlTextInput()) {
         poll_ = engine_.addFramePoll([this] {
             audio_->poll();
             http_->poll();
@@ -52,6 +53,7 @@ public:
     AdNetwork1& adNetwork1() override { return ads_.net1; }
     AdNetwork2& adNetwork2() override { return ads_.net2; }
     Leaderboard& leaderboard() override { return ads_.board; }
+    TextInput& textInput() override { return *text_; }
     const PlatformOptions& options() const override { return options_; }
 
     void run(std::function<void()> frame) override {
@@ -60,6 +62,7 @@ public:
         WindowEvents events;
         events.onActive = [this](bool active) { lifecycle_.notifyActive(active); };
         events.onBack = [this] { return lifecycle_.notifyBack(); };
+        events.text = text_.get();
         auto next = Clock::now();
         for (;;) {
             if (!pumpWindowEvents(engine_, events)) break;
@@ -86,6 +89,7 @@ private:
     ScriptedAds ads_;
     BasicLifecycle lifecycle_;
     SeededRandom random_;
+    std::unique_ptr<TextInput> text_;
     ListenerId poll_ = 0;
 };
 
@@ -93,6 +97,8 @@ private:
 
 std::unique_ptr<Platform> makeSdlPlatform(PlatformOptions options) {
     options.headless = false;
+    // The input method draws its own composition and candidate windows.
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     auto renderer = makeWindowRenderer(options.width, options.height, "Kelvoran");
     if (!renderer) {
         logLine("no window could be opened");

@@ -986,7 +986,18 @@ bool pumpWindowEvents(Engine& engine, const WindowEvents& events) {
             break;
         case SDL_APP_WILLENTERBACKGROUND: setActive(false); break;
         case SDL_APP_DIDENTERFOREGROUND: setActive(true); break;
+        case SDL_TEXTINPUT:
+            if (events.text && events.text->active() && events.text->onText) events.text->onText(e.text.text);
+            break;
+        case SDL_TEXTEDITING:
+            if (events.text && events.text->active() && events.text->onComposition)
+                events.text->onComposition(e.edit.text);
+            break;
         case SDL_KEYDOWN:
+            if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE && events.text && events.text->active()) {
+                if (events.text->onBackspace) events.text->onBackspace();
+                break;
+            }
             // The system back key; Escape stands in for it on a desktop.
             if ((e.key.keysym.scancode == SDL_SCANCODE_AC_BACK || e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) &&
                 !e.key.repeat && events.onBack)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/services.h"
 
 namespace plat {
 
@@ -24,7 +25,12 @@ long pngDifference(const std::string& a, const std::string& b);
 struct WindowEvents {
     std::function<void(bool active)> onActive;
     std::function<bool()> onBack; // true: swallowed
+    // While text input runs: what goes to the text field.
+    TextInput* text = nullptr;
 };
+
+// The SDL text input (its events arrive through pumpWindowEvents).
+std::unique_ptr<TextInput> makeSdlTextInput();
 
 // Pumps the window's events: mouse and touch become engine.touch() calls.
 // Returns false once the window was asked to close.

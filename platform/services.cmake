@@ -12,4 +12,6 @@ target_sources(kvr_platform PRIVATE
   ads.cpp
   platform_headless.cpp
   platform_sdl.cpp
+  text_input.cpp
+  text_input_sdl.cpp
 )

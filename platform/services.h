@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/engine.h"
 #include "platform/random.h"
 #include "platform/value.h"
@@ -271,6 +272,50 @@ public:
     virtual void showLeaderboard() = 0;
 };
 
+// ---- Text input ----
+// The keyboard's text for a native input field, with the input method's
+// composition (Chinese and other IMEs). Events come from the platform's
+// event pump at the start of a frame, on the game thread; nothing blocks.
+class TextInput {
+public:
+    virtual ~TextInput() = default;
+    std::function<void(const std::string& utf8)> onText;        // committed text
+    std::function<void(const std::string& utf8)> onComposition; // text being composed; "" when it ends
+    std::function<void()> onBackspace;
+    // Starts taking text; area is the field in output pixels (the input
+    // method puts its candidate list beside it).
+    virtual void start(const Rect& area) = 0;
+    virtual void stop() = 0;
+    virtual bool active() const = 0;
+};
+
+// The headless text input: tests script what the player types; each event is
+// delivered at the next poll, and only while input is active.
+class ScriptedTextInput final : public TextInput {
+public:
+    void start(const Rect& area) override;
+    void stop() override;
+    bool active() const override { return active_; }
+    const Rect& area() const { return area_; }
+    int starts() const { return starts_; }
+
+    void type(const std::string& utf8);
+    void compose(const std::string& utf8);
+    void backspace();
+    void poll();
+
+private:
+    enum class Kind { Text, Compose, Backspace };
+    struct Event {
+        Kind kind;
+        std::string text;
+    };
+    std::vector<Event> queued_;
+    Rect area_;
+    bool active_ = false;
+    int starts_ = 0;
+};
+
 // ---- The platform ----
 struct PlatformOptions {
     bool headless = true;
@@ -296,6 +341,7 @@ public:
     virtual AdNetwork1& adNetwork1() = 0;
     virtual AdNetwork2& adNetwork2() = 0;
     virtual Leaderboard& leaderboard() = 0;
+    virtual TextInput& textInput() = 0;
     virtual const PlatformOptions& options() const = 0;
     std::string resPath(const std::string& relative) const; // resDir joined with a "res/..." name
 
@@ -303,6 +349,7 @@ public:
     virtual const std::vector<PlayRecord>* playLog() const { return nullptr; }
     virtual const std::vector<std::string>* openedUrls() const { return nullptr; }
     virtual ScriptedAds* scriptedAds() { return nullptr; }
+    virtual ScriptedTextInput* textScript() { return nullptr; }
 
     // SDL: runs the window's event loop until closed; frame() is called each
     // frame before the engine steps and draws, at most 60 frames a second.
