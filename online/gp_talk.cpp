@@ -1,5 +1,386 @@
+// The chat link: connection, framing, requests and replies, the send loop,
+// the watchdog and the paced reconnects.
 #include "online/gp_talk.h"
 
-void GPTalk::link(SpArr&, Img&, Sysinfo&) {}
-void GPTalk::login(SpArr&, Img&, Sysinfo&) {}
-void GPTalk::talk(SpArr&, Img&, Sysinfo&) {}
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/services.h"
+#include "state/sys_build_data.h"
+#include "state/sys_figure.h"
+
+using kvr::talk::parseWhole;
+using kvr::talk::Row;
+using kvr::talk::Rows;
+
+namespace {
+
+// Reconnect delay in frames after the n-th drop in a row: the first at once
+// (next frame), then 30, 60, 120 ... up to half a minute.
+int reconnectDelay(int failures) {
+    if (failures <= 1) return 1;
+    const int shift = std::min(failures - 2, 6);
+    return std::min(30 << shift, 1800);
+}
+
+// A value as one wire field: whole numbers without a fraction, texts with
+// the framing characters blanked.
+std::string field(const plat::Value& v) {
+    if (v.isNumber()) return std::to_string(v.integer());
+    if (v.isBool()) return v.boolean() ? "1" : "0";
+    return kvr::talk::wireLine(v.text());
+}
+
+} // namespace
+
+GPTalk::GPTalk() : alive_(std::make_shared<bool>(true)) {}
+
+GPTalk::~GPTalk() {
+    *alive_ = false;
+    if (socket_) {
+        socket_->onConnect = nullptr;
+        socket_->onData = nullptr;
+        socket_->onClose = nullptr;
+        socket_->onIoError = nullptr;
+        socket_->onSecurityError = nullptr;
+        socket_->close();
+    }
+}
+
+void GPTalk::bind(SpArr& sparr, Img& img, Sysinfo& info) {
+    sparr_ = &sparr;
+    img_ = &img;
+    info_ = &info;
+    if (tickId_ || !info.root) return;
+    std::weak_ptr<bool> alive = alive_;
+    tickId_ = info.root->frames().add([this, alive] {
+        if (alive.expired() || !*alive.lock()) return;
+        tick();
+    });
+}
+
+bool GPTalk::talkOn() const {
+    if (!info_ || !info_->so || !info_->so->has("talk")) return true;
+    return info_->so->get("talk").boolean(true);
+}
+
+// ---- link ----
+
+void GPTalk::link(SpArr& sparr, Img& img, Sysinfo& info) {
+    bind(sparr, img, info);
+    std::string id = info.so ? info.so->get("id").text() : "";
+    if (id.empty() && info.so) id = info.so->get("id").isNumber() ? std::to_string(info.so->get("id").integer()) : "";
+    name = "U" + (id.size() > 4 ? id.substr(id.size() - 4) : id);
+    name = kvr::talk::wireLine(name);
+    if (!web.empty()) {
+        onConnect(web, duankou);
+        return;
+    }
+    if (!fetchAddress) return;
+    std::weak_ptr<bool> alive = alive_;
+    fetchAddress([this, alive](const std::string& address) {
+        if (alive.expired() || !*alive.lock()) return;
+        web = address;
+        onConnect(web, duankou);
+    });
+}
+
+void GPTalk::onConnect(const std::string& address, int port) {
+    if (linkstate != 3 || !talkOn() || !info_ || !info_->platform) return;
+    reconnectIn_ = 0;
+    linkstate = 0;
+    loginWait_ = 0;
+    if (socket_) retired_.push_back(std::move(socket_));
+    socket_ = info_->platform->network().createSocket();
+    const std::uint64_t gen = ++gen_;
+    std::weak_ptr<bool> alive = alive_;
+    auto live = [this, alive, gen] { return !alive.expired() && *alive.lock() && gen == gen_; };
+    socket_->onConnect = [this, live] {
+        if (live()) onConnectcom();
+    };
+    socket_->onData = [this, live](const std::string& bytes) {
+        if (live()) GetData(bytes);
+    };
+    auto dropped = [this, live] {
+        if (live()) errorlink(false);
+    };
+    socket_->onClose = dropped;
+    socket_->onIoError = [dropped](const std::string&) { dropped(); };
+    socket_->onSecurityError = [dropped](const std::string&) { dropped(); };
+    socket_->connect(address, port, 10);
+}
+
+void GPTalk::onConnectcom() {
+    linkstate = 2;
+    framer_.reset();
+    utf8_.reset();
+    movearr.clear();
+    registerArr.clear();
+    waits_.clear();
+    waittime = 0;
+    loginWait_ = 0;
+    outstanding_ = 0;
+    cansend = true;
+    error = false;
+    getinfocom = false;
+    stop = false;
+    if (sparr_ && img_ && info_) login(*sparr_, *img_, *info_);
+}
+
+bool GPTalk::SendData(int kind, const std::string& text) {
+    if (stop || !socket_ || !socket_->connected()) return false;
+    if (kind != 99) {
+        registerArr[kind] = -1;
+        waits_.insert(kind);
+    }
+    socket_->writeUtf(text + "@");
+    socket_->flush();
+    ++sent_;
+    return true;
+}
+
+void GPTalk::errorlink(bool quiet) {
+    linkstate = 1;
+    if (socket_) {
+        socket_->onConnect = nullptr;
+        socket_->onData = nullptr;
+        socket_->onClose = nullptr;
+        socket_->onIoError = nullptr;
+        socket_->onSecurityError = nullptr;
+        socket_->close();
+        // Perhaps inside this socket's own handler: let go of it next frame.
+        retired_.push_back(std::move(socket_));
+    }
+    ++gen_;
+    movearr.clear();
+    registerArr.clear();
+    waits_.clear();
+    framer_.reset();
+    utf8_.reset();
+    stop = true;
+    cansend = false;
+    getinfocom = false;
+    outstanding_ = 0;
+    waittime = 0;
+    loginWait_ = 0;
+    linkstate = 3;
+    if (quiet) {
+        reconnectIn_ = 0;
+        failures_ = 0;
+    } else {
+        scheduleReconnect();
+    }
+}
+
+void GPTalk::scheduleReconnect() {
+    ++failures_;
+    reconnectIn_ = reconnectDelay(failures_);
+}
+
+// ---- every frame ----
+
+void GPTalk::tick() {
+    retired_.clear();
+    if (reconnectIn_ > 0 && --reconnectIn_ == 0) {
+        if (talkOn() && sparr_ && img_ && info_) link(*sparr_, *img_, *info_);
+    }
+    linkwaits();
+    if (linkstate == 0 || linkstate == 2) close22();
+    if (!stop && getinfocom) getaction();
+}
+
+// Linkwait: the replies of the login and the list move the login on.
+void GPTalk::linkwaits() {
+    for (auto it = waits_.begin(); it != waits_.end();) {
+        const int kind = *it;
+        auto st = registerArr.find(kind);
+        const int status = st == registerArr.end() ? 1 : st->second;
+        if (status == -1) {
+            ++it;
+            continue;
+        }
+        it = waits_.erase(it);
+        if (status != 0) {
+            error = true;
+            continue;
+        }
+        if (kind == 0 && !getinfocom) {
+            SendData(1, "g,0#" + name + "," + std::to_string(pin) + "," + std::to_string(ownnum));
+            it = waits_.begin();
+        } else if (kind == 1) {
+            getinfocom = true;
+            counter_ = 0;
+        }
+    }
+}
+
+void GPTalk::close22() {
+    if (!talkOn()) {
+        errorlink(true);
+        out();
+        if (sparr_)
+            if (plat::Container* layer = (*sparr_)["Talkplayerstage"]) layer->removeChildren();
+        return;
+    }
+    if (linkstate == 2 && !cansend && ++waittime > kReplyFrames) {
+        errorlink(false);
+        return;
+    }
+    // The login and the list have the same time limit.
+    auto waiting = [this](int kind) {
+        auto it = registerArr.find(kind);
+        return it != registerArr.end() && it->second == -1;
+    };
+    if (linkstate == 2 && (waiting(0) || waiting(1)) && ++loginWait_ > kReplyFrames) {
+        errorlink(false);
+        return;
+    }
+    if (error) errorlink(false);
+}
+
+void GPTalk::getaction() {
+    ++counter_;
+    if (!cansend) return;
+    waittime = 0;
+    if (!movearr.empty()) {
+        const TalkRequest head = movearr.front();
+        movearr.pop_front();
+        cansend = false;
+        counter_ = 11;
+        outstanding_ = head.kind;
+        sendRequest(head);
+    } else if (counter_ > 40) {
+        counter_ = 0;
+        cansend = false;
+        outstanding_ = 2;
+        SendData(2, "a," + std::to_string(pin) + "#" + std::to_string(AniNum) + "," + std::to_string(ownnum));
+    }
+}
+
+bool GPTalk::sendRequest(const TalkRequest& r) {
+    const std::string p = std::to_string(pin), me = std::to_string(ownnum);
+    const plat::Value none;
+    const plat::Value& a = r.values.size() > 0 ? r.values[0] : none;
+    const plat::Value& b = r.values.size() > 1 ? r.values[1] : none;
+    switch (r.kind) {
+    case 3: return SendData(3, "m," + p + "#" + me + "," + field(a) + "," + field(b));
+    case 4: return SendData(4, "lo," + p + "#" + me + ",,");
+    case 5: return SendData(5, "t," + p + "#" + me + "," + field(a) + "," + field(b));
+    case 6: {
+        std::string row;
+        for (std::size_t i = 0; i < a.size(); ++i) row += (i ? "," : "") + field(a[i]);
+        const std::string id = info_ && info_->so ? field(info_->so->get("id")) : "";
+        return SendData(6, "lg," + field(b) + "," + id + "#" + row);
+    }
+    default:
+        // Not a request of the protocol: nothing goes out and the slot frees.
+        cansend = true;
+        outstanding_ = 0;
+        return false;
+    }
+}
+
+// ---- receiving ----
+
+void GPTalk::GetData(const std::string& bytes) {
+    const std::string text = utf8_.feed(bytes);
+    if (text.empty()) return;
+    kvr::talk::ChunkResult r = framer_.chunk(text);
+    const std::uint64_t gen = gen_;
+    if (r.overflow) {
+        errorlink(false);
+        return;
+    }
+    if (!r.receipt.empty()) SendData(99, r.receipt);
+    for (const std::string& m : r.messages) {
+        Condata(m);
+        if (gen != gen_ || stop) return; // dropped while handling
+    }
+}
+
+void GPTalk::Condata(const std::string& message) {
+    if (message == "SysFail") {
+        errorlink(false);
+        return;
+    }
+    const Rows rows = kvr::talk::StringToArray(message);
+    const Row& head = rows[0];
+    if (head.size() < 2) return; // no status: not a reply
+    const auto status = parseWhole(head[1], -kvr::talk::kMaxCounter, kvr::talk::kMaxCounter);
+    if (!status) return;
+    const int st = static_cast<int>(*status);
+    const std::string& tag = head[0];
+    auto waiting = [this](int kind) {
+        auto it = registerArr.find(kind);
+        return it != registerArr.end() && it->second == -1;
+    };
+
+    if (tag == "lg") {
+        int kind = 0;
+        if (getinfocom && outstanding_ == 6)
+            kind = 6;
+        else if (!getinfocom && waiting(0))
+            kind = 0;
+        else
+            return; // nobody asked
+        if (st == 0) {
+            if (rows.size() < 2 || rows[1].size() < 2) return;
+            const auto number = parseWhole(rows[1][0], 0, kvr::talk::kMaxPlayer);
+            const auto login = parseWhole(rows[1][1], 0, kvr::talk::kMaxCounter);
+            if (!number || !login) return;
+            ownnum = *number;
+            pin = *login;
+        }
+        if (kind == 6) {
+            cansend = true;
+            outstanding_ = 0;
+        }
+        registerArr[kind] = st;
+        return;
+    }
+    if (tag == "g") {
+        if (!waiting(1)) return;
+        if (st == 0) {
+            if (rows.size() < 2 || rows[1].size() < 2) return;
+            const auto counter = parseWhole(rows[1][1], 0, kvr::talk::kMaxCounter);
+            if (!counter) return;
+            out();
+            AniNum = *counter;
+            talkplayer.clear();
+            for (std::size_t i = 2; i < rows.size(); ++i) {
+                const Row& row = rows[i];
+                if (row.size() != 13) continue;
+                const auto number = parseWhole(row[12], 0, kvr::talk::kMaxPlayer);
+                if (!number) continue;
+                talkplayer[*number] = row;
+            }
+            bulidtalkplayer();
+        }
+        registerArr[1] = st;
+        return;
+    }
+    if (tag == "a") {
+        if (outstanding_ != 2) return; // not asked, or answered already
+        if (st == 0) {
+            if (rows.size() < 2 || rows[1].empty()) return;
+            const auto counter = parseWhole(rows[1][0], 0, kvr::talk::kMaxCounter);
+            if (!counter) return;
+            AniNum = *counter;
+        }
+        cansend = true;
+        outstanding_ = 0;
+        if (st == 0 || st == 1) {
+            failures_ = 0; // a working link
+            registerArr[2] = 0;
+            if (st == 0) action(rows, 2);
+        } else {
+            registerArr[2] = st;
+        }
+        return;
+    }
+    const int kind = tag == "m" ? 3 : tag == "lo" ? 4 : tag == "t" ? 5 : 0;
+    if (!kind || outstanding_ != kind) return;
+    cansend = true;
+    outstanding_ = 0;
+    registerArr[kind] = st;
+}

@@ -1,12 +1,24 @@
 #pragma once
-// The online town's chat link. For now it holds the queue of requests that
-// play fills (town steps, departures, chat lines, repeated logins).
+// The online town: one TCP link to the chat server (login, the player list,
+// polls, the queued steps, departures and chat lines) and what it shows in
+// the town: other players' lead heroes as cards, chat lines as bubbles and in
+// the chat log, and the chat dialog.
+#include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "online/talk_wire.h"
 #include "platform/value.h"
 #include "shell/registry.h"
+
+namespace plat {
+class TcpSocket;
+}
 
 // An entry of the chat queue: kind number, tag and up to two values.
 struct TalkRequest {
@@ -17,12 +29,117 @@ struct TalkRequest {
 
 class GPTalk {
 public:
-    // Connects to the chat server (first level entry while the chat is on).
+    GPTalk();
+    ~GPTalk();
+    GPTalk(const GPTalk&) = delete;
+    GPTalk& operator=(const GPTalk&) = delete;
+
+    // ---- The link ----
+    // Sets the chat name; fetches the server's address once, then connects.
     void link(SpArr& sparr, Img& img, Sysinfo& info);
-    // Announces the party again (a later town entry while the chat is on).
+    // Connects when idle and the chat is on.
+    void onConnect(const std::string& address, int port);
+    // Writes one request (kind 99: a receipt, no reply awaited); false when
+    // it could not go out.
+    bool SendData(int kind, const std::string& text);
+    // Drops the link; unless quiet, a paced reconnect follows.
+    void errorlink(bool quiet = false);
+
+    // ---- The town ----
+    // Announces the party: the first login at once, a later one queued.
     void login(SpArr& sparr, Img& img, Sysinfo& info);
-    // Opens the chat input dialog.
+    // Draws every other player of the list.
+    void bulidtalkplayer();
+    // Applies relayed actions in order while the link lives.
+    void action(const kvr::talk::Rows& rows, std::size_t from = 0);
+    // Takes every other player's card off the grid.
+    void out();
+    // Opens the chat dialog.
     void talk(SpArr& sparr, Img& img, Sysinfo& info);
 
+    // The chat server's address ("" until fetched) and port.
+    std::string web;
+    int duankou = 20807;
+    // 3 idle, 0 connecting, 2 connected, 1 closing.
+    int linkstate = 3;
+    bool stop = true;
+    bool cansend = false;
+    bool getinfocom = false;
+    bool error = false;
+    int waittime = 0;
+    // Reply status per request kind: -1 while waiting.
+    std::map<int, int> registerArr;
     std::deque<TalkRequest> movearr;
+    std::int64_t ownnum = -1;
+    std::int64_t pin = 0;
+    std::int64_t AniNum = 0;
+    std::string name;
+    // The player list: the 12 shown fields and the number, by player number.
+    std::map<std::int64_t, kvr::talk::Row> talkplayer;
+
+    // Fetches the chat server's address from the maker's server; calls back
+    // only on success. The world connects it to its MakerServer.
+    std::function<void(std::function<void(const std::string&)>)> fetchAddress;
+
+    // Frames to wait before the next reconnect (0: none pending).
+    int reconnectIn() const { return reconnectIn_; }
+    // Drops since the last answered poll; sets the reconnect delay.
+    int failures() const { return failures_; }
+    // The kind whose reply holds the send slot (0: none).
+    int outstanding() const { return outstanding_; }
+    std::uint64_t generation() const { return gen_; }
+    // Frames waited in all for the login and list replies.
+    int loginwait() const { return loginWait_; }
+    // Messages written so far (receipts included).
+    std::uint64_t sent() const { return sent_; }
+
+    // Frames without an answer before the link is dropped.
+    static constexpr int kReplyFrames = 180;
+    // Lines the chat log keeps.
+    static constexpr std::size_t kLogLines = 100;
+    // Characters the chat input takes.
+    static constexpr std::size_t kInputChars = 30;
+
+private:
+    void bind(SpArr& sparr, Img& img, Sysinfo& info);
+    void tick();
+    void getaction();
+    void close22();
+    void linkwaits();
+    void onConnectcom();
+    void GetData(const std::string& bytes);
+    void Condata(const std::string& message);
+    void scheduleReconnect();
+    bool sendRequest(const TalkRequest& r);
+    bool talkOn() const;
+    bool inTown() const;
+
+    // Town side.
+    kvr::talk::Row loginRow() const;
+    int townFlag() const;
+    bool buildPlayer(std::int64_t number, const kvr::talk::Row& shown);
+    void removePlayer(std::int64_t number);
+    void chatLine(const kvr::talk::Row& row);
+    void talkOpened();
+    void talkyes();
+    void talkcancel();
+
+    SpArr* sparr_ = nullptr;
+    Img* img_ = nullptr;
+    Sysinfo* info_ = nullptr;
+    std::shared_ptr<plat::TcpSocket> socket_;
+    std::vector<std::shared_ptr<plat::TcpSocket>> retired_; // let go next frame
+    kvr::talk::Utf8Stream utf8_;
+    kvr::talk::Framer framer_;
+    std::set<int> waits_; // kinds whose Linkwait runs
+    std::uint64_t gen_ = 0;
+    std::uint64_t tickId_ = 0;
+    int counter_ = 0;
+    int outstanding_ = 0;
+    int loginWait_ = 0;
+    int reconnectIn_ = 0;
+    int failures_ = 0;
+    std::uint64_t sent_ = 0;
+    bool talkOpen_ = false;
+    std::shared_ptr<bool> alive_;
 };

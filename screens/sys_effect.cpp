@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/atlas.h"
 #include "platform/engine.h"
@@ -64,15 +65,29 @@ void SysEffect::hitImage(SpArr& sparr, Sysinfo& sys, const std::string& S, const
     const bool talk = S == "TalkTEXT";
     if (talk) {
         // White text over a black plate at 0.8, the pair at half scale.
+        // One picture per line of the text, stacked.
         auto inner = std::make_shared<plat::Container>();
-        plat::TexturePtr tex;
-        if (sys.platform) tex = sys.platform->engine().textTexture(a.talk, 24, 0xFFFFFFFF);
-        auto text = std::make_shared<plat::Picture>(tex);
-        const plat::Rect tb = text->localBounds();
+        std::vector<plat::PicturePtr> lines;
+        plat::Rect tb;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t end = a.talk.find('\n', from);
+            const std::string line = a.talk.substr(from, end == std::string::npos ? std::string::npos : end - from);
+            plat::TexturePtr tex;
+            if (sys.platform) tex = sys.platform->engine().textTexture(line, 24, 0xFFFFFFFF);
+            auto text = std::make_shared<plat::Picture>(tex);
+            text->y = tb.height;
+            const plat::Rect lb = text->localBounds();
+            tb.width = std::max(tb.width, lb.width);
+            tb.height += lb.height;
+            lines.push_back(std::move(text));
+            if (end == std::string::npos) break;
+            from = end + 1;
+        }
         auto plate = std::make_shared<plat::Quad>(tb.width, tb.height, 0x000000FF);
         plate->setAlpha(0.8);
         inner->addChild(plate);
-        inner->addChild(text);
+        for (auto& text : lines) inner->addChild(text);
         inner->setScale(0.5 * a.orgsize * t);
         w = tb.width * 0.5 * a.orgsize * t;
         h = tb.height * 0.5 * a.orgsize * t;

@@ -10,12 +10,12 @@ BuildVariant defaultBuild() { return buildFromNumber(KVR_BUILD_VARIANT); }
 
 Kelvoran::Kelvoran(plat::Platform& platform, kvr::HostConfig config)
     : platform_(platform), config_(std::move(config)) {
-    if (!config_.texttalk) config_.texttalk = std::make_shared<kvr::TextInputSeam>();
     // 1-3: the build is fixed; the music player and the text input share the record.
     sound_ = std::make_unique<SysPlaysound>(platform_, config_.build);
+    texttalk_ = std::make_unique<TEXTTalk>(platform_.engine(), platform_.textInput());
     so_ = platform_.saves().open(kvr::saveRecordName(config_.build));
     sound_->so = so_;
-    config_.texttalk->so = so_;
+    texttalk_->so = so_;
     server_ = std::make_unique<kvr::MakerServer>(platform_.http(), config_.servers.makerServer, config_.build);
     ads_ = std::make_unique<kvr::AdBridge>(platform_, so_, *server_);
     // 4.
@@ -29,6 +29,7 @@ Kelvoran::~Kelvoran() {
     world_.reset();
     ads_.reset();
     server_.reset();
+    texttalk_.reset();
     if (overlayRoot_) engine.disposeRoot(overlayRoot_);
     auto& life = platform_.lifecycle();
     life.onActiveChanged = nullptr;
@@ -72,7 +73,7 @@ void Kelvoran::buildstage() {
     overlay_->name = "nativeoverlay";
     overlay_->visible = false;
     raiseOverlay();
-    config_.texttalk->BulidTalk(*overlay_);
+    texttalk_->BulidTalk(*overlay_);
     startWorld();
     platform_.lifecycle().onActiveChanged = [this](bool active) { onActive(active); };
     musicStarted_ = false;
@@ -119,7 +120,7 @@ void Kelvoran::menu() {
     // 1. Chat log.
     if (kvr::isTrue(so.get(kvr::keys::talktotchange))) {
         so.set(kvr::keys::talktotchange, false);
-        config_.texttalk->setLog(so.get(kvr::keys::talktot).text());
+        texttalk_->setLog(so.get(kvr::keys::talktot).text());
         so.flush();
     }
     // 2. Native input.
@@ -127,11 +128,11 @@ void Kelvoran::menu() {
     if (kvr::looseEquals(input, 1)) {
         so.set(kvr::keys::input, 0);
         so.flush();
-        config_.texttalk->texttalkinput();
+        texttalk_->texttalkinput();
     } else if (kvr::looseEquals(input, 2)) {
         so.set(kvr::keys::input, 0);
         so.flush();
-        config_.texttalk->texttalkend();
+        texttalk_->texttalkend();
     }
     // 3. Music start, once per program run.
     if (kvr::isTrue(so.get(kvr::keys::complete)) && !musicStarted_) {

@@ -12,6 +12,7 @@
 #include "shell/maker_server.h"
 #include "shell/save_keys.h"
 #include "shell/sys_playsound.h"
+#include "shell/text_talk.h"
 #include "shell/world.h"
 
 namespace kvr {
@@ -19,24 +20,11 @@ namespace kvr {
 // The build compiled in (KVR_BUILD_VARIANT); only the default.
 BuildVariant defaultBuild();
 
-// The native text input and chat log, laid over the game world.
-class TextInputSeam {
-public:
-    virtual ~TextInputSeam() = default;
-    std::shared_ptr<plat::SaveRecord> so; // the host's record
-    virtual void BulidTalk(plat::Container& overlay) { (void)overlay; }
-    virtual void texttalkinput() {}
-    virtual void texttalkend() {}
-    // New chat log text: set it, apply the format, scroll two lines on.
-    virtual void setLog(const std::string& text) { (void)text; }
-};
-
 struct HostConfig {
     BuildVariant build = defaultBuild();
     ServerConfig servers;
     ChainSeams seams;
     AssetDelays delays;
-    std::shared_ptr<TextInputSeam> texttalk;
 };
 
 } // namespace kvr
@@ -53,7 +41,7 @@ public:
     World* world() { return world_.get(); }
     SysPlaysound& sound() { return *sound_; }
     kvr::AdBridge& ads() { return *ads_; }
-    kvr::TextInputSeam& texttalk() { return *config_.texttalk; }
+    TEXTTalk& texttalk() { return *texttalk_; }
     plat::SaveRecord& so() { return *so_; }
     const std::shared_ptr<plat::SaveRecord>& record() const { return so_; }
     const kvr::ScreenMetrics& metrics() const { return metrics_; }
@@ -77,6 +65,7 @@ private:
     plat::Platform& platform_;
     kvr::HostConfig config_;
     std::unique_ptr<SysPlaysound> sound_;
+    std::unique_ptr<TEXTTalk> texttalk_;
     std::shared_ptr<plat::SaveRecord> so_;
     std::unique_ptr<kvr::MakerServer> server_; // the host's own requests (ad keys)
     std::unique_ptr<kvr::AdBridge> ads_;

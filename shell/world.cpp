@@ -97,6 +97,10 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     info_.gpWinFail = gpWinFail_.get();
     gpTalk_ = std::make_unique<GPTalk>();
     info_.gpTalk = gpTalk_.get();
+    kvr::MakerServer* server = server_.get();
+    gpTalk_->fetchAddress = [server](std::function<void(const std::string&)> done) {
+        server->fetchChatServer(std::move(done));
+    };
     systexiao_ = std::make_unique<Systexiao>();
     info_.systexiao = systexiao_.get();
     SysLoadingstage* ls = loadingstage_.get();

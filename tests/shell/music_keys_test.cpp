@@ -90,37 +90,31 @@ TEST_F(Music, BackgroundStopsAndForegroundRestartsTheTrack) {
 }
 
 TEST(SharedKeys, RequestsTakeEffectOnce) {
-    struct Text : TextInputSeam {
-        int shows = 0, hides = 0, builds = 0;
-        std::vector<std::string> logs;
-        void BulidTalk(plat::Container&) override { ++builds; }
-        void texttalkinput() override { ++shows; }
-        void texttalkend() override { ++hides; }
-        void setLog(const std::string& t) override { logs.push_back(t); }
-    };
-    auto text = std::make_shared<Text>();
     GameOptions o = fixtureOptions();
-    o.texttalk = text;
     GameHarness g(o);
     g.step(45);
-    EXPECT_EQ(text->builds, 1);
+    TEXTTalk& text = g.host().texttalk();
+    // Both fields are laid into the overlay once, input first.
+    ASSERT_EQ(g.host().overlay()->numChildren(), 2u);
+    EXPECT_EQ(g.host().overlay()->childAt(0), text.textField());
     auto& so = g.save();
     so.set("input", 1);
     g.step(3);
-    EXPECT_EQ(text->shows, 1);
+    EXPECT_TRUE(text.shown());
     EXPECT_EQ(so.get("input"), plat::Value(0));
     so.set("input", "2");
     g.step(3);
-    EXPECT_EQ(text->hides, 1);
+    EXPECT_FALSE(text.shown());
     so.set("input", 3); // not a request: left alone
     g.step(2);
     EXPECT_EQ(so.get("input"), plat::Value(3));
-    EXPECT_EQ(text->shows + text->hides, 2);
+    EXPECT_FALSE(text.shown());
+    so.set("input", 0);
 
     so.set("talktot", "a\nb");
     so.set("talktotchange", true);
     g.step(3);
-    EXPECT_EQ(text->logs, (std::vector<std::string>{"a\nb"}));
+    EXPECT_EQ(text.logText(), "a\nb");
     EXPECT_EQ(so.get("talktotchange"), plat::Value(false));
 
     // Two restart requests in one frame: one restart.

@@ -49,7 +49,6 @@ void GameHarness::startProgram() {
     hc.servers = options_.servers;
     hc.seams = options_.seams;
     hc.delays = options_.delays;
-    hc.texttalk = options_.texttalk;
     host_ = std::make_unique<Kelvoran>(*platform_, std::move(hc));
     scene_ = std::make_unique<SceneHarness>(platform_->engine());
     scene_->setLookup([this](const std::string& name) -> plat::DisplayObject* {

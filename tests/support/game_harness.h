@@ -26,7 +26,6 @@ struct GameOptions {
     ServerConfig servers = ServerConfig::offline();
     ChainSeams seams;
     AssetDelays delays;
-    std::shared_ptr<TextInputSeam> texttalk;
 };
 
 class GameHarness {
@@ -76,6 +75,8 @@ public:
     std::vector<plat::PlayRecord> plays() const;
     std::vector<plat::PlayRecord> musicPlays() const;
     std::vector<plat::PlayRecord> effectPlays() const;
+    // What the player types into the native text field.
+    plat::ScriptedTextInput& keyboard() { return *platform_->textScript(); }
 
 private:
     void startProgram();
