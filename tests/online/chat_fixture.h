@@ -21,6 +21,7 @@
 #include "tests/shell/fake_http_server.h"
 #include "tests/support/fake_chat_server.h"
 #include "tests/support/game_harness.h"
+#include "tests/support/play_session.h"
 
 namespace kvr::test {
 
@@ -62,21 +63,19 @@ protected:
     Img& img() { return *g->img(); }
     Sysinfo& info() { return *g->info(); }
 
-    // The town on screen as level entry leaves it.
-    void enterTown(int col = 2, int row = 3) {
-        Sysinfo& in = info();
-        SysBuildData& data = *in.sysBuildData;
-        data.allinfo = kvr::BuildHero(kvr::Rndhero(*in.random, std::nullopt));
-        data.allinfo.globalinfo.curstage = SysFigure::NumEncrypt(0);
-        for (int i = 0; i < 3; ++i) data.playarr[i] = kvr::heroviewOf(data.allinfo, i);
-        data.mapinfo = kvr::BuildMapData(data, *in.random, 0, 1);
-        data.mapinfo.partycell = CellPos{col, row};
-        SysBuild2& b = in.sysBuild->sysb;
-        b.setmap(sparr(), img(), in, data.mapinfo);
-        b.sethero(sparr(), img(), in, true);
-        for (const char* shown : {"totgamestage", "Talkplayerstage"})
-            if (auto* l = sparr()[shown]) l->visible = true;
-        if (auto* menu = sparr()["menustage"]) menu->visible = false;
+    // A saved game continued into the town through the real level entry,
+    // which joins the chat (the connection follows in later frames).
+    void enterTown() {
+        ASSERT_TRUE(continueSaved(*g, at(newGameRecord(5), 0, 1)));
+        ASSERT_EQ(SysFigure::ArrToNum(info().sysBuildData->allinfo.globalinfo.curstage), 0);
+        ASSERT_TRUE(g->shown("Talkplayerstage"));
+    }
+    // The own party's cell.
+    int ownCell() { return info().sysBuildData->mapinfo.partycell.index(); }
+    // Drops the link quietly and joins again (after a test changed the script).
+    void rejoin() {
+        talk().errorlink(true);
+        talk().link(sparr(), img(), info());
     }
 
     // Waits (real time, bounded) until the chat server has handled all the
@@ -108,11 +107,8 @@ protected:
         }
         return false;
     }
-    // Links and waits for the player list.
-    void join() {
-        talk().link(sparr(), img(), info());
-        ASSERT_TRUE(until([&] { return talk().getinfocom; }));
-    }
+    // Waits for the player list of the link level entry started.
+    void join() { ASSERT_TRUE(until([&] { return talk().getinfocom; })); }
     bool card(int number) { return sparr().has("Talkplayer" + std::to_string(number)); }
     plat::Point cardAt(int number) {
         auto c = sparr().get("Talkplayer" + std::to_string(number));

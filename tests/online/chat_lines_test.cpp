@@ -68,11 +68,11 @@ TEST_F(ChatLines, TheTypedLineGoesOutAndComesBackAsABubbleAndALogLine) {
     EXPECT_EQ(g->save().get("talktot").text(), "U4567: hi  there \n");
     frame(2);
     EXPECT_EQ(field().logText(), "U4567: hi  there \n");
-    // 17 characters over the own tile (2, 3): two lines at width 10.
+    // 17 characters over the own tile: two lines at width 10.
     ASSERT_EQ(bubbles().size(), 1u);
     EXPECT_EQ(bubbleLines(bubbles()[0]), 2u);
     const plat::Rect b = bubbles()[0]->boundsOnScreen();
-    const plat::Point tile = tileAt(20);
+    const plat::Point tile = tileAt(ownCell());
     EXPECT_NEAR(b.x + b.width / 2, tile.x + 29 * info().t, 1.5);
     EXPECT_NEAR(b.y, tile.y, 1.5);
 }
@@ -197,14 +197,16 @@ TEST_F(ChatLines, OnALetterboxedScreenBothFieldsMoveDown) {
 }
 
 TEST_F(ChatLines, ScreenshotOfTheTownWithTwoPlayersAndABubble) {
-    chat.setPlayers({listRow(8, 1, 2), listRow(9, 4, 3)});
     join();
-    chat.queueAction("8,t,U0008:hello town!,1,2,0");
+    chat.setPlayers({listRow(10, 1, 2), listRow(11, 4, 3)});
+    rejoin();
+    join();
+    chat.queueAction("10,t,U0010:hello town!,1,2,0");
     ASSERT_TRUE(polled());
     frame(30);
     ASSERT_EQ(bubbles().size(), 1u);
-    EXPECT_TRUE(g->shown("Talkplayer8"));
-    EXPECT_TRUE(g->shown("Talkplayer9"));
+    EXPECT_TRUE(g->shown("Talkplayer10"));
+    EXPECT_TRUE(g->shown("Talkplayer11"));
     const plat::Rect b = bubbles()[0]->boundsOnScreen();
     EXPECT_NEAR(b.x + b.width / 2, tileAt(13).x + 29 * info().t, 1.5);
     const std::string shot = (std::filesystem::temp_directory_path() / "kvr-online-town.png").string();

@@ -8,40 +8,45 @@ namespace {
 using Strings = std::vector<std::string>;
 
 TEST_F(ChatFixture, LogsInFetchesTheListAndPolls) {
-    chat.setPlayers({listRow(8, 1, 1), listRow(7, 4, 4), listRow(9, 5, 0), shownFields(3, 3),
+    join(); // level entry joined; now again with players listed
+    chat.setPlayers({listRow(7, 1, 1), listRow(8, 4, 4), listRow(9, 5, 0), shownFields(3, 3),
                      listRow(10, 2, 2) + ",x", "1,1,a,b,c,d,e,f,1,2,11"});
+    const std::size_t first = chat.messages().size();
+    rejoin();
     join();
     EXPECT_EQ(talk().web, "127.0.0.1");
     EXPECT_EQ(http.count("/kvr/ver/sever.txt"), 1);
     EXPECT_EQ(talk().name, "U4567");
-    EXPECT_EQ(talk().ownnum, 7);
+    EXPECT_EQ(talk().ownnum, 8);
     EXPECT_EQ(talk().pin, 4321);
     EXPECT_EQ(talk().AniNum, 100);
     const Strings sent = chat.messages();
-    ASSERT_GE(sent.size(), 2u);
+    ASSERT_GE(sent.size(), first + 2);
     // The party's cell, the lead's six card pictures and four numbers.
-    const HeroView& lead = *info().sysBuildData->playarr[0];
-    std::string row = "2,3";
+    const HeroView& lead = *info().sysBuildData->playarr[info().sysBuildData->allinfo.globalinfo.partyorder[0]];
+    const CellPos cell = info().sysBuildData->mapinfo.partycell;
+    std::string row = std::to_string(cell.x) + "," + std::to_string(cell.y);
     for (const auto& p : lead.cardimages) row += "," + p;
     for (const auto* n : {&lead.herostats.curhp, &lead.herostats.curmp, &lead.herostats.attack,
                           &lead.herostats.defence})
         row += "," + std::to_string(SysFigure::ArrToNum(*n));
-    EXPECT_EQ(sent[0], "lg,0,U1234567#" + row);
-    EXPECT_EQ(sent[1], "g,0#U4567,4321,7");
+    EXPECT_EQ(sent[first], "lg,0,U1234567#" + row);
+    EXPECT_EQ(sent[first + 1], "g,0#U4567,4321,8");
     // Other players only; rows of 11, 12 and 14 fields get no card.
-    EXPECT_TRUE(card(8));
+    EXPECT_TRUE(card(7));
     EXPECT_TRUE(card(9));
-    EXPECT_FALSE(card(7));
+    EXPECT_FALSE(card(8));
     EXPECT_EQ(sparr()["Talkplayerstage"]->numChildren(), 2u);
-    EXPECT_DOUBLE_EQ(cardAt(8).x, tileAt(7).x);
+    EXPECT_DOUBLE_EQ(cardAt(7).x, tileAt(7).x);
     EXPECT_DOUBLE_EQ(cardAt(9).y, tileAt(5).y);
-    EXPECT_EQ(g->picture("Talkplayer8wepon"), "wepon101");
+    EXPECT_EQ(g->picture("Talkplayer7wepon"), "wepon101");
 
     // The first poll goes out on the 41st frame of the send loop, and again 41 after its reply.
-    ASSERT_TRUE(until([&] { return !chat.messagesTagged("a").empty(); }, 60));
-    EXPECT_EQ(chat.messagesTagged("a")[0], "a,4321#100,7");
+    const std::size_t polls = chat.messagesTagged("a").size();
+    ASSERT_TRUE(until([&] { return chat.messagesTagged("a").size() > polls; }, 60));
+    EXPECT_EQ(chat.messagesTagged("a").back(), "a,4321#100,8");
     int gap = 0;
-    ASSERT_TRUE(until([&] { ++gap; return chat.messagesTagged("a").size() == 2; }, 60));
+    ASSERT_TRUE(until([&] { ++gap; return chat.messagesTagged("a").size() == polls + 2; }, 60));
     EXPECT_EQ(gap, 41);
 }
 
@@ -98,15 +103,14 @@ TEST_F(ChatFixture, QueuedRequestsGoOutOneAtATimeBeforePolls) {
     if (auto* menu = sparr()["menustage"]) menu->visible = true;
     talk().login(sparr(), img(), info());
     ASSERT_TRUE(until([&] { return chat.messagesTagged("lg").size() == 2; }, 100));
-    EXPECT_EQ(chat.messagesTagged("lg")[1].rfind("lg,1,U1234567#2,3,", 0), 0u);
+    EXPECT_EQ(chat.messagesTagged("lg")[1].rfind("lg,1,U1234567#", 0), 0u);
     ASSERT_TRUE(until([&] { return talk().cansend; }, 20));
     EXPECT_EQ(talk().linkstate, 2);
 }
 
 TEST_F(ChatFixture, ADropReconnectsAndLogsInAgain) {
-    chat.setPlayers({listRow(8, 1, 1)});
     join();
-    talk().movearr.push_back({3, "m", {1, 2}});
+    chat.setPlayers({listRow(8, 1, 1)});
     chat.dropClient();
     ASSERT_TRUE(until([&] { return chat.connections() == 2 && talk().getinfocom; }, 600));
     EXPECT_EQ(chat.messagesTagged("lg").size(), 2u);
@@ -134,47 +138,55 @@ TEST_F(ChatFixture, ASilentServerHitsTheWatchdog) {
 }
 
 TEST_F(ChatFixture, RefusedLoginsReconnectWithAGrowingDelay) {
+    join();
     chat.setOverride([](const std::string& req) -> std::optional<std::string> {
         if (req.rfind("lg", 0) == 0) return std::string("%SysFail@%");
         return std::nullopt;
     });
-    talk().link(sparr(), img(), info());
+    const int before = chat.connections();
+    rejoin();
     frame(600);
     // 1, 30, 60, 120, 240 frames apart: six logins within 600 frames, not hundreds.
-    EXPECT_GE(chat.connections(), 4);
-    EXPECT_LE(chat.connections(), 7);
+    EXPECT_GE(chat.connections() - before, 4);
+    EXPECT_LE(chat.connections() - before, 7);
     EXPECT_FALSE(talk().getinfocom);
     chat.setOverride(nullptr);
     ASSERT_TRUE(until([&] { return talk().getinfocom; }, 2500));
 }
 
 TEST_F(ChatFixture, AConnectFailureIsRetriedPaced) {
+    join();
+    const int before = chat.connections();
     talk().duankou = 1; // nothing listens
-    talk().link(sparr(), img(), info());
+    rejoin();
     frame(300);
     EXPECT_EQ(talk().linkstate == 0 || talk().linkstate == 3, true);
     EXPECT_GE(talk().failures(), 2);
     EXPECT_LE(talk().failures(), 6);
-    EXPECT_EQ(chat.connections(), 0);
+    EXPECT_EQ(chat.connections(), before);
 }
 
 TEST_F(ChatFixture, TheChatSwitchTurnsEverythingOff) {
-    chat.setPlayers({listRow(8, 1, 1)});
     join();
+    chat.setPlayers({listRow(20, 1, 1)});
+    rejoin();
+    join();
+    ASSERT_TRUE(card(20));
     ASSERT_TRUE(until([&] { return !talk().cansend; }, 60)); // a reply outstanding
     g->save().set("talk", false);
     frame();
     EXPECT_EQ(talk().linkstate, 3);
     EXPECT_TRUE(talk().stop);
-    EXPECT_FALSE(card(8));
+    EXPECT_FALSE(card(20));
     EXPECT_EQ(sparr()["Talkplayerstage"]->numChildren(), 0u);
+    const int connections = chat.connections();
     frame(300);
-    EXPECT_EQ(chat.connections(), 1);
+    EXPECT_EQ(chat.connections(), connections);
     EXPECT_EQ(talk().reconnectIn(), 0);
     // While off, link connects nothing.
     talk().link(sparr(), img(), info());
     frame(30);
-    EXPECT_EQ(chat.connections(), 1);
+    EXPECT_EQ(chat.connections(), connections);
 }
 
 TEST_F(ChatFixture, AFailureStatusRebuildsTheLink) {
@@ -204,7 +216,9 @@ TEST_F(ChatFixture, ADoubledPollReplyAppliesOnce) {
 // Poll replies (and unasked replies) that must change nothing but what they
 // say; the game keeps running, and a reply that frees nothing ends in a reconnect.
 TEST_F(ChatFixture, MalformedRepliesChangeNothingElse) {
+    join();
     chat.setPlayers({listRow(50, 1, 1)});
+    rejoin();
     join();
     struct Case {
         std::string name;
