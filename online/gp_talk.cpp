@@ -31,20 +31,23 @@ std::string field(const plat::Value& v) {
     return kvr::talk::wireLine(v.text());
 }
 
+// Closes the socket with its handlers taken off, so it reports nothing more.
+void detach(plat::TcpSocket& socket) {
+    socket.onConnect = nullptr;
+    socket.onData = nullptr;
+    socket.onClose = nullptr;
+    socket.onIoError = nullptr;
+    socket.onSecurityError = nullptr;
+    socket.close();
+}
+
 } // namespace
 
 GPTalk::GPTalk() : alive_(std::make_shared<bool>(true)) {}
 
 GPTalk::~GPTalk() {
     *alive_ = false;
-    if (socket_) {
-        socket_->onConnect = nullptr;
-        socket_->onData = nullptr;
-        socket_->onClose = nullptr;
-        socket_->onIoError = nullptr;
-        socket_->onSecurityError = nullptr;
-        socket_->close();
-    }
+    if (socket_) detach(*socket_);
 }
 
 void GPTalk::bind(SpArr& sparr, Img& img, Sysinfo& info) {
@@ -142,12 +145,7 @@ bool GPTalk::SendData(int kind, const std::string& text) {
 void GPTalk::errorlink(bool quiet) {
     linkstate = 1;
     if (socket_) {
-        socket_->onConnect = nullptr;
-        socket_->onData = nullptr;
-        socket_->onClose = nullptr;
-        socket_->onIoError = nullptr;
-        socket_->onSecurityError = nullptr;
-        socket_->close();
+        detach(*socket_);
         // Perhaps inside this socket's own handler: let go of it next frame.
         retired_.push_back(std::move(socket_));
     }

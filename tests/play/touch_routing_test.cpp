@@ -54,8 +54,11 @@ TEST_F(Touch, ADragFromTheHerosCellMovesADragFromElsewhereAttacks) {
 TEST_F(Touch, ATapOnTheHerosOwnCellNeitherMovesNorSpends) {
     enter(3, 14, {});
     tapcell(14);
-    EXPECT_FALSE(deal().moveboolean);
+    EXPECT_EQ(map().partycell.index(), 14);
     EXPECT_EQ(N(g().foodnum), 100);
+    // It opens the chat dialog, which holds the lock while it shows.
+    EXPECT_TRUE((*sp)["talkstage"]->visible);
+    EXPECT_TRUE(deal().moveboolean);
 }
 
 TEST_F(Touch, AnAttackMarkerSendsTheTouchToTheAttackNotTheStep) {
