@@ -9,6 +9,7 @@ add_executable(platform_services_tests
   services_misc_test.cpp
   services_platform_test.cpp
   net_address_test.cpp
+  text_input_test.cpp
 )
 target_link_libraries(platform_services_tests PRIVATE kvr_platform PkgConfig::SDL2 CURL::libcurl ${KVR_MP3LAME_LIB} GTest::gtest_main)
 gtest_discover_tests(platform_services_tests DISCOVERY_TIMEOUT 60)
