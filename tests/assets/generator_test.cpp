@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -150,11 +151,22 @@ TEST(FontFiles, AMissingFileIsNamedAndRefusedWithoutSdl) {
     EXPECT_FALSE(opened);
 }
 
+std::vector<ag::Entry> allRows() {
+    std::vector<ag::Entry> rows;
+    std::vector<std::string> warnings;
+    for (auto& de : std::filesystem::directory_iterator(KVR_TEST_MANIFEST_DIR))
+        if (de.path().extension() == ".tsv") ag::readManifest(de.path().string(), rows, warnings);
+    return rows;
+}
+
 class Drawing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         fonts_ = new ag::Fonts;
         ok_ = fonts_->open(ag::defaultFonts());
+        std::vector<std::string> captions;
+        for (const ag::Entry& e : allRows()) captions.push_back(e.zh);
+        fonts_->setWords(ag::wrapWords(std::string(KVR_TEST_MANIFEST_DIR) + "/zh-words.txt", captions));
     }
     static void TearDownTestSuite() { delete fonts_; }
     static int opaque(const ag::Canvas& c) {
@@ -330,6 +342,94 @@ TEST_F(Drawing, EveryMonsterKindHasItsOwnOutlineAndColours) {
             EXPECT_FALSE(outline < 0.2 && common > 0.45)
                 << a.name << " / " << b.name << ": outline differs by " << outline << ", colours shared " << common;
         }
+}
+
+// Wrapped captions: Chinese breaks between words and after punctuation, never leaves one
+// character alone on the last line; lines come out of about equal width in both languages.
+TEST_F(Drawing, WrappedCaptionsBreakBetweenWordsAndBalanceTheirLines) {
+    ASSERT_TRUE(ok_);
+    struct Case {
+        const char* text;
+        ag::Lang lang;
+        int w, h;
+        std::vector<std::string> whole;  // words no line may cut
+    };
+    const Case cases[] = {
+        {"哥布林投石手（远程）。能在任何位置投石攻击，是第一座地窖的首领。", ag::Lang::CN, 260, 110, {"首领", "哥布林", "地窖"}},
+        {"欢迎来到凯沃兰！从地下城入口出发，通过第1关。撞向怪物即可战斗。", ag::Lang::CN, 260, 110, {"战斗", "怪物", "地下城"}},
+        {"花费100荣誉招募一名英雄，队伍最多三人。", ag::Lang::CN, 180, 110, {"英雄", "荣誉", "100荣誉"}},
+        {"喜欢凯沃兰吗？给个好评送600金币！", ag::Lang::CN, 260, 110, {"金币", "600金币", "凯沃兰"}},
+        {"魔王（魔法）。地下城之主。生命极高，能格挡武器攻击，但挡不住符文。", ag::Lang::CN, 240, 90, {"符文", "格挡", "武器"}},
+        {"Goblin Slinger (ranged). Throws stones from anywhere on the floor. Boss of the first cellar.", ag::Lang::EN, 240, 90, {}},
+        {"Welcome to Kelvoran! Enter the dungeon gate and clear stage 1. Bump into monsters to fight.", ag::Lang::EN, 240, 90, {}},
+        {"Hire a hero for 100 hor. Your party holds up to three heroes.", ag::Lang::EN, 150, 40, {}},
+    };
+    ag::TextStyle st;
+    st.wrap = true, st.bold = false, st.maxPx = 16, st.minPx = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int px = 0;
+        const std::vector<std::string> lines = fonts_->wrapped(c.text, c.lang, c.w, c.h, st, &px);
+        ASSERT_GE(lines.size(), 2u) << "the case should need more than one line";
+        std::string joined;
+        for (auto& l : lines) joined += l + "|";
+        for (const std::string& word : c.whole) {
+            // The word occurs whole on one line wherever the text has it.
+            std::string flat = c.text;
+            size_t at = 0;
+            int inText = 0, onLines = 0;
+            while ((at = flat.find(word, at)) != std::string::npos) ++inText, at += word.size();
+            for (auto& l : lines)
+                for (at = 0; (at = l.find(word, at)) != std::string::npos; at += word.size()) ++onLines;
+            EXPECT_EQ(onLines, inText) << word << " is cut: " << joined;
+        }
+        // The last line carries more than a character and its punctuation.
+        const std::string& last = lines.back();
+        int wide = 0;
+        for (size_t i = 0; i < last.size();) {
+            unsigned char b = static_cast<unsigned char>(last[i]);
+            size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+            wide += n == 3 && last.compare(i, 3, "。") && last.compare(i, 3, "！") && last.compare(i, 3, "，");
+            i += n;
+        }
+        if (c.lang == ag::Lang::CN) {
+            EXPECT_GE(wide, 2) << joined;
+        }
+        // Balanced: no line holds less than half of what the longest holds.
+        size_t longest = 0, shortest = 1 << 30;
+        for (auto& l : lines) longest = std::max(longest, l.size()), shortest = std::min(shortest, l.size());
+        EXPECT_GE(shortest * 2, longest) << joined;
+        EXPECT_GE(px, st.minPx);
+    }
+}
+
+// Every caption of the manifest reads at 360 x 640: drawn whole at no less than the
+// smallest caption size, and a button's caption on one line (beside its one-line neighbours).
+TEST_F(Drawing, CaptionsKeepTheSmallestSizeAndButtonsOneLine) {
+    ASSERT_TRUE(ok_);
+    std::set<std::string> names;
+    for (const ag::Entry& e : allRows()) {
+        if (e.en.empty() && e.zh.empty()) continue;
+        ag::drawEntry(e, ag::Lang::EN, *fonts_);
+        ag::drawEntry(e, ag::Lang::CN, *fonts_);
+        names.insert(e.name);
+    }
+    int checked = 0;
+    for (const ag::CaptionSize& c : ag::captionSizes()) {
+        // Pictures lower than 12 pixels are glyphs (a slash), not captions.
+        if (!names.count(c.name) || c.boxH < 12) continue;
+        const bool caption = c.kind == "text-label" || c.kind == "text-stat" || c.kind == "text-row" ||
+                             c.kind == "button-label" || c.kind == "monster-name" || c.kind == "text-name";
+        if (!caption) continue;
+        const char* lang = c.lang == ag::Lang::CN ? "CN" : "EN";
+        EXPECT_GE(c.px, ag::minCaptionPx(c.lang)) << c.name << " " << lang;
+        EXPECT_TRUE(c.fits) << c.name << " " << lang << " does not fit at " << c.px << " px: shorten its wording";
+        if (c.kind == "button-label") {
+            EXPECT_EQ(c.lines, 1) << c.name << " " << lang;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
 }
 
 // A label steps its glyphs two units less than their width: the next glyph's outline

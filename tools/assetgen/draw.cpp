@@ -335,6 +335,22 @@ Canvas drawEntry(const Entry& e, Lang lang, Fonts& fonts) {
     return c;
 }
 
+int minCaptionPx(Lang lang) { return lang == Lang::CN ? 10 : 9; }
+
+static std::mutex gCaptionLock;
+static std::vector<CaptionSize> gCaptions;
+
+void noteCaption(const Ctx& ctx, int px) {
+    if (px <= 0) return;
+    std::lock_guard<std::mutex> g(gCaptionLock);
+    gCaptions.push_back({ctx.e.name, ctx.e.kind, ctx.lang, px, ctx.fonts.lastFitted(), ctx.fonts.lastLines(), ctx.e.h});
+}
+
+std::vector<CaptionSize> captionSizes() {
+    std::lock_guard<std::mutex> g(gCaptionLock);
+    return gCaptions;
+}
+
 static std::mutex gFallbackLock;
 static std::vector<std::string> gFallbacks;
 

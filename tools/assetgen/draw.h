@@ -69,4 +69,18 @@ void bevelPlate(Canvas& c, int x, int y, int w, int h, Rgba base, int radius);
 void darkPanel(Canvas& c, int x, int y, int w, int h, uint32_t seed);
 void insetCell(Canvas& c, int x, int y, int w, int h, Rgba base);
 
+// Sizes at which captions were drawn: each kind's text pictures note theirs.
+struct CaptionSize {
+    std::string name, kind;
+    Lang lang;
+    int px;
+    bool fits;  // the whole text fitted its box at that size
+    int lines;
+    int boxH;   // the picture's height
+};
+// The smallest size a caption is drawn at: below it a word cannot be read at 360 x 640.
+int minCaptionPx(Lang lang);
+void noteCaption(const Ctx& ctx, int px);
+std::vector<CaptionSize> captionSizes();
+
 } // namespace ag

@@ -45,6 +45,8 @@ void drawText(Ctx& ctx, Canvas& c) {
         st.bold = false;
         st.align = alignOf(ctx.m, 1);
         st.lineGap = 1.0f;
+        // Body text lies on a plate of its own size: keep clear of the plate's rim.
+        st.pad = std::clamp(std::min(c.w, c.h) / 14, 1, 8);
     } else if (k == "text-stat") {
         st.top = hex(0xfff0c8), st.bottom = hex(0xe8c890), st.outline = hex(0x1e1420);
         st.maxPx = std::clamp(int(c.h * 0.75f), 7, 18);
@@ -107,11 +109,53 @@ void drawText(Ctx& ctx, Canvas& c) {
             else if (pos == "center") h = c.h - lip;
             // Ideographs fill their em: they may take more of a short caption box.
             st.maxPx = std::clamp(int(h * (ctx.lang == Lang::CN ? 0.8f : 0.66f)), 7, 26);
+            // Captions beside an icon share one size across a dialog's buttons.
+            if (pos == "right" && ctx.lang == Lang::EN) st.maxPx = std::min(st.maxPx, 13);
             st.wrap = true;
         }
     }
+    if (k == "text-label" && ctx.m.has("tag")) {
+        // A small coloured tag with dark letters: no outline to eat its few pixels.
+        c.fillRound(0, 0, c.w, c.h, std::min(3, c.h / 3), hex(0x1a1008));
+        c.fillRound(1, 1, c.w - 2, c.h - 2, std::min(2, c.h / 3), motifColour(ctx.m, hex(0xf2d048)));
+        st.top = st.bottom = hex(0x2a1006);
+        st.outlineR = 0, st.shadow = false, st.pad = 0, st.wrap = false;
+        st.maxPx = c.h, st.minPx = 6;
+        x = 1, w = c.w - 2, y = 0, h = c.h;
+        noteCaption(ctx, ctx.fonts.draw(c, x, y, w, h, ctx.text(), ctx.lang, st));
+        return;
+    }
     int indent = ctx.m.num("indent", 0);
     if (indent > 0 && indent < w - 4) x += indent, w -= indent;
+    // Captions are never drawn below the smallest legible size; one line is preferred
+    // while it fits at that size (two-line captions beside one-line ones read badly).
+    const bool caption = k == "text-label" || k == "text-stat" || k == "text-row" || k == "button-label" ||
+                         k == "monster-name" || k == "text-name";
+    const int floorPx = minCaptionPx(ctx.lang);
+    if (caption && h >= floorPx + 2) {
+        st.minPx = std::max(st.minPx, floorPx);
+        st.maxPx = std::max(st.maxPx, st.minPx);
+        // The largest size that fits: on one line if any way fits there, else wrapped; each
+        // as drawn, without its padding, then without its shadow too.
+        bool chosen = false;
+        for (bool wrap : {false, true}) {
+            if (chosen || (wrap && !st.wrap)) continue;
+            if (!wrap && st.wrap && (ctx.m.has("wrap") || t.find('\n') != std::string::npos)) continue;
+            TextStyle a = st, best = st;
+            a.wrap = wrap;
+            int bestPx = 0;
+            for (int step = 0; step < 3; ++step) {
+                if (step == 1) a.pad = 0;
+                if (step == 2) a.shadow = false, a.outlineR = std::min(a.outlineR, 1);
+                bool fits = false;
+                int px = 0;
+                ctx.fonts.wrapped(t, ctx.lang, w, h, a, &px, &fits);
+                if (fits && px > bestPx) bestPx = px, best = a;
+            }
+            if (bestPx > 0) st = best, chosen = true;
+        }
+        if (!chosen) st.pad = 0, st.shadow = false, st.outlineR = std::min(st.outlineR, 1);
+    }
     if (coloured && k == "text-row") st.top = lighter(col, 0.55f), st.bottom = lighter(col, 0.15f);
     else if (coloured) st.top = lighter(col, 0.45f), st.bottom = col;
     applySize(ctx.m, st);
@@ -129,7 +173,7 @@ void drawText(Ctx& ctx, Canvas& c) {
         cap.maxPx = std::min(st.maxPx, 15);
         cap.bold = true;
         int capEnd = end > x + 8 && end < x + w ? end : x + w;
-        ctx.fonts.draw(c, x, tailRow - 4, capEnd - x, std::min(20, c.h - tailRow + 4), t.substr(bar + 1), ctx.lang, cap);
+        noteCaption(ctx, ctx.fonts.draw(c, x, tailRow - 4, capEnd - x, std::min(20, c.h - tailRow + 4), t.substr(bar + 1), ctx.lang, cap));
         t = t.substr(0, bar);
         h = std::min(h, tailRow - 4) - y;
     } else {
@@ -141,7 +185,7 @@ void drawText(Ctx& ctx, Canvas& c) {
         }
     }
     t.erase(std::remove(t.begin(), t.end(), '|'), t.end());
-    ctx.fonts.draw(c, x, y, w, h, t, ctx.lang, st);
+    noteCaption(ctx, ctx.fonts.draw(c, x, y, w, h, t, ctx.lang, st));
 }
 
 Rgba plateColour(const Motif& m, Rgba def) { return motifColour(m, def); }
@@ -184,7 +228,7 @@ void drawButton(Ctx& ctx, Canvas& c) {
         drawIcon(c, icon, 4, (c.h - lip - s) / 2, s, s, hex(0xfff8e8));
         ix = s + 4;
     }
-    ctx.fonts.draw(c, ix + 2, 1, c.w - ix - 4, c.h - lip - 1, t, ctx.lang, st);
+    noteCaption(ctx, ctx.fonts.draw(c, ix + 2, 1, c.w - ix - 4, c.h - lip - 1, t, ctx.lang, st));
 }
 
 void drawSwitch(Ctx& ctx, Canvas& c) {
@@ -229,7 +273,7 @@ void drawPlate(Ctx& ctx, Canvas& c) {
         st.top = hex(0xfff4b0), st.bottom = hex(0xf0b040), st.outline = hex(0x1c1008);
         st.maxPx = std::clamp(int(c.h * 0.6f), 7, 24);
         st.wrap = true;
-        ctx.fonts.draw(c, 4, 3, c.w - 8, c.h - 6, t, ctx.lang, st);
+        noteCaption(ctx, ctx.fonts.draw(c, 4, 3, c.w - 8, c.h - 6, t, ctx.lang, st));
     }
 }
 

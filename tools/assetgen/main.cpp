@@ -121,7 +121,16 @@ struct Drawn {
     Canvas en, cn;  // cn empty when shared
 };
 
+std::string wordFile(const Options& o) { return (fs::path(o.manifestDir) / "zh-words.txt").string(); }
+
+std::vector<std::string> wordsOf(const std::vector<Entry>& entries, const Options& o) {
+    std::vector<std::string> captions;
+    for (auto& e : entries) captions.push_back(e.zh);
+    return wrapWords(wordFile(o), captions);
+}
+
 void drawAll(const std::vector<Entry>& entries, const Options& o, std::vector<Drawn>& out, bool& fontsOk) {
+    const std::vector<std::string> words = wordsOf(entries, o);
     out.assign(entries.size(), Drawn{});
     // Each worker owns its fonts; FreeType faces are opened under one lock.
     unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -135,6 +144,7 @@ void drawAll(const std::vector<Entry>& entries, const Options& o, std::vector<Dr
                 ok = false;
                 return;
             }
+            fonts.setWords(words);
             for (size_t i = next++; i < entries.size(); i = next++) {
                 out[i].en = drawEntry(entries[i], Lang::EN, fonts);
                 if (isTextKind(entries[i])) out[i].cn = drawEntry(entries[i], Lang::CN, fonts);
@@ -354,6 +364,7 @@ int main(int argc, char** argv) {
     {
         Fonts fonts;
         fonts.open(o.fonts);
+        fonts.setWords(wordsOf(entries, o));
         Canvas lp = drawEntry(loading, Lang::EN, fonts);
         if (!savePng(lp, (fs::path(o.out) / "loading.png").string())) {
             std::fprintf(stderr, "kvr_assetgen: cannot write loading.png\n");
@@ -404,6 +415,7 @@ int main(int argc, char** argv) {
     if (!o.depfile.empty()) {
         std::string d = depEscape(o.stamp.empty() ? (fs::path(o.out) / "imageEN.png").string() : o.stamp) + ":";
         for (auto& f : files) d += " " + depEscape(fs::absolute(f).string());
+        if (fs::exists(wordFile(o))) d += " " + depEscape(fs::absolute(wordFile(o)).string());
         // The folder itself, so that a new manifest file triggers a run.
         if (o.manifests.empty() && fs::is_directory(o.manifestDir)) d += " " + depEscape(fs::absolute(o.manifestDir).string());
         writeText(o.depfile, d + "\n");

@@ -4,6 +4,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -64,15 +66,145 @@ std::string trim(const std::string& s) {
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int maxW, bool wrap, bool& splitWord) {
+bool isCjk(const std::string& cp) { return cp.size() >= 3; }
+
+bool openingPunct(const std::string& cp) {
+    static const char* const p[] = {"（", "「", "『", "“", "‘", "《", "(", "["};
+    for (auto* x : p)
+        if (cp == x) return true;
+    return false;
+}
+
+// Pieces a line may not split: a run of ASCII non-space, a space, a word of the word list
+// (longest first) or a single wide character; closing punctuation sticks to what precedes it,
+// opening punctuation to what follows, and a number to the wide word behind it ("3层").
+struct Unit {
+    std::string text;
+    bool space = false;
+};
+
+std::vector<Unit> units(const std::string& para, const std::vector<std::string>& words) {
+    std::vector<Unit> raw;
+    auto cpLen = [&](size_t i) {
+        unsigned char c = static_cast<unsigned char>(para[i]);
+        return std::min(para.size() - i, size_t(c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1));
+    };
+    for (size_t i = 0; i < para.size();) {
+        const size_t len = cpLen(i);
+        if (para[i] == ' ') {
+            raw.push_back({" ", true});
+            ++i;
+        } else if (len < 3) {
+            size_t j = i;
+            while (j < para.size() && para[j] != ' ' && cpLen(j) < 3) j += cpLen(j);
+            raw.push_back({para.substr(i, j - i)});
+            i = j;
+        } else {
+            // The word list is longest first: the first match is the longest.
+            size_t take = len;
+            for (const std::string& w : words)
+                if (w.size() > len && para.compare(i, w.size(), w) == 0) {
+                    take = w.size();
+                    break;
+                }
+            raw.push_back({para.substr(i, take)});
+            i += take;
+        }
+    }
+    std::vector<Unit> out;
+    bool glueNext = false;
+    for (const Unit& u : raw) {
+        const bool single = !u.space && codepoints(u.text).size() == 1;
+        const bool closing = single && closingPunct(u.text);
+        const bool opening = single && openingPunct(u.text);
+        const bool afterNumber = !out.empty() && !out.back().space && !u.space && u.text.size() >= 3 &&
+                                 std::isdigit(static_cast<unsigned char>(out.back().text.back()));
+        // "第" stays with its number: "第1关".
+        const bool ordinal = !out.empty() && !u.space && std::isdigit(static_cast<unsigned char>(u.text[0])) &&
+                             out.back().text.size() >= 3 && out.back().text.compare(out.back().text.size() - 3, 3, "第") == 0;
+        if (!out.empty() && !out.back().space && (closing || glueNext || afterNumber || ordinal)) {
+            out.back().text += u.text;
+        } else {
+            out.push_back(u);
+        }
+        glueNext = opening;
+    }
+    return out;
+}
+
+// Lines of about equal width at the fewest lines the box allows, breaking after
+// punctuation or a space rather than between two words; empty when the units do
+// not fit that way (a unit wider than the box), so the caller falls back.
+std::vector<std::string> balancedLines(TTF_Font* f, const std::vector<Unit>& us, int maxW) {
+    const size_t n = us.size();
+    std::vector<int> w(n);
+    for (size_t i = 0; i < n; ++i) w[i] = textWidth(f, us[i].text);
+    const int spaceW = std::max(1, textWidth(f, "a b") - textWidth(f, "ab"));
+    for (size_t i = 0; i < n; ++i)
+        if (us[i].space) w[i] = spaceW;
+    std::vector<int> sum(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) sum[i + 1] = sum[i] + w[i];
+    // Width of units [a, b) as one line, without spaces at its ends.
+    auto width = [&](size_t a, size_t b) {
+        while (a < b && us[a].space) ++a;
+        while (b > a && us[b - 1].space) --b;
+        return sum[b] - sum[a];
+    };
+    auto penalty = [&](size_t i) {  // a break after unit i - 1
+        if (i >= n || us[i].space || us[i - 1].space) return 0.0;
+        const auto cps = codepoints(us[i - 1].text);
+        if (closingPunct(cps.back())) return 0.0;
+        return isCjk(cps.back()) && isCjk(codepoints(us[i].text)[0]) ? 30.0 : 10.0;
+    };
+    const double inf = 1e18;
+    // best[k][i]: cost of laying units [0, i) on k lines.
+    std::vector<std::vector<double>> best(1, std::vector<double>(n + 1, inf));
+    std::vector<std::vector<size_t>> from(1, std::vector<size_t>(n + 1, 0));
+    best[0][0] = 0;
+    for (size_t k = 1; k <= n; ++k) {
+        best.emplace_back(n + 1, inf);
+        from.emplace_back(n + 1, 0);
+        for (size_t i = 1; i <= n; ++i)
+            for (size_t j = i; j-- > 0;) {
+                const int lw = width(j, i);
+                if (lw > maxW) break;
+                if (best[k - 1][j] >= inf) continue;
+                const double slack = double(maxW - lw) / maxW;
+                const double c = best[k - 1][j] + 100 * slack * slack + (i < n ? penalty(i) : 0);
+                if (c < best[k][i]) best[k][i] = c, from[k][i] = j;
+            }
+        if (best[k][n] < inf) {
+            std::vector<std::string> lines(k);
+            size_t i = n;
+            for (size_t line = k; line-- > 0;) {
+                const size_t j = from[line + 1][i];
+                for (size_t u = j; u < i; ++u) lines[line] += us[u].text;
+                lines[line] = trim(lines[line]);
+                i = j;
+            }
+            for (auto& l : lines)
+                if (textWidth(f, l) > maxW) return {};
+            return lines;
+        }
+        if (k >= 12) break;
+    }
+    return {};
+}
+
+std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int maxW, bool wrap, bool& splitWord,
+                                   const std::vector<std::string>& words) {
     splitWord = false;
     std::vector<std::string> lines;
     size_t start = 0;
     for (;;) {
         size_t nl = text.find('\n', start);
         std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        std::vector<std::string> balanced;
+        if (wrap && textWidth(f, trim(para)) > maxW) balanced = balancedLines(f, units(para, words), maxW);
         if (!wrap) {
             lines.push_back(trim(para));
+        } else if (!balanced.empty()) {
+            lines.insert(lines.end(), balanced.begin(), balanced.end());
         } else {
             std::string cur;
             for (auto& tok : tokens(para)) {
@@ -166,15 +298,36 @@ TTF_Font* Fonts::font(const std::string& file, int px, bool bold) {
     return f;
 }
 
+void Fonts::setWords(std::vector<std::string> words) {
+    std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() > b.size() : a < b; });
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    words_ = std::move(words);
+}
+
+std::vector<std::string> wrapWords(const std::string& wordFile, const std::vector<std::string>& captions) {
+    std::vector<std::string> out;
+    std::ifstream in(wordFile);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line = trim(line);
+        if (!line.empty() && line[0] != '#' && codepoints(line).size() >= 2) out.push_back(line);
+    }
+    for (const std::string& c : captions) {
+        const auto cps = codepoints(c);
+        if (cps.size() < 2 || cps.size() > 4) continue;
+        if (std::all_of(cps.begin(), cps.end(), [](const std::string& cp) { return isCjk(cp) && !closingPunct(cp) && !openingPunct(cp); }))
+            out.push_back(c);
+    }
+    return out;
+}
+
 Canvas Fonts::render(const std::string& utf8, Lang lang, int w, int h, const TextStyle& st) {
     Canvas out(w, h);
     draw(out, 0, 0, w, h, utf8, lang, st);
     return out;
 }
 
-void Fonts::draw(Canvas& dst, int bx, int by, int bw, int bh, const std::string& utf8, Lang lang,
-                 const TextStyle& st) {
-    if (utf8.empty()) return;
+TextStyle Fonts::tightened(int bw, int bh, const TextStyle& st) {
     TextStyle tight = st;
     // Tiny boxes (a slash, a pip): give up padding, then the outline, before giving up.
     for (int step = 0; step < 2; ++step) {
@@ -183,11 +336,17 @@ void Fonts::draw(Canvas& dst, int bx, int by, int bw, int bh, const std::string&
         if (step == 0) tight.pad = 0;
         else tight.outlineR = std::min(tight.outlineR, 1), tight.shadow = false;
     }
-    drawFitted(dst, bx, by, bw, bh, utf8, lang, tight);
+    return tight;
 }
 
-void Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::string& utf8, Lang lang,
-                       const TextStyle& st) {
+int Fonts::draw(Canvas& dst, int bx, int by, int bw, int bh, const std::string& utf8, Lang lang,
+                const TextStyle& st) {
+    lastFitted_ = true, lastLines_ = 0;
+    if (utf8.empty()) return 0;
+    return drawFitted(dst, bx, by, bw, bh, utf8, lang, tightened(bw, bh, st));
+}
+
+Fonts::Layout Fonts::layout(int bw, int bh, const std::string& utf8, Lang lang, const TextStyle& st) {
     // Latin text uses DejaVu unless it carries a character that face lacks.
     const std::string& cjk = files_.cjk;
     std::string file = lang == Lang::CN ? cjk : (st.bold ? files_.bold : files_.regular);
@@ -201,12 +360,13 @@ void Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::s
             }
         }
     }
+    Layout out;
     int edge = st.outlineR + (st.shadow ? 1 : 0);
     int availW = bw - 2 * st.pad - 2 * edge, availH = bh - 2 * st.pad - 2 * edge;
-    if (availW < 2 || availH < 2) return;
-    TTF_Font* f = nullptr;
-    std::vector<std::string> lines;
-    int lineH = 0;
+    if (availW < 2 || availH < 2) return out;
+    TTF_Font*& f = out.font;
+    std::vector<std::string>& lines = out.lines;
+    int& lineH = out.lineH;
     // The largest size at which the text fits; returns that size.
     auto fit = [&](const std::string& face) {
         int px = std::max(st.maxPx, st.minPx);
@@ -214,9 +374,11 @@ void Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::s
             f = font(face, px, st.bold);
             if (!f) return 0;
             bool split = false;
-            lines = wrapLines(f, utf8, availW, st.wrap, split);
+            lines = wrapLines(f, utf8, availW, st.wrap, split, words_);
             lineH = int(TTF_FontLineSkip(f) * st.lineGap);
             int height = int(lines.size() - 1) * lineH + TTF_FontHeight(f);
+            // One line is centred by its ink, which stays within about an em.
+            if (lines.size() == 1) height = std::min(height, px + 1);
             if (face == cjk) {
                 // The CJK face reserves far more line room than its ideographs use:
                 // fit by the ink (about one em per line) so captions keep a legible size.
@@ -226,9 +388,12 @@ void Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::s
             int width = 0;
             for (auto& l : lines) width = std::max(width, textWidth(f, l));
             // A Latin word cut in two reads badly: shrink further while we can.
-            if (width <= availW && height <= availH && (!split || px <= st.minPx)) break;
+            if (width <= availW && height <= availH && (!split || px <= st.minPx)) {
+                out.fits = width <= availW && height <= availH;
+                break;
+            }
         }
-        return px;
+        return std::max(px, std::min(st.minPx, st.maxPx));
     };
     int px = fit(file);
     // Tight Latin boxes: the condensed cut often keeps a larger, more legible size.
@@ -237,10 +402,36 @@ void Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::s
         std::vector<std::string> keepLines = lines;
         TTF_Font* keepF = f;
         int keepH = lineH;
+        const bool keepFits = out.fits;
+        out.fits = false;
         int npx = fit(narrow);
-        if (npx <= px) f = keepF, lines = keepLines, lineH = keepH;
+        // The condensed cut wins when it is larger, or as large but fits where the other does not.
+        const bool narrowWins = npx > px || (npx == px && out.fits && !keepFits);
+        if (!narrowWins) f = keepF, lines = keepLines, lineH = keepH, out.fits = keepFits;
+        else px = npx;
     }
-    if (!f) return;
+    out.px = f ? px : 0;
+    return out;
+}
+
+std::vector<std::string> Fonts::wrapped(const std::string& utf8, Lang lang, int w, int h, const TextStyle& st, int* px,
+                                        bool* fits) {
+    Layout l = layout(w, h, utf8, lang, tightened(w, h, st));
+    if (px) *px = l.px;
+    if (fits) *fits = l.fits;
+    return l.font ? l.lines : std::vector<std::string>{};
+}
+
+int Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::string& utf8, Lang lang,
+                      const TextStyle& st) {
+    Layout l = layout(bw, bh, utf8, lang, st);
+    lastFitted_ = l.fits;
+    lastLines_ = int(l.lines.size());
+    TTF_Font* f = l.font;
+    const std::vector<std::string>& lines = l.lines;
+    const int lineH = l.lineH;
+    const int edge = st.outlineR + (st.shadow ? 1 : 0);
+    if (!f) return 0;
     int fontH = TTF_FontHeight(f);
     int total = int(lines.size() - 1) * lineH + fontH;
     // Glyph mask for the whole block, with room above and below for the face's spare line room.
@@ -333,6 +524,7 @@ void Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::s
         }
     }
     dst.blit(layer, bx, by);
+    return l.px;
 }
 
 } // namespace ag

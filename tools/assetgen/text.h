@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tools/assetgen/canvas.h"
 #include "tools/assetgen/font_files.h"
@@ -36,18 +37,42 @@ public:
 
     // False when a file of the set is missing or the CJK or Latin bold face cannot be opened.
     bool open(const FontSet& files);
+    // Words that a wrapped line never splits (Chinese has no spaces to break at).
+    void setWords(std::vector<std::string> words);
     // Text drawn into a w x h transparent canvas, shrunk to fit.
     Canvas render(const std::string& utf8, Lang lang, int w, int h, const TextStyle& st);
-    // Draws the text onto `dst` inside the box.
-    void draw(Canvas& dst, int x, int y, int w, int h, const std::string& utf8, Lang lang, const TextStyle& st);
+    // Draws the text onto `dst` inside the box; returns the font size used (0: nothing drawn).
+    int draw(Canvas& dst, int x, int y, int w, int h, const std::string& utf8, Lang lang, const TextStyle& st);
+
+    // The lines and font size that draw() would use in a w x h box (no lines: nothing fits).
+    std::vector<std::string> wrapped(const std::string& utf8, Lang lang, int w, int h, const TextStyle& st, int* px = nullptr,
+                                     bool* fits = nullptr);
+    // Whether the last draw() fitted its text in the box at a size of at least minPx.
+    bool lastFitted() const { return lastFitted_; }
+    int lastLines() const { return lastLines_; }
 
 private:
-    void drawFitted(Canvas& dst, int x, int y, int w, int h, const std::string& utf8, Lang lang, const TextStyle& st);
+    struct Layout {
+        TTF_Font* font = nullptr;
+        std::vector<std::string> lines;
+        int lineH = 0, px = 0;
+        bool fits = false;
+    };
+    Layout layout(int bw, int bh, const std::string& utf8, Lang lang, const TextStyle& st);
+    static TextStyle tightened(int bw, int bh, const TextStyle& st);
+    int drawFitted(Canvas& dst, int x, int y, int w, int h, const std::string& utf8, Lang lang, const TextStyle& st);
     TTF_Font* font(const std::string& file, int px, bool bold);
     std::string condensedOf(const std::string& file) const;
     FontSet files_;
+    std::vector<std::string> words_;
+    bool lastFitted_ = true;
+    int lastLines_ = 0;
     std::map<std::pair<std::string, int>, TTF_Font*> cache_;
     bool inited_ = false;
 };
+
+// The word list: res/manifest/zh-words.txt (one word a line, '#' comments) and every
+// Chinese caption of two to four characters in the manifest rows.
+std::vector<std::string> wrapWords(const std::string& wordFile, const std::vector<std::string>& captions);
 
 } // namespace ag
