@@ -337,6 +337,12 @@ Canvas drawEntry(const Entry& e, Lang lang, Fonts& fonts) {
 
 int minCaptionPx(Lang lang) { return lang == Lang::CN ? 10 : 9; }
 
+void separator(Canvas& c, int x, int y0, int y1) {
+    const float h = float(y1 - y0), half = std::max(1.5f, h * 0.15f);
+    c.line(x + half, float(y0), x - half, float(y1), 2.6f, hex(0x140c18));
+    c.line(x + half, float(y0) + 0.5f, x - half, float(y1) - 0.5f, 1.2f, hex(0xf0e8d8));
+}
+
 static std::mutex gCaptionLock;
 static std::vector<CaptionSize> gCaptions;
 

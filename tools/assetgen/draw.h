@@ -64,6 +64,8 @@ void drawBadge(Ctx& ctx, Canvas& c, int n);
 void drawDressedBody(Canvas& c, const std::string& material, Rgba colour, uint32_t seed);
 void drawGlyph(Ctx& ctx, Canvas& c, const std::string& glyph, const std::string& style);
 
+// A light slash with a dark rim between two numbers, centred on x, from y0 to y1.
+void separator(Canvas& c, int x, int y0, int y1);
 // Standard plates shared by several kinds.
 void bevelPlate(Canvas& c, int x, int y, int w, int h, Rgba base, int radius);
 void darkPanel(Canvas& c, int x, int y, int w, int h, uint32_t seed);

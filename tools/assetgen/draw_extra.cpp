@@ -362,6 +362,15 @@ void hudBar(Ctx& ctx, Canvas& c) {
         insetCell(c, 1, 1, 68, 22, hex(0x241e2c));
         insetCell(c, 81, 46, 37, 10, hex(0x1a1420));
         insetCell(c, 151, 46, 37, 10, hex(0x1a1420));
+        // Pairs: food / capacity between their counters, floor / floor count in their strip
+        // with a flight of stairs before it.
+        if (groups.size() > 0 && groups[0].first.size() >= 2) {
+            const auto& xs = groups[0].first;
+            separator(c, (xs[0] + 30 + xs[1]) / 2, groups[0].second, groups[0].second + 13);
+        }
+        insetCell(c, 0, 27, 64, 19, hex(0x241e2c));
+        separator(c, 29, 30, 43);
+        for (int k = 0; k < 3; ++k) c.fillRect(2 + k * 3, 39 - k * 3, 9 - k * 3, 3, k % 2 ? hex(0xa89880) : hex(0xc8b8a0));
     }
 }
 

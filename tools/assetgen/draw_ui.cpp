@@ -267,6 +267,13 @@ void drawPlate(Ctx& ctx, Canvas& c) {
             c.fillRect(x, y, 2, 2, hex(0xffe8a0));
         }
     }
+    if (ctx.m.has("slash") || ctx.m.keys.count("slash")) {
+        // The separator of a number pair laid over the plate ("slash=X": its centre; "low":
+        // in the lower half, where the numbers stand).
+        const int sx = ctx.m.num("slash", c.w / 2);
+        const int y0 = ctx.m.has("low") ? c.h / 2 : 5, y1 = c.h - 6;
+        separator(c, sx, y0, y1);
+    }
     std::string t = ctx.text();
     if (!t.empty()) {
         TextStyle st;
@@ -323,6 +330,8 @@ void drawBar(Ctx& ctx, Canvas& c) {
             insetCell(c, sx - 1, 4, ex - sx + 1, c.h - 8, hex(0x3a3248));
             drawIcon(c, icons[i], sx, (c.h - s) / 2, s, s, hex(0xffffff));
         }
+        // slash=X: the separator between the food and its capacity.
+        if (ctx.m.keys.count("slash")) separator(c, ctx.m.num("slash", c.w / 2), 6, c.h - 6);
         return;
     }
     int slotW = (c.w - 4) / int(icons.size());
