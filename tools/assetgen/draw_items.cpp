@@ -700,7 +700,8 @@ void effect(Canvas& c, const Frame& f, const std::string& s, Rgba col) {
             float a = k * kPi / 8, r = k % 2 ? 3.0f : 8.0f;
             w.push_back(f.p(16 + std::cos(a) * r, 16 + std::sin(a) * r));
         }
-        c.fillPoly(w, hex(0xfffff0));
+        // A hit's core is dark: the damage number (white, or yellow when critical) stands on it.
+        c.fillPoly(w, s == "hit" ? darker(col, 0.6f) : hex(0xfffff0));
         c.outline(darker(col, 0.6f));
     }
 }
