@@ -11,6 +11,7 @@
 
 #include "platform/display.h"
 #include "platform/value.h"
+#include "state/records.h"
 
 namespace plat {
 class Platform;
@@ -91,8 +92,8 @@ struct Sysinfo {
     double cellsize = 58;
     // Slot 4: equipment and face picture ids (the content tables own them)
     const kvr::EquipIds* equipids = nullptr;
-    // Slot 5: the party builder's current roll; an empty array at first
-    plat::Value heroroll = plat::Value::Array{};
+    // Slot 5: the roll the party builder shows; empty while it is closed
+    std::optional<HeroRoll> heroroll;
     // Slot 6: the language atlas
     plat::TextureAtlas* atlas = nullptr;
     // Slot 9: the equipment bonus table by equipment group

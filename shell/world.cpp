@@ -10,7 +10,10 @@
 #include "play/gp_win_fail.h"
 #include "play/play_hooks.h"
 #include "screens/sys_build.h"
+#include "screens/sm.h"
+#include "screens/sys_confirm.h"
 #include "screens/sys_effect.h"
+#include "screens/sys_story.h"
 #include "screens/systexiao.h"
 #include "shell/save_keys.h"
 #include "shell/start_log.h"
@@ -103,6 +106,13 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     };
     systexiao_ = std::make_unique<Systexiao>();
     info_.systexiao = systexiao_.get();
+    sm_ = std::make_unique<SM>();
+    sm_->links = menuLinks();
+    info_.sm = sm_.get();
+    sysStory_ = std::make_unique<SysStory>();
+    info_.sysStory = sysStory_.get();
+    sysConfirm_ = std::make_unique<SysConfirm>();
+    info_.sysConfirm = sysConfirm_.get();
     SysLoadingstage* ls = loadingstage_.get();
     SpArr* sp = &sparr_;
     info_.playSound = [ls, sp](const std::string& path) { ls->PlaySound(*sp, path); };
@@ -182,6 +192,17 @@ void World::log(const std::string& line) {
     if (startlog_) startlog_->append(line);
 }
 
+MenuLinks World::menuLinks() const {
+    MenuLinks links;
+    const std::string& base = server_->baseUrl();
+    if (!base.empty()) {
+        links.makerSite = base + "/games/";
+        links.makerSecondSite = base + "/webgames/";
+        links.downloadPage = server_->url(kvr::downloadPagePath(info_.buildversion));
+    }
+    return links;
+}
+
 void World::startProbe() {
     const std::string search = config_.servers.probeSearch;
     const std::string store = config_.servers.probeStore;
@@ -236,7 +257,11 @@ void World::buildcomplete() {
     if (!buildDone()) return;
     step_ = Step::Fading;
     loadingstage_->Fade(sparr_);
-    if (config_.seams.startmenuset) config_.seams.startmenuset(info_, img_);
+    if (config_.seams.startmenuset) {
+        config_.seams.startmenuset(info_, img_);
+    } else {
+        sm_->startmenuset(info_, img_);
+    }
     root_->frames().remove(chainHandler_);
     chainHandler_ = onFrame(&World::Loadingfadecomplete);
 }
@@ -261,7 +286,11 @@ void World::Loadingfadecomplete() {
         backKeyHooked_ = true;
     }
     step_ = Step::Running;
-    if (config_.seams.StartMENU) config_.seams.StartMENU(img_, info_, sparr_);
+    if (config_.seams.StartMENU) {
+        config_.seams.StartMENU(img_, info_, sparr_);
+    } else {
+        sm_->StartMENU(img_, info_, sparr_);
+    }
 }
 
 void World::version() {

@@ -27,6 +27,10 @@ class GPWinFail;
 class GPTalk;
 class Systexiao;
 class SysVersion;
+class SM;
+class SysStory;
+class SysConfirm;
+struct MenuLinks;
 
 namespace kvr {
 
@@ -45,8 +49,8 @@ struct ServerConfig {
 // An empty hook does nothing.
 struct ChainSeams {
     std::function<void(SpArr&, Img&, Sysinfo&)> Build;        // replaces the screen builder
-    std::function<void(Sysinfo&, Img&)> startmenuset;
-    std::function<void(Img&, Sysinfo&, SpArr&)> StartMENU;
+    std::function<void(Sysinfo&, Img&)> startmenuset;         // replaces the start menu's
+    std::function<void(Img&, Sysinfo&, SpArr&)> StartMENU;    // replaces the start menu's
 };
 
 struct WorldConfig {
@@ -88,6 +92,7 @@ public:
 
 private:
     void startProbe();
+    MenuLinks menuLinks() const;
     void buildTables();
     void loadingcomplete();
     void buildcomplete();
@@ -121,6 +126,9 @@ private:
     std::unique_ptr<GPWinFail> gpWinFail_;
     std::unique_ptr<GPTalk> gpTalk_;
     std::unique_ptr<Systexiao> systexiao_;
+    std::unique_ptr<SM> sm_;
+    std::unique_ptr<SysStory> sysStory_;
+    std::unique_ptr<SysConfirm> sysConfirm_;
     // Slots 4 and 9 point here.
     std::unique_ptr<kvr::EquipIds> equipids_;
     std::unique_ptr<kvr::BonusTable> bonustable_;
