@@ -41,4 +41,20 @@ void dialogOut(SpArr& sparr, Sysinfo& info, const std::string& layer, std::funct
     });
 }
 
+void dialogFadeOut(SpArr& sparr, Sysinfo& info, const std::string& layer, std::function<void()> hidden, bool sound) {
+    plat::ContainerPtr l = sparr.get(layer);
+    if (!l || !info.root) return;
+    if (sound && info.playSound) info.playSound(dialogSound);
+    auto& juggler = info.root->juggler();
+    juggler.removeTweensOf(l.get());
+    auto tw = juggler.tween(l, seconds, "easeOutBack");
+    tw->to(plat::TweenProp::Alpha, 0);
+    plat::Container* raw = l.get();
+    tw->onComplete([raw, hidden = std::move(hidden)] {
+        raw->visible = false;
+        raw->setAlpha(1);
+        if (hidden) hidden();
+    });
+}
+
 } // namespace kvr

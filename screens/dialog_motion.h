@@ -23,4 +23,9 @@ void dialogIn(SpArr& sparr, Sysinfo& info, const std::string& layer, std::functi
 void dialogOut(SpArr& sparr, Sysinfo& info, const std::string& layer, std::function<void()> hidden = {},
                bool sound = true);
 
+// Plays the dialog sound (unless `sound` is false) and fades the layer out in
+// place over 0.5 s with "easeOutBack"; then hides it at opacity 1 and runs `hidden`.
+void dialogFadeOut(SpArr& sparr, Sysinfo& info, const std::string& layer, std::function<void()> hidden = {},
+                   bool sound = true);
+
 } // namespace kvr

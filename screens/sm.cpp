@@ -3,6 +3,9 @@
 
 #include "platform/engine.h"
 #include "platform/services.h"
+#include "play/dialog_motion.h"
+#include "play/later_dialogs.h"
+#include "screens/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sys_build.h"
 #include "screens/sys_confirm.h"
@@ -15,6 +18,14 @@ namespace {
 constexpr const char* kOpen = "res/sound/open.mp3";
 constexpr const char* kClick = "res/sound/click.mp3";
 constexpr long kRatingGold = 600;
+
+// The buttons the open menu answers.
+constexpr const char* kButtons[] = {"start", "continue", "clear",   "menuseting", "linkbutton",
+                                    "more",  "leaderboard", "getapp", "getphone",  "rank"};
+
+void sound(Sysinfo& info, const char* path) {
+    if (info.playSound) info.playSound(path);
+}
 
 void showIf(Img& img, const std::string& name, bool shown) {
     if (plat::DisplayObject* o = img[name]) o->visible = shown;
@@ -47,33 +58,31 @@ void SM::StartMENU(Img& img, Sysinfo& info, SpArr& sparr) {
     startBoolean = false;
     if (plat::Container* menu = sparr["menustage"]) menu->visible = true;
     // Opening twice never doubles the handlers.
-    buttons_.clear(img);
+    detachButtons(img);
     if (leaveHandler_ && info.root) info.root->frames().remove(leaveHandler_);
     leaveHandler_ = 0;
 
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* in = &info;
-    buttons_.attach(img, "start", [this, sp, im, in] { startgame(*sp, *im, *in); });
-    buttons_.attach(img, "continue", [this, sp, im, in] { continuegame(*sp, *im, *in); });
-    buttons_.attach(img, "clear", [sp, im, in] {
+    kvr::play::onPress(img, "start", [this, sp, im, in] { startgame(*sp, *im, *in); });
+    kvr::play::onPress(img, "continue", [this, sp, im, in] { continuegame(*sp, *im, *in); });
+    kvr::play::onPress(img, "clear", [sp, im, in] {
         if (in->sysConfirm) in->sysConfirm->showconfirm(*sp, *in, *im, SysConfirm::DeleteSave);
     });
-    buttons_.attach(img, "menuseting", [this, sp, im, in] {
-        if (hooks.showsetting) hooks.showsetting(*sp, *in, *im);
-    });
-    buttons_.attach(img, "linkbutton", [this, im, in] { chatswitch(*im, *in); });
-    buttons_.attach(img, "more", [this, in] { more(*in); });
-    buttons_.attach(img, "leaderboard", [in] {
-        kvr::playEffect(*in, kClick);
+    kvr::play::onPress(img, "menuseting", [sp, im, in] { kvr::play::showsetting(*sp, *im, *in); });
+    kvr::play::onPress(img, "linkbutton", [this, im, in] { chatswitch(*im, *in); });
+    kvr::play::onPress(img, "more", [this, in] { more(*in); });
+    kvr::play::onPress(img, "leaderboard", [in] {
+        sound(*in, kClick);
         if (in->so) in->so->set("showleader", true);
     });
-    buttons_.attach(img, "getapp", [this, in] {
-        kvr::playEffect(*in, kClick);
+    kvr::play::onPress(img, "getapp", [this, in] {
+        sound(*in, kClick);
         openPage(*in, links.downloadPage);
     });
-    buttons_.attach(img, "getphone", [this, sp, im, in] { webgold(*sp, *in, *im); });
-    buttons_.attach(img, "rank", [this, sp, im, in] { showrank(*sp, *in, *im); });
+    kvr::play::onPress(img, "getphone", [this, sp, im, in] { webgold(*sp, *in, *im); });
+    kvr::play::onPress(img, "rank", [this, sp, im, in] { showrank(*sp, *in, *im); });
     if (info.root) {
         leaveHandler_ = info.root->frames().add([this, im, in] { leavemenu(*im, *in); });
     }
@@ -82,9 +91,13 @@ void SM::StartMENU(Img& img, Sysinfo& info, SpArr& sparr) {
 void SM::leavemenu(Img& img, Sysinfo& info) {
     if (!startBoolean) return;
     startBoolean = false;
-    buttons_.clear(img);
+    detachButtons(img);
     if (leaveHandler_ && info.root) info.root->frames().remove(leaveHandler_);
     leaveHandler_ = 0;
+}
+
+void SM::detachButtons(Img& img) {
+    for (const char* b : kButtons) kvr::play::detach(img, b);
 }
 
 void SM::startgame(SpArr& sparr, Img& img, Sysinfo& info) {
@@ -104,14 +117,14 @@ void SM::continuegame(SpArr& sparr, Img& img, Sysinfo& info) {
     const std::optional<GameRecord> saved = kvr::loadPlaydata(*info.so);
     if (!saved) return; // offered only with a saved game
     startBoolean = true;
-    kvr::playEffect(info, kOpen);
+    sound(info, kOpen);
     const int stage = static_cast<int>(SysFigure::ArrToNum(saved->globalinfo.curstage));
     const int floor = static_cast<int>(SysFigure::ArrToNum(saved->globalinfo.curfloor));
     info.sysBuild->sysb.Startgame(sparr, img, info, stage, floor, true);
 }
 
 void SM::chatswitch(Img& img, Sysinfo& info) {
-    kvr::playEffect(info, kClick);
+    sound(info, kClick);
     if (!info.so) return;
     const bool on = !chatOn(*info.so);
     info.so->set("talk", on);
@@ -123,7 +136,7 @@ void SM::chatswitch(Img& img, Sysinfo& info) {
 }
 
 void SM::more(Sysinfo& info) {
-    kvr::playEffect(info, kClick);
+    sound(info, kClick);
     switch (info.build) {
     case kvr::BuildVariant::IOS: openPage(info, links.iosStoreMaker); break;
     case kvr::BuildVariant::Android: openPage(info, info.zhcn ? links.makerSite : links.androidStoreMaker); break;
@@ -136,49 +149,47 @@ void SM::openPage(Sysinfo& info, const std::string& url) {
 }
 
 void SM::webgold(SpArr& sparr, Sysinfo& info, Img& img) {
-    kvr::setInputLock(info, true);
-    kvr::playEffect(info, kOpen);
+    kvr::play::setLock(info, true);
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* in = &info;
-    noticeLayer_.dropIn(sparr, info, [this, sp, im, in] {
-        notice_.clear(*im);
-        notice_.attach(*im, "getphoneclose", [this, sp, im, in] {
-            notice_.clear(*im);
-            kvr::playEffect(*in, kOpen);
-            noticeLayer_.liftOut(*sp, *in, [in] { kvr::setInputLock(*in, false); });
+    kvr::dialogIn(sparr, info, "getphonestage", [sp, im, in] {
+        kvr::play::detach(*im, "getphoneclose");
+        kvr::play::onPress(*im, "getphoneclose", [sp, im, in] {
+            kvr::play::detach(*im, "getphoneclose");
+            kvr::dialogOut(*sp, *in, "getphonestage", [in] { kvr::play::setLock(*in, false); });
         });
     });
 }
 
 void SM::showrank(SpArr& sparr, Sysinfo& info, Img& img) {
-    kvr::playEffect(info, kOpen);
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* in = &info;
-    rankLayer_.dropIn(sparr, info, [this, sp, im, in] {
-        rank_.clear(*im);
-        rank_.attach(*im, "rankstageyes", [this, sp, im, in] {
+    kvr::dialogIn(sparr, info, "rankstage", [this, sp, im, in] {
+        kvr::play::detach(*im, "rankstageyes");
+        kvr::play::detach(*im, "rankstageclose");
+        kvr::play::onPress(*im, "rankstageyes", [this, sp, im, in] {
             openPage(*in, links.iosStoreApp);
             closerank(*sp, *in, *im, true);
         });
-        rank_.attach(*im, "rankstageclose", [this, sp, im, in] { closerank(*sp, *in, *im, false); });
+        kvr::play::onPress(*im, "rankstageclose", [this, sp, im, in] { closerank(*sp, *in, *im, false); });
     });
 }
 
 void SM::closerank(SpArr& sparr, Sysinfo& info, Img& img, bool reward) {
-    kvr::playEffect(info, kOpen);
-    rank_.clear(img);
+    kvr::play::detach(img, "rankstageyes");
+    kvr::play::detach(img, "rankstageclose");
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* in = &info;
-    rankLayer_.liftOut(sparr, info, [this, sp, im, in, reward] {
+    kvr::dialogOut(sparr, info, "rankstage", [sp, im, in, reward] {
         if (!reward || !in->so || in->so->get("addr").boolean(false)) return;
         const std::optional<GameRecord> saved = kvr::loadPlaydata(*in->so);
         if (!saved) return; // nothing to pay into; the reward stays for later
         const long gold = SysFigure::ArrToNum(saved->globalinfo.goldnum) + kRatingGold;
         in->so->set("addr", true);
         kvr::writeSavedGlobal(*in->so, 0, kvr::numberValue(SysFigure::NumEncrypt(gold)));
-        if (hooks.showbox) hooks.showbox(*sp, *in, *im, 1);
+        kvr::play::showbox(*sp, *im, *in, 1);
     });
 }

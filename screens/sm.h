@@ -2,10 +2,8 @@
 // The start menu: which buttons it shows, its button handlers, the chat
 // switch, the links it opens, the web notice and the rating prompt with its
 // one-time reward.
-#include <functional>
 #include <string>
 
-#include "screens/dialog_kit.h"
 #include "screens/sm_bulid_hero.h"
 #include "shell/registry.h"
 
@@ -17,14 +15,6 @@ struct MenuLinks {
     std::string makerSecondSite; // the maker's second games site (web build)
     std::string iosStoreApp = "https://apps.apple.com/app/kelvoran/id1000000001";
     std::string downloadPage;    // the maker's download page for this build version
-};
-
-// Dialogs of other screens that the menu opens.
-struct MenuHooks {
-    // The settings dialog (it opens in its start-menu form while the menu shows).
-    std::function<void(SpArr&, Sysinfo&, Img&)> showsetting;
-    // The reward box; type 1 shows the 600-gold grant already written to the save.
-    std::function<void(SpArr&, Sysinfo&, Img&, int type)> showbox;
 };
 
 class SM {
@@ -42,10 +32,9 @@ public:
     bool startBoolean = false;
     SMBulidHero bulidhero;
     MenuLinks links;
-    MenuHooks hooks;
 
     // Whether the menu's handlers are attached.
-    bool open() const { return !buttons_.empty(); }
+    bool open() const { return leaveHandler_ != 0; }
 
 private:
     void startgame(SpArr& sparr, Img& img, Sysinfo& info);
@@ -56,10 +45,6 @@ private:
     void closerank(SpArr& sparr, Sysinfo& info, Img& img, bool reward);
     void openPage(Sysinfo& info, const std::string& url);
 
-    kvr::ButtonHandlers buttons_;
+    void detachButtons(Img& img);
     plat::ListenerId leaveHandler_ = 0;
-    kvr::ButtonHandlers notice_;
-    kvr::ButtonHandlers rank_;
-    kvr::DialogLayer noticeLayer_{"getphonestage"};
-    kvr::DialogLayer rankLayer_{"rankstage"};
 };

@@ -1,8 +1,12 @@
 // The party builder.
 #include "screens/sm_bulid_hero.h"
 
+#include "platform/engine.h"
 #include "platform/services.h"
+#include "play/dialog_motion.h"
+#include "screens/dialog_motion.h"
 #include "screens/img_add.h"
+#include "screens/sm.h"
 #include "screens/sys_build.h"
 #include "state/hero_stats.h"
 #include "state/new_game.h"
@@ -12,8 +16,8 @@
 
 namespace {
 
-constexpr const char* kOpen = "res/sound/open.mp3";
 constexpr const char* kClick = "res/sound/click.mp3";
+constexpr const char* kButtons[] = {"buildrnd", "buildyes", "buildclose"};
 
 // The attack-kind pictures by weapon type.
 struct AttackKind {
@@ -28,45 +32,52 @@ long sumOf(const HeroRoll& r, int stat) {
     return n;
 }
 
-void setPic(Sysinfo& info, Img& img, const std::string& name, const std::string& picture) {
-    if (auto p = img.get<plat::Picture>(name)) kvr::setPicture(info, p.get(), picture);
-}
-
 } // namespace
 
 void SMBulidHero::BulidHero(SpArr& sparr, Sysinfo& info, Img& img, int type) {
-    kvr::playEffect(info, kOpen);
+    detach(img);
     roll(img, info);
-    if (type == 0) {
-        layer_.show(sparr, info);
-        attach(sparr, info, img);
+    if (type != 0) {
+        SpArr* sp = &sparr;
+        Img* im = &img;
+        Sysinfo* in = &info;
+        kvr::dialogIn(sparr, info, "buildstage", [this, sp, im, in] { attach(*sp, *in, *im); });
         return;
     }
-    SpArr* sp = &sparr;
-    Img* im = &img;
-    Sysinfo* in = &info;
-    layer_.dropIn(sparr, info, [this, sp, im, in] { attach(*sp, *in, *im); });
+    if (info.playSound) info.playSound(kvr::dialogSound);
+    if (plat::ContainerPtr layer = sparr.get("buildstage")) {
+        if (info.root) info.root->juggler().removeTweensOf(layer.get());
+        layer->visible = true;
+        layer->setAlpha(1);
+    }
+    attach(sparr, info, img);
 }
 
 void SMBulidHero::attach(SpArr& sparr, Sysinfo& info, Img& img) {
-    buttons_.clear(img);
+    detach(img);
+    open_ = true;
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* in = &info;
-    buttons_.attach(img, "buildrnd", [this, im, in] {
-        kvr::playEffect(*in, kClick);
+    kvr::play::onPress(img, "buildrnd", [this, im, in] {
+        if (in->playSound) in->playSound(kClick);
         roll(*im, *in);
     });
-    buttons_.attach(img, "buildyes", [this, sp, im, in] { close(*sp, *in, *im, true); });
-    buttons_.attach(img, "buildclose", [this, sp, im, in] { close(*sp, *in, *im, false); });
+    kvr::play::onPress(img, "buildyes", [this, sp, im, in] { close(*sp, *in, *im, true); });
+    kvr::play::onPress(img, "buildclose", [this, sp, im, in] { close(*sp, *in, *im, false); });
+}
+
+void SMBulidHero::detach(Img& img) {
+    for (const char* b : kButtons) kvr::play::detach(img, b);
+    open_ = false;
 }
 
 void SMBulidHero::roll(Img& img, Sysinfo& info) {
     if (!info.random) return;
     HeroRoll r = kvr::Rndhero(*info.random, info.heroroll);
     const int type = r.wepontype >= 0 && r.wepontype < 3 ? r.wepontype : 0;
-    setPic(info, img, "buildstageatk", kAttackKinds[type].atk);
-    setPic(info, img, "buildstageatk2", kAttackKinds[type].atk2);
+    kvr::play::showPicture(img, info, "buildstageatk", kAttackKinds[type].atk);
+    kvr::play::showPicture(img, info, "buildstageatk2", kAttackKinds[type].atk2);
     r.block = "block0";
     info.heroroll = r;
 
@@ -84,12 +95,13 @@ void SMBulidHero::roll(Img& img, Sysinfo& info) {
 }
 
 void SMBulidHero::close(SpArr& sparr, Sysinfo& info, Img& img, bool accept) {
-    kvr::playEffect(info, kOpen);
-    buttons_.clear(img);
+    detach(img);
     if (accept && info.heroroll && info.so) {
         kvr::storePlaydata(*info.so, kvr::BuildHero(*info.heroroll));
+        // The menu lets go of its buttons once play begins.
+        if (info.sm) info.sm->startBoolean = true;
         if (info.sysBuild) info.sysBuild->sysb.Startgame(sparr, img, info);
     }
     info.heroroll.reset();
-    layer_.fadeOut(sparr, info);
+    kvr::dialogFadeOut(sparr, info, "buildstage");
 }

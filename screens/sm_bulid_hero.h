@@ -1,7 +1,6 @@
 #pragma once
 // The party builder: a random first hero, rolled again as often as the player
 // likes; accepting writes the new game and enters play.
-#include "screens/dialog_kit.h"
 #include "shell/registry.h"
 
 class SMBulidHero {
@@ -13,10 +12,11 @@ public:
     // Closes the builder; with `accept` the roll becomes the saved game and play begins.
     void close(SpArr& sparr, Sysinfo& info, Img& img, bool accept);
 
-    bool open() const { return !buttons_.empty(); }
+    // Whether its buttons are attached.
+    bool open() const { return open_; }
 
 private:
     void attach(SpArr& sparr, Sysinfo& info, Img& img);
-    kvr::ButtonHandlers buttons_;
-    kvr::DialogLayer layer_{"buildstage"};
+    void detach(Img& img);
+    bool open_ = false;
 };

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "platform/services.h"
+#include "play/dialog_motion.h"
+#include "screens/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sm.h"
 #include "screens/sys_build.h"
@@ -73,7 +75,6 @@ bool discarditem(SysBuildData& data, const BagChoice& c) {
 
 namespace {
 
-constexpr const char* kOpen = "res/sound/open.mp3";
 constexpr const char* kClick = "res/sound/click.mp3";
 
 struct KindPictures {
@@ -82,33 +83,32 @@ struct KindPictures {
 };
 constexpr KindPictures kKinds[] = {{"rtext118", "rtext119"}, {"rtext155", "rtext128"}, {"rtext154", "rtext153"}};
 
-void setPic(Sysinfo& info, Img& img, const std::string& name, const std::string& picture) {
-    if (auto p = img.get<plat::Picture>(name)) {
-        p->releaseTexture();
-        kvr::setPicture(info, p.get(), picture);
-    }
-}
-
 } // namespace
 
 void SysConfirm::showconfirm(SpArr& sparr, Sysinfo& info, Img& img, int type) {
     kind_ = type >= 0 && type <= 2 ? type : 0;
-    kvr::playEffect(info, kOpen);
-    buttons_.clear(img);
-    setPic(info, img, "confirmname", kKinds[kind_].title);
-    setPic(info, img, "confirmtext", kKinds[kind_].text);
+    detach(img);
+    kvr::play::showPicture(img, info, "confirmname", kKinds[kind_].title);
+    kvr::play::showPicture(img, info, "confirmtext", kKinds[kind_].text);
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* in = &info;
-    layer_.dropIn(sparr, info, [this, sp, im, in] {
-        buttons_.clear(*im);
-        buttons_.attach(*im, "confirmclose", [this, sp, im, in] { close(*sp, *in, *im); });
-        buttons_.attach(*im, "confirmyes", [this, sp, im, in] { yes(*sp, *in, *im); });
+    kvr::dialogIn(sparr, info, "confirmstage", [this, sp, im, in] {
+        detach(*im);
+        open_ = true;
+        kvr::play::onPress(*im, "confirmclose", [this, sp, im, in] { close(*sp, *in, *im); });
+        kvr::play::onPress(*im, "confirmyes", [this, sp, im, in] { yes(*sp, *in, *im); });
     });
 }
 
+void SysConfirm::detach(Img& img) {
+    kvr::play::detach(img, "confirmclose");
+    kvr::play::detach(img, "confirmyes");
+    open_ = false;
+}
+
 void SysConfirm::yes(SpArr& sparr, Sysinfo& info, Img& img) {
-    kvr::playEffect(info, kClick);
+    if (info.playSound) info.playSound(kClick);
     switch (kind_) {
     case DeleteSave:
         if (info.so) kvr::deletesave(*info.so);
@@ -121,9 +121,8 @@ void SysConfirm::yes(SpArr& sparr, Sysinfo& info, Img& img) {
 }
 
 void SysConfirm::close(SpArr& sparr, Sysinfo& info, Img& img) {
-    buttons_.clear(img);
-    kvr::playEffect(info, kOpen);
-    layer_.liftOut(sparr, info);
+    detach(img);
+    kvr::dialogOut(sparr, info, "confirmstage");
 }
 
 void SysConfirm::dismiss(SpArr& sparr, Sysinfo& info, Img& img) {

@@ -4,7 +4,6 @@
 #include <functional>
 #include <string>
 
-#include "screens/dialog_kit.h"
 #include "shell/registry.h"
 #include "state/records.h"
 
@@ -55,7 +54,8 @@ public:
     void showconfirm(SpArr& sparr, Sysinfo& info, Img& img, int type = 0);
 
     ConfirmHooks hooks;
-    bool open() const { return !buttons_.empty(); }
+    // Whether its buttons are attached.
+    bool open() const { return open_; }
     int kind() const { return kind_; }
 
 private:
@@ -64,7 +64,7 @@ private:
     void dismiss(SpArr& sparr, Sysinfo& info, Img& img);
     void discard(SpArr& sparr, Sysinfo& info, Img& img);
 
+    void detach(Img& img);
     int kind_ = 0;
-    kvr::ButtonHandlers buttons_;
-    kvr::DialogLayer layer_{"confirmstage"};
+    bool open_ = false;
 };

@@ -1,6 +1,5 @@
 #pragma once
 // The intro story: six pages before the first new game, ending in the party builder.
-#include "screens/dialog_kit.h"
 #include "shell/registry.h"
 
 class SysStory {
@@ -14,6 +13,4 @@ private:
     void next(SpArr& sparr, Sysinfo& info, Img& img);
     void showpage(Img& img, Sysinfo& info);
     int page_ = 0;
-    kvr::ButtonHandlers buttons_;
-    kvr::DialogLayer layer_{"startshowstage"};
 };

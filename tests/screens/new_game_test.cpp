@@ -69,7 +69,15 @@ TEST_P(NewGame, StoryBuilderAndTheSavedGame) {
     g.step(kMove);
     EXPECT_FALSE(g.shown("buildstage"));
     EXPECT_DOUBLE_EQ(g.alpha("buildstage"), 1);
-    shot(g, "newgame-" + tag + "-3-entered");
+    // Into the town; the menu has let go of its buttons.
+    ASSERT_TRUE(g.stepUntil([&] { return !g.info()->gp->GPdeal.moveboolean; }, 600));
+    EXPECT_TRUE(g.shown("totgamestage"));
+    EXPECT_FALSE(g.shown("menustage"));
+    EXPECT_FALSE(g.info()->sm->open());
+    EXPECT_EQ(num(g.info()->sysBuildData->allinfo.globalinfo.curstage), 0);
+    EXPECT_EQ(g.info()->sysBuildData->allinfo.partyheroes[0]->facename, accepted.face);
+    g.step(60);
+    shot(g, "newgame-" + tag + "-3-town");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, NewGame, ::testing::Values("en", "zh-CN"));

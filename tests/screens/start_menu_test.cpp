@@ -70,6 +70,12 @@ TEST(StartMenu, ContinueStopsTheMenuInput) {
     // A second tap does nothing more.
     g.tap("start");
     EXPECT_FALSE(g.shown("startshowstage"));
+    // Into the saved stage and floor.
+    ASSERT_TRUE(g.stepUntil([&] { return g.shown("totgamestage") && !g.info()->gp->GPdeal.moveboolean; }, 600));
+    EXPECT_FALSE(g.shown("menustage"));
+    const globalinfo& gi = g.info()->sysBuildData->allinfo.globalinfo;
+    EXPECT_EQ(num(gi.curstage), 3);
+    EXPECT_EQ(num(gi.curfloor), 2);
 }
 
 TEST(StartMenu, ChatSwitchTogglesTheKeyAndRejoinsAtTheNextEntry) {
@@ -153,15 +159,9 @@ TEST(StartMenu, WebNoticeHoldsTheLockWhileOpen) {
 
 struct RatingRun {
     GameHarness g{menuOptions(BuildVariant::IOS, "zh-CN")};
-    int boxes = 0;
-    int boxType = -1;
     RatingRun() {
         storePlaydata(g.save(), sampleGame());
         EXPECT_TRUE(g.startUp());
-        g.info()->sm->hooks.showbox = [this](SpArr&, Sysinfo&, Img&, int type) {
-            ++boxes;
-            boxType = type;
-        };
     }
     void rate(const char* answer) {
         ASSERT_TRUE(g.tap("rank"));
@@ -177,36 +177,22 @@ TEST(StartMenu, RatingRewardIsGrantedOnce) {
     if (!haveAtlas()) GTEST_SKIP() << "no generated atlas";
     RatingRun run;
     run.rate("rankstageclose");
-    EXPECT_EQ(run.boxes, 0);
     EXPECT_FALSE(run.g.save().get("addr").boolean(false));
     EXPECT_EQ(num(savedGame(run.g)->globalinfo.goldnum), 0);
 
     run.rate("rankstageyes");
-    EXPECT_EQ(run.boxes, 1);
-    EXPECT_EQ(run.boxType, 1);
     EXPECT_TRUE(run.g.save().get("addr").boolean(false));
     EXPECT_EQ(num(savedGame(run.g)->globalinfo.goldnum), 600);
     EXPECT_EQ(run.g.platform().openedUrls()->size(), 1u);
     EXPECT_FALSE(run.g.info()->gp->GPdeal.moveboolean);
 
     run.rate("rankstageyes");
-    EXPECT_EQ(run.boxes, 1);
     EXPECT_EQ(num(savedGame(run.g)->globalinfo.goldnum), 600);
     EXPECT_EQ(run.g.platform().openedUrls()->size(), 2u);
     // On disk.
     run.g.restartProgram();
     EXPECT_TRUE(run.g.save().get("addr").boolean(false));
     EXPECT_EQ(num(savedGame(run.g)->globalinfo.goldnum), 600);
-}
-
-TEST(StartMenu, SettingsButtonOpensTheSettings) {
-    if (!haveAtlas()) GTEST_SKIP() << "no generated atlas";
-    GameHarness g(menuOptions());
-    ASSERT_TRUE(g.startUp());
-    int opened = 0;
-    g.info()->sm->hooks.showsetting = [&](SpArr&, Sysinfo&, Img&) { ++opened; };
-    ASSERT_TRUE(g.tap("menuseting"));
-    EXPECT_EQ(opened, 1);
 }
 
 TEST(StartMenu, OpeningTwiceAttachesOnce) {
