@@ -3,7 +3,7 @@
 
 #include "platform/engine.h"
 #include "platform/services.h"
-#include "play/dialog_motion.h"
+#include "play/play_ui.h"
 #include "screens/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sm.h"

@@ -2,7 +2,7 @@
 #include "screens/sys_story.h"
 
 #include "platform/services.h"
-#include "play/dialog_motion.h"
+#include "play/play_ui.h"
 #include "screens/dialog_motion.h"
 #include "screens/sm.h"
 
