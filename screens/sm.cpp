@@ -4,6 +4,7 @@
 #include "platform/engine.h"
 #include "platform/services.h"
 #include "play/play_ui.h"
+#include "play/gp.h"
 #include "play/later_dialogs.h"
 #include "screens/dialog_motion.h"
 #include "screens/img_add.h"
@@ -190,6 +191,6 @@ void SM::closerank(SpArr& sparr, Sysinfo& info, Img& img, bool reward) {
         const long gold = SysFigure::ArrToNum(saved->globalinfo.goldnum) + kRatingGold;
         in->so->set("addr", true);
         kvr::writeSavedGlobal(*in->so, 0, kvr::numberValue(SysFigure::NumEncrypt(gold)));
-        kvr::play::showbox(*sp, *im, *in, 1);
+        if (in->gp) in->gp->GPneigou.showbox.showbox(*sp, *in, *im, 1);
     });
 }

@@ -163,30 +163,34 @@ struct RatingRun {
         storePlaydata(g.save(), sampleGame());
         EXPECT_TRUE(g.startUp());
     }
-    void rate(const char* answer) {
-        ASSERT_TRUE(g.tap("rank"));
+    // Answers the prompt; true when the reward box came up.
+    bool rate(const char* answer) {
+        EXPECT_TRUE(g.tap("rank"));
         g.step(kMove);
-        ASSERT_TRUE(g.tap(answer));
+        EXPECT_TRUE(g.tap(answer));
         EXPECT_TRUE(g.shown("rankstage"));
         g.step(kMove);
         EXPECT_FALSE(g.shown("rankstage"));
+        const bool box = g.shown("getboxstage");
+        if (box) g.sparr()->get("getboxstage")->visible = false;
+        return box;
     }
 };
 
 TEST(StartMenu, RatingRewardIsGrantedOnce) {
     if (!haveAtlas()) GTEST_SKIP() << "no generated atlas";
     RatingRun run;
-    run.rate("rankstageclose");
+    EXPECT_FALSE(run.rate("rankstageclose"));
     EXPECT_FALSE(run.g.save().get("addr").boolean(false));
     EXPECT_EQ(num(savedGame(run.g)->globalinfo.goldnum), 0);
 
-    run.rate("rankstageyes");
+    EXPECT_TRUE(run.rate("rankstageyes"));
     EXPECT_TRUE(run.g.save().get("addr").boolean(false));
     EXPECT_EQ(num(savedGame(run.g)->globalinfo.goldnum), 600);
     EXPECT_EQ(run.g.platform().openedUrls()->size(), 1u);
     EXPECT_FALSE(run.g.info()->gp->GPdeal.moveboolean);
 
-    run.rate("rankstageyes");
+    EXPECT_FALSE(run.rate("rankstageyes"));
     EXPECT_EQ(num(savedGame(run.g)->globalinfo.goldnum), 600);
     EXPECT_EQ(run.g.platform().openedUrls()->size(), 2u);
     // On disk.
