@@ -181,6 +181,7 @@ TEST(StartMenu, RatingRewardIsGrantedOnce) {
     if (!haveAtlas()) GTEST_SKIP() << "no generated atlas";
     RatingRun run;
     EXPECT_FALSE(run.rate("rankstageclose"));
+    EXPECT_FALSE(run.g.info()->gp->GPdeal.moveboolean); // the prompt leaves the lock alone
     EXPECT_FALSE(run.g.save().get("addr").boolean(false));
     EXPECT_EQ(num(savedGame(run.g)->globalinfo.goldnum), 0);
 
@@ -188,7 +189,6 @@ TEST(StartMenu, RatingRewardIsGrantedOnce) {
     EXPECT_TRUE(run.g.save().get("addr").boolean(false));
     EXPECT_EQ(num(savedGame(run.g)->globalinfo.goldnum), 600);
     EXPECT_EQ(run.g.platform().openedUrls()->size(), 1u);
-    EXPECT_FALSE(run.g.info()->gp->GPdeal.moveboolean);
 
     EXPECT_FALSE(run.rate("rankstageyes"));
     EXPECT_EQ(num(savedGame(run.g)->globalinfo.goldnum), 600);
