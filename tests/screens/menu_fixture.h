@@ -1,6 +1,6 @@
 #pragma once
-// The whole game headless, started up to the start menu, with helpers to
-// write a saved game, wait out a dialog's move and read the saved game back.
+// The start menu tests: the whole game headless with a saved game of one to
+// three heroes, the frames a dialog's move takes, and what a label shows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "state/number_label.h"
 #include "state/sys_figure.h"
 #include "tests/support/game_harness.h"
+#include "tests/support/play_session.h"
 
 namespace kvr::test {
 
@@ -45,9 +46,7 @@ inline GameRecord sampleGame(int heroes = 1, std::uint64_t seed = 3) {
     return r;
 }
 
-inline std::optional<GameRecord> savedGame(GameHarness& g) { return loadPlaydata(g.save()); }
-
-inline long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
+inline bool hasSavedGame(GameHarness& g) { return loadPlaydata(g.save()).has_value(); }
 
 // The number a label shows in the "c" style, or -1.
 inline long shownNumber(const Img& img, const std::string& name) {
@@ -63,12 +62,7 @@ inline long shownNumber(const Img& img, const std::string& name) {
     return out.empty() ? -1 : std::stol(out);
 }
 
-// Writes screenshots into KVR_SHOT_DIR when it is set.
-inline void shot(GameHarness& g, const std::string& name) {
-    const char* dir = std::getenv("KVR_SHOT_DIR");
-    if (!dir || !*dir) return;
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(g.screenshot(std::string(dir) + "/" + name + ".png")) << name;
-}
+// A screenshot into KVR_SHOT_DIR when it is set.
+inline void shot(GameHarness& g, const std::string& name) { shoot(g, name + ".png"); }
 
 } // namespace kvr::test

@@ -63,21 +63,25 @@ TEST_P(NewGame, StoryBuilderAndTheSavedGame) {
     const HeroRoll accepted = *g.info()->heroroll;
     ASSERT_TRUE(g.tap("buildyes"));
     EXPECT_FALSE(g.info()->heroroll.has_value());
-    const std::optional<GameRecord> saved = savedGame(g);
-    ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(*saved, BuildHero(accepted));
+    ASSERT_TRUE(hasSavedGame(g));
+    EXPECT_EQ(savedGame(g), BuildHero(accepted));
     g.step(kMove);
     EXPECT_FALSE(g.shown("buildstage"));
     EXPECT_DOUBLE_EQ(g.alpha("buildstage"), 1);
-    // Into the town; the menu has let go of its buttons.
-    ASSERT_TRUE(g.stepUntil([&] { return !g.info()->gp->GPdeal.moveboolean; }, 600));
+    // Into the town with the guide open; the menu has let go of its buttons.
+    ASSERT_TRUE(g.stepUntil([&] { return !g.info()->gp->entering && !g.shown("bgstage"); }, 600));
+    g.step(kMove);
+    EXPECT_TRUE(g.shown("Zhunpcstage"));
+    shot(g, "newgame-" + tag + "-3-guide");
+    ASSERT_TRUE(entryDone(g)); // the guide read and closed
+    EXPECT_FALSE(g.info()->gp->GPdeal.moveboolean);
     EXPECT_TRUE(g.shown("totgamestage"));
     EXPECT_FALSE(g.shown("menustage"));
     EXPECT_FALSE(g.info()->sm->open());
     EXPECT_EQ(num(g.info()->sysBuildData->allinfo.globalinfo.curstage), 0);
     EXPECT_EQ(g.info()->sysBuildData->allinfo.partyheroes[0]->facename, accepted.face);
     g.step(60);
-    shot(g, "newgame-" + tag + "-3-town");
+    shot(g, "newgame-" + tag + "-4-town");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, NewGame, ::testing::Values("en", "zh-CN"));
@@ -104,7 +108,7 @@ TEST(NewGameBuilder, CancelWritesNothingAndTheNextStartSkipsTheStory) {
     EXPECT_FALSE(g.save().has("playdata"));
     g.step(kMove);
     ASSERT_TRUE(g.tap("buildyes"));
-    EXPECT_TRUE(savedGame(g).has_value());
+    EXPECT_TRUE(hasSavedGame(g));
 }
 
 } // namespace

@@ -183,20 +183,20 @@ TEST(StartMenu, RatingRewardIsGrantedOnce) {
     EXPECT_FALSE(run.rate("rankstageclose"));
     EXPECT_FALSE(run.g.info()->gp->GPdeal.moveboolean); // the prompt leaves the lock alone
     EXPECT_FALSE(run.g.save().get("addr").boolean(false));
-    EXPECT_EQ(num(savedGame(run.g)->globalinfo.goldnum), 0);
+    EXPECT_EQ(num(savedGame(run.g).globalinfo.goldnum), 0);
 
     EXPECT_TRUE(run.rate("rankstageyes"));
     EXPECT_TRUE(run.g.save().get("addr").boolean(false));
-    EXPECT_EQ(num(savedGame(run.g)->globalinfo.goldnum), 600);
+    EXPECT_EQ(num(savedGame(run.g).globalinfo.goldnum), 600);
     EXPECT_EQ(run.g.platform().openedUrls()->size(), 1u);
 
     EXPECT_FALSE(run.rate("rankstageyes"));
-    EXPECT_EQ(num(savedGame(run.g)->globalinfo.goldnum), 600);
+    EXPECT_EQ(num(savedGame(run.g).globalinfo.goldnum), 600);
     EXPECT_EQ(run.g.platform().openedUrls()->size(), 2u);
     // On disk.
     run.g.restartProgram();
     EXPECT_TRUE(run.g.save().get("addr").boolean(false));
-    EXPECT_EQ(num(savedGame(run.g)->globalinfo.goldnum), 600);
+    EXPECT_EQ(num(savedGame(run.g).globalinfo.goldnum), 600);
 }
 
 TEST(StartMenu, OpeningTwiceAttachesOnce) {
