@@ -8,6 +8,7 @@
 #include "screens/img_add.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
+#include "screens/sys_setting.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 
@@ -181,7 +182,7 @@ void GP::pressBag(SpArr& sparr, Img& img, Sysinfo& info) {
 
 void GP::pressSetting(SpArr& sparr, Img& img, Sysinfo& info) {
     if (hudBlocked(sparr, info)) return;
-    kvr::play::showsetting(sparr, img, info);
+    if (info.sysSetting) info.sysSetting->showsetting(sparr, info, img);
 }
 
 void GP::pressGetgold(SpArr& sparr, Img& img, Sysinfo& info) {

@@ -4,6 +4,7 @@
 
 #include "play/gp_pickers.h"
 #include "town/gp_town_dialogs.h"
+#include "town/gp_getplayer.h"
 #include "town/gp_upgrade.h"
 #include "town/gp_znpc.h"
 #include "shell/registry.h"
@@ -32,6 +33,7 @@ public:
     GPBagUp bagup;         // bag enlargement
     GPUpgrade upgrade;     // training
     GPZnpc znpc;           // delivery quest
+    GPGetplayer getplayer; // recruiting
 
 private:
     // A step or walk to `cell` that costs `cost` food.

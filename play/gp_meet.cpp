@@ -154,7 +154,7 @@ void GPDeal::meettown(SpArr& sparr, Img& img, Sysinfo& info, int index) {
     case 3: kvr::play::ShowGPBag(sparr, img, info, "shopstage", 0); break;
     case 4: upgrade.ShowUpgrade(sparr, info, img); break;
     case 5: bagup.showGPBagUp(sparr, info, img); break;
-    case 6: kvr::play::ShowGetplayerstage(sparr, img, info); break;
+    case 6: getplayer.ShowGetplayerstage(sparr, info, img); break;
     case 7: znpc.ShowZnpc(sparr, info, img); break;
     case 8: kvr::play::ShowGPBag(sparr, img, info, "composestage"); break;
     case 9:

@@ -5,7 +5,6 @@
 namespace kvr::play {
 
 // Every one of these dialogs releases the lock when it closes.
-void ShowGetplayerstage(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
 void ShowGPBag(SpArr&, Img&, Sysinfo& info, const std::string&, int) { setLock(info, false); }
 
 } // namespace kvr::play

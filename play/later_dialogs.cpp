@@ -6,6 +6,5 @@ namespace kvr::play {
 
 // Every one of these dialogs releases the lock when it closes.
 void ShowGPBag(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
-void showsetting(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
 
 } // namespace kvr::play

@@ -9,7 +9,5 @@ namespace kvr::play {
 
 // The bag screen on its hero page (HUD button "bag").
 void ShowGPBag(SpArr& sparr, Img& img, Sysinfo& info);
-// The settings dialog in its in-game form (HUD button "setting").
-void showsetting(SpArr& sparr, Img& img, Sysinfo& info);
 
 } // namespace kvr::play

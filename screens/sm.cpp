@@ -10,6 +10,7 @@
 #include "screens/img_add.h"
 #include "screens/sys_build.h"
 #include "screens/sys_confirm.h"
+#include "screens/sys_setting.h"
 #include "screens/sys_story.h"
 #include "state/save_form.h"
 #include "state/sys_figure.h"
@@ -71,7 +72,9 @@ void SM::StartMENU(Img& img, Sysinfo& info, SpArr& sparr) {
     kvr::play::onPress(img, "clear", [sp, im, in] {
         if (in->sysConfirm) in->sysConfirm->showconfirm(*sp, *in, *im, SysConfirm::DeleteSave);
     });
-    kvr::play::onPress(img, "menuseting", [sp, im, in] { kvr::play::showsetting(*sp, *im, *in); });
+    kvr::play::onPress(img, "menuseting", [sp, im, in] {
+        if (in->sysSetting) in->sysSetting->showsetting(*sp, *in, *im);
+    });
     kvr::play::onPress(img, "linkbutton", [this, im, in] { chatswitch(*im, *in); });
     kvr::play::onPress(img, "more", [this, in] { more(*in); });
     kvr::play::onPress(img, "leaderboard", [in] {

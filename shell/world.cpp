@@ -18,6 +18,7 @@
 #include "shell/save_keys.h"
 #include "shell/start_log.h"
 #include "shell/sys_version.h"
+#include "screens/sys_setting.h"
 #include "town/gp_znpc.h"
 #include "shell/sys_loadingstage.h"
 #include "state/sys_build_data.h"
@@ -113,6 +114,12 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     info_.sysStory = sysStory_.get();
     sysConfirm_ = std::make_unique<SysConfirm>();
     info_.sysConfirm = sysConfirm_.get();
+    sysSetting_ = std::make_unique<SysSetting>();
+    info_.sysSetting = sysSetting_.get();
+    // The recruit dialog names the hero the confirm dialog dismisses, and redraws after.
+    GPGetplayer* recruit = &gp_->GPdeal.getplayer;
+    sysConfirm_->hooks.dismissslot = [recruit] { return recruit->num; };
+    sysConfirm_->hooks.dismissed = [recruit](SpArr& sp, Sysinfo& in, Img& im) { recruit->dismissed(sp, in, im); };
     SysLoadingstage* ls = loadingstage_.get();
     SpArr* sp = &sparr_;
     info_.playSound = [ls, sp](const std::string& path) { ls->PlaySound(*sp, path); };

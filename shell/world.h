@@ -27,6 +27,7 @@ class GPWinFail;
 class GPTalk;
 class Systexiao;
 class SysVersion;
+class SysSetting;
 class SM;
 class SysStory;
 class SysConfirm;
@@ -129,6 +130,7 @@ private:
     std::unique_ptr<SM> sm_;
     std::unique_ptr<SysStory> sysStory_;
     std::unique_ptr<SysConfirm> sysConfirm_;
+    std::unique_ptr<SysSetting> sysSetting_;
     // Slots 4 and 9 point here.
     std::unique_ptr<kvr::EquipIds> equipids_;
     std::unique_ptr<kvr::BonusTable> bonustable_;
