@@ -174,7 +174,8 @@ public:
 // Every event comes from Network::poll(), never from inside a call on the
 // socket. connect() takes an IP literal or a host name (names resolve in the
 // background); a port outside 1 to 65535 or a malformed host is refused with
-// onSecurityError; a refused or timed-out connect gives onIoError. Text written
+// onSecurityError (the host check is isHostAddress of platform/net_address.h);
+// a refused or timed-out connect gives onIoError. Text written
 // while not connected is dropped. A socket whose last outside reference is
 // dropped (even from inside a handler) is closed and reports nothing more.
 class TcpSocket {

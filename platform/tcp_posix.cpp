@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "platform/net_address.h"
 #include "platform/service_backends.h"
 
 namespace plat {
@@ -82,16 +83,6 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a);
 }
 
-bool hostAllowed(const std::string& h) {
-    if (h.empty() || h.size() > 253) return false;
-    for (unsigned char c : h) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '-' || c == ':';
-        if (!ok) return false;
-    }
-    return h.front() != '-' && h.front() != '.';
-}
-
 // "localhost" and its subdomains are the loopback host itself, whatever the
 // resolver says (a machine without /etc/hosts may not know the name at all).
 bool isLocalhost(const std::string& h) {
@@ -132,7 +123,8 @@ public:
             later(Pending::Security, "port " + std::to_string(port) + " refused");
             return;
         }
-        if (!hostAllowed(host)) {
+        // The same check as the one made of server-handed addresses.
+        if (!isHostAddress(host)) {
             later(Pending::Security, "host address refused");
             return;
         }
