@@ -45,7 +45,9 @@ bool isIpLiteral(const std::string& s) {
     return isIpv4(s) || isIpv6(s);
 }
 
-bool isHostName(const std::string& s) {
+bool isHostName(const std::string& name) {
+    // One trailing dot marks a fully qualified name.
+    const std::string s = name.size() > 1 && name.back() == '.' ? name.substr(0, name.size() - 1) : name;
     if (s.empty() || s.size() > 253) return false;
     std::size_t i = 0;
     while (true) {
@@ -58,7 +60,7 @@ bool isHostName(const std::string& s) {
         }
         if (j == s.size()) break;
         i = j + 1;
-        if (i == s.size()) return false; // a trailing dot
+        if (i == s.size()) return false; // a second trailing dot
     }
     // The resolver and curl read any inet_aton form as an address.
     in_addr a;

@@ -11,8 +11,8 @@ namespace plat {
 // "0x7f.1") are refused.
 bool isIpLiteral(const std::string& s);
 // Dot-separated labels of letters, digits and inner hyphens (at most 63
-// bytes each, 253 in all), and not anything that the resolver would read as
-// a number ("1.2.3", "0x7f.1").
+// bytes each, 253 in all, one trailing dot allowed), and not anything that
+// the resolver would read as a number ("1.2.3", "0x7f.1").
 bool isHostName(const std::string& s);
 // What TcpSocket::connect takes: an IP literal or a host name.
 bool isHostAddress(const std::string& s);
