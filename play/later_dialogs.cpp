@@ -1,10 +1,12 @@
 #include "play/later_dialogs.h"
 
+#include "bag/gp_bag.h"
 #include "play/play_ui.h"
 
 namespace kvr::play {
 
-// Every one of these dialogs releases the lock when it closes.
-void ShowGPBag(SpArr&, Img&, Sysinfo& info) { setLock(info, false); }
+void ShowGPBag(SpArr& sparr, Img& img, Sysinfo& info) {
+    if (info.gpBag) info.gpBag->ShowGPBag(sparr, info, img);
+}
 
 } // namespace kvr::play

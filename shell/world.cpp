@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "bag/gp_bag.h"
 #include "online/gp_talk.h"
 #include "play/gp.h"
 #include "play/gp_atk.h"
@@ -99,6 +100,10 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     info_.gpMobMove = gpMobMove_.get();
     gpWinFail_ = std::make_unique<GPWinFail>();
     info_.gpWinFail = gpWinFail_.get();
+    gpBagSet_ = std::make_unique<GPBagSet>();
+    info_.gpBagSet = gpBagSet_.get();
+    gpBag_ = std::make_unique<GPBag>();
+    info_.gpBag = gpBag_.get();
     gpTalk_ = std::make_unique<GPTalk>();
     info_.gpTalk = gpTalk_.get();
     kvr::MakerServer* server = server_.get();

@@ -125,6 +125,8 @@ private:
     std::unique_ptr<GPAtk> gpAtk_;
     std::unique_ptr<GPMobMove> gpMobMove_;
     std::unique_ptr<GPWinFail> gpWinFail_;
+    std::unique_ptr<GPBagSet> gpBagSet_;
+    std::unique_ptr<GPBag> gpBag_;
     std::unique_ptr<GPTalk> gpTalk_;
     std::unique_ptr<Systexiao> systexiao_;
     std::unique_ptr<SM> sm_;

@@ -1,0 +1,100 @@
+#pragma once
+// The bag screen: its presenter GPBagSet (draws the mode panels, the bag page,
+// the hero panel and the item detail panel), the item operations
+// GPBagUseThing, the action buttons GPBagEquip and the controller GPBag
+// (opening, closing, pages, sorting, selection, drag and drop).
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "shell/registry.h"
+#include "state/records.h"
+
+class GPBagSet {
+public:
+    void setbag(SpArr& sparr, Sysinfo& info, Img& img, const std::string& sp2);
+    void setbagthing(SpArr& sparr, Sysinfo& info, Img& img);
+    void setbagpage(SpArr& sparr, Sysinfo& info, Img& img);
+    void setbaghero(SpArr& sparr, Sysinfo& info, Img& img);
+    // Moves the highlight from the old selection m to n and fills the detail panel.
+    void choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m = -99);
+    // The shop, forge and rune-upgrade panels: drawn here, their actions come later.
+    void setshop(SpArr& sparr, Sysinfo& info, Img& img, bool roll = false);
+    void setcompose(SpArr& sparr, Sysinfo& info, Img& img);
+    void setfuwenup(SpArr& sparr, Sysinfo& info, Img& img);
+
+    // HeroRecord elements of the seven equipment cells.
+    std::array<int, 7> equipt{1, 2, 3, 4, 5, 7, 8};
+    // Offers shown (one of the two shops' stocks) and the equipment shop's stock.
+    std::vector<BagSlot> nowshoparr, nowitemshoparr, nowequipshoparr;
+};
+
+class GPBagUseThing {
+public:
+    // Every change that the bag screen makes to the bag and the worn items.
+    void UseThing(SpArr& sparr, Sysinfo& info, Img& img, int n, int heronum, int type, int m = -1);
+};
+
+class GPBagEquip {
+public:
+    // The hero panel's main button.
+    void Equip(SpArr& sparr, Sysinfo& info, Img& img, int choosenum, int heronum, int pagenum);
+};
+
+class GPBag {
+public:
+    GPBagUseThing Use;
+    GPBagEquip gpequip;
+    int shop = 0;
+    int choosenum = -99;
+    int heronum = 0;
+    int pagenum = 1;
+    int stonenum = 0;
+    bool wait = false;
+
+    void ShowGPBag(SpArr& sparr, Sysinfo& info, Img& img, const std::string& sp2 = "bagherostage", int type = 0,
+                   const std::string& sp = "Bagstage");
+    // The mode panel shown.
+    const std::string& mode() const { return mode_; }
+    bool busy() const { return wait; }
+    int pages(const Sysinfo& info) const;
+
+    void leftright(SpArr& sparr, Sysinfo& info, Img& img, int step);
+    void bagsort(SpArr& sparr, Sysinfo& info, Img& img);
+    void bagclose(SpArr& sparr, Sysinfo& info, Img& img);
+    void bagequip(SpArr& sparr, Sysinfo& info, Img& img);
+    void bagclear(SpArr& sparr, Sysinfo& info, Img& img);
+    // After a confirmed discard: a bag cell (`cell`) or a worn item went.
+    void discarded(SpArr& sparr, Sysinfo& info, Img& img, bool cell);
+
+private:
+    void attach(SpArr& sparr, Sysinfo& info, Img& img);
+    void detachAll(Img& img);
+    void bagstageontouch(SpArr& sparr, Sysinfo& info, Img& img, plat::TouchEvent& ev);
+    void began(SpArr& sparr, Sysinfo& info, Img& img, plat::Point p);
+    void moved(SpArr& sparr, Sysinfo& info, Img& img, plat::Point p);
+    void bagheroend(SpArr& sparr, Sysinfo& info, Img& img, plat::Point p);
+    bool inDragArea(SpArr& sparr, Sysinfo& info, Img& img, plat::Point p) const;
+    // The source icon of the selection (bag cell or equipment cell).
+    std::string sourceIcon() const;
+    void select(SpArr& sparr, Sysinfo& info, Img& img, int n);
+
+    std::string mode_ = "bagherostage";
+    std::string layer_ = "Bagstage";
+    plat::ListenerId touch_ = 0;
+    bool touching_ = false;
+    bool nochange_ = true;
+    plat::Point start_{};
+};
+
+namespace kvr::bag {
+// Bag slot of cell c on page p.
+inline int slotOf(int cell, int page) { return cell + 25 * (page - 1); }
+// A slot of the bag; an entry past the end reads as empty.
+const BagSlot& slotAt(const GameRecord& r, int slot);
+// Writes a slot, growing the list as needed.
+BagSlot& slotRef(GameRecord& r, int slot);
+// Asks the yes/no dialog (kind 2) to discard the selection.
+void confirmDiscard(SpArr& sparr, Sysinfo& info, Img& img);
+} // namespace kvr::bag
