@@ -241,14 +241,8 @@ void GPBagUseThing::UseThing(SpArr& sparr, Sysinfo& info, Img& img, int n, int h
             done();
             break;
         }
-        kvr::bag::slotRef(r, target) = *item;
-        if (!rune) {
-            hero->equipAt(el(n))->reset();
-            kvr::putdownequip(r, data.playarr, heronum, el(n));
-            if (sysb) sysb->sethero(sparr, img, info);
-        } else {
-            hero->runeAt(el(n))->reset();
-        }
+        kvr::takeoff(data, heronum, el(n));
+        if (!rune && sysb) sysb->sethero(sparr, img, info);
         set.setbaghero(sparr, info, img);
         int code = 0;
         const std::string to = slotTarget(target, code);
@@ -271,12 +265,8 @@ void GPBagUseThing::UseThing(SpArr& sparr, Sysinfo& info, Img& img, int n, int h
             done();
             break;
         }
-        bool ok = true;
-        if (type == 8) {
-            ok = kvr::swapbagrune(data, slot, heronum, el(equipCell));
-        } else {
-            kvr::wearequip(data, slot, heronum);
-        }
+        const bool ok = type == 8 ? kvr::swapbagrune(data, slot, heronum, el(equipCell))
+                                  : kvr::swapbagequip(data, slot, heronum, el(equipCell));
         if (!ok) {
             setShown(img, "bagthing" + s(cell), true);
             done();
@@ -333,15 +323,12 @@ void GPBagUseThing::UseThing(SpArr& sparr, Sysinfo& info, Img& img, int n, int h
         }
         BagSlot& cell = kvr::bag::slotRef(r, slot);
         if (type == 12) {
-            auto* p = hero->equipAt(el(n));
-            if (cell || !p || !*p) {
+            const auto* p = hero->equipAt(el(n));
+            if (cell || !p || !*p || !kvr::swapbagequip(data, slot, heronum, el(n))) {
                 setShown(img, "equipthing" + s(n), true);
                 done();
                 break;
             }
-            cell = BagItem(**p);
-            p->reset();
-            kvr::putdownequip(r, data.playarr, heronum, el(n));
         } else if (!kvr::swapbagrune(data, slot, heronum, el(n))) {
             setShown(img, "equipthing" + s(n), true);
             done();
