@@ -89,9 +89,9 @@ void GPBag::attach(SpArr& sparr, Sysinfo& info, Img& img) {
         touch_ = stage->onTouch([this, sp, sys, im](plat::TouchEvent& ev) { bagstageontouch(*sp, *sys, *im, ev); });
 }
 
-void GPBag::detachAll(Img& img) {
+void GPBag::detachAll(SpArr& sparr, Img& img) {
     for (const char* b : kButtons) kvr::play::detach(img, b);
-    if (touch_ && img["stage"]) img["stage"]->removeTouch(touch_);
+    if (touch_ && sparr["stage"]) sparr["stage"]->removeTouch(touch_);
     touch_ = 0;
     touching_ = false;
 }
@@ -130,7 +130,7 @@ void GPBag::bagsort(SpArr& sparr, Sysinfo& info, Img& img) {
 
 void GPBag::bagclose(SpArr& sparr, Sysinfo& info, Img& img) {
     if (busy()) return;
-    detachAll(img);
+    detachAll(sparr, img);
     SysBuildData& data = *info.sysBuildData;
     if (num(data.allinfo.globalinfo.curstage) == 0 && info.so) kvr::storePlaydata(*info.so, data.allinfo);
     if (info.sysBuild) {

@@ -70,7 +70,7 @@ public:
 
 private:
     void attach(SpArr& sparr, Sysinfo& info, Img& img);
-    void detachAll(Img& img);
+    void detachAll(SpArr& sparr, Img& img);
     void bagstageontouch(SpArr& sparr, Sysinfo& info, Img& img, plat::TouchEvent& ev);
     void began(SpArr& sparr, Sysinfo& info, Img& img, plat::Point p);
     void moved(SpArr& sparr, Sysinfo& info, Img& img, plat::Point p);

@@ -126,6 +126,7 @@ void GPBagSet::setbaghero(SpArr& sparr, Sysinfo& info, Img& img) {
     if (!view || !rec) return;
     const globalinfo& g = data.allinfo.globalinfo;
     const partystate& ps = data.otherinfo.partystate;
+    const auto& icons = info.sysBuild ? info.sysBuild->heroinfoarr : kvr::heroinfoarr;
     for (int k = 0; k < 16; ++k) {
         const auto ku = static_cast<std::size_t>(k);
         const bool seen = ku < g.statseen.size() && g.statseen[ku];
@@ -134,10 +135,10 @@ void GPBagSet::setbaghero(SpArr& sparr, Sysinfo& info, Img& img) {
             label(img, info, "heroinfonum" + s(k), 0L, "");
             continue;
         }
-        std::string id = str(kvr::heroinfoarr[ku].id);
+        std::string id = str(icons[ku].id);
         if (k == 8 && rec->weaponslot) {
             const int type = rec->weaponslot->equipheader.equiptype;
-            if (type >= 0 && type < 3) id = str(kvr::heroinfoarr[ku].byWeaponType[static_cast<std::size_t>(type)]);
+            if (type >= 0 && type < 3) id = str(icons[ku].byWeaponType[static_cast<std::size_t>(type)]);
         }
         showPicture(img, info, "heroinfobg" + s(k), "image" + id);
         const int stat = kvr::infoarr[ku];

@@ -7,6 +7,7 @@
 
 #include "screens/sys_build2.h"
 #include "shell/registry.h"
+#include "state/tables.h"
 
 class SysBuild {
 public:
@@ -21,6 +22,6 @@ public:
     // Build phases finished, 0 to 4.
     int bulidcomplete = 0;
     SysBuild2 sysb;
-    // Picture numbers of the 16 hero-stat rows of the bag's hero panel.
-    std::vector<int> heroinfoarr;
+    // Picture ids of the 16 stat cells of the bag's hero panel; the attack cell has one per weapon type.
+    const std::array<kvr::HeroInfoIcon, 16>& heroinfoarr = kvr::heroinfoarr;
 };

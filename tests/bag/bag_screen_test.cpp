@@ -37,6 +37,15 @@ TEST(BagScreen, OpensOnPageOneWithLockedCellsAndClosesWithTheWholeRecordSaved) {
     EXPECT_FALSE(w.g.shown("Bagstage"));
     EXPECT_FALSE(locked(w.g));
     EXPECT_EQ(savedGame(w.g), w.rec());
+
+    // Opened again: the screen's handlers are there once, and it starts afresh.
+    ASSERT_TRUE(w.open());
+    const int clicks = played(w.g, "click");
+    ASSERT_TRUE(w.g.tap("bagthingbg0"));
+    EXPECT_EQ(played(w.g, "click"), clicks + 1);
+    EXPECT_EQ(w.bag().choosenum, 0);
+    ASSERT_TRUE(w.g.tap("bagclose", 32));
+    EXPECT_FALSE(locked(w.g));
 }
 
 TEST(BagScreen, TwoPagesFlipAndAStageCloseSavesNothing) {

@@ -332,9 +332,13 @@ TEST_F(Town, TheFirstMeetingOfANewNpcPaysThirtyGoldOnce) {
     EXPECT_EQ(N(g().goldnum), 80);
     EXPECT_TRUE(kvr::flagat(g().npcmet, 3));
     EXPECT_TRUE(showing("rtext161"));
-    EXPECT_TRUE(lastplayed("res/sound/get.mp3"));
+    EXPECT_EQ(kvr::test::played(game, "get.mp3"), 1);
     EXPECT_FALSE(game.shown("landthingA0"));
     EXPECT_EQ(map().partycell.index(), 14); // no step
+    EXPECT_TRUE(deal().moveboolean);         // the item shop opens
+    game.step(31);
+    ASSERT_TRUE(game.shown("shopstage"));
+    ASSERT_TRUE(game.tap("bagclose", 32));
     EXPECT_FALSE(deal().moveboolean);
     const auto saved = kvr::loadPlaydata(*in->so);
     ASSERT_TRUE(saved);
