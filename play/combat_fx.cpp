@@ -69,7 +69,7 @@ plat::Point objectOn(SpArr& sparr, Img& img, const std::string& name, const std:
     plat::DisplayObject* obj = sparr[name];
     if (!obj) obj = img[name];
     plat::Container* layer = sparr[on];
-    if (!obj || !layer || !obj->parent()) return {obj ? obj->x : 0, obj ? obj->y : 0};
+    if (!obj || !layer || !obj->parent()) return {obj ? obj->x.get() : 0.0, obj ? obj->y.get() : 0.0};
     return across(*obj->parent(), {obj->x, obj->y}, *layer);
 }
 
@@ -93,6 +93,28 @@ void after(Sysinfo& info, int frames, std::function<void()> fn) {
         fn();
         return false;
     });
+}
+
+void fragments(SpArr& sparr, Img& img, Sysinfo& info, plat::Point corner, const std::array<const char*, 4>& pictures) {
+    if (!info.sysEffect) return;
+    struct Piece {
+        double x, y, dx, dy, turn;
+    };
+    static constexpr Piece pieces[4] = {
+        {5, 4, -2, -2, 0.08}, {25, 4, 2, -2, 0.1}, {30, 25, 2, 2, 0.12}, {5, 32, -2, 2, 0.1}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Piece& p = pieces[i];
+        HitImageArgs a;
+        a.showx = corner.x / info.t + p.x;
+        a.showy = corner.y / info.t + p.y;
+        a.showt = 60;
+        a.loset = 0;
+        a.xfly = p.dx;
+        a.fly = p.dy;
+        a.rfly = p.turn;
+        a.sp = "Thingstage";
+        info.sysEffect->hitImage(sparr, info, pictures[i], a, &img);
+    }
 }
 
 void risingIcon(SpArr& sparr, Img& img, Sysinfo& info, const std::string& picture, const std::string& layer,

@@ -2,6 +2,7 @@
 // Small pieces the fight code shares: reading and writing scrambled numbers,
 // the percent test, where grid cells and cards lie on the layers, frame waits,
 // flying pictures and the fading icons over monsters and cards.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -53,6 +54,10 @@ void sound(Sysinfo& info, const std::string& path);
 void everyFrame(Sysinfo& info, std::function<bool(int)> fn);
 // Runs fn on the first frame whose count exceeds `frames` (0: the next frame).
 void after(Sysinfo& info, int frames, std::function<void()> fn);
+
+// Four fragments that scatter from a cell-sized box with this top-left corner
+// (pixels on "Thingstage"), drifting and turning while they fade over 60 frames.
+void fragments(SpArr& sparr, Img& img, Sysinfo& info, plat::Point corner, const std::array<const char*, 4>& pictures);
 
 // An icon at (19, 17) on a layer that fades over 60 frames while rising half a pixel a frame.
 void risingIcon(SpArr& sparr, Img& img, Sysinfo& info, const std::string& picture, const std::string& layer,

@@ -7,6 +7,7 @@
 
 #include "online/gp_talk.h"
 #include "platform/engine.h"
+#include "play/combat_fx.h"
 #include "play/gp_mob_move.h"
 #include "play/play_hooks.h"
 #include "play/turn_view.h"
@@ -206,28 +207,7 @@ void GPDeal::move2(SpArr& sparr, Img& img, Sysinfo& info, int cell, int index, i
             const plat::Point corner = tileat(*im, cell);
             const double t = info.t;
             if (kind == 1 || kind == 2) sound(info, "res/sound/dead0.mp3");
-            if (kind == 1 && info.sysEffect) {
-                struct Piece {
-                    const char* picture;
-                    double x, y, dx, dy, turn;
-                };
-                static const Piece pieces[4] = {{"image146", 5, 4, -2, -2, 0.08},
-                                                {"image147", 25, 4, 2, -2, 0.1},
-                                                {"image148", 30, 25, 2, 2, 0.12},
-                                                {"image149", 5, 32, -2, 2, 0.1}};
-                for (const Piece& p : pieces) {
-                    HitImageArgs a;
-                    a.showx = corner.x / t + p.x;
-                    a.showy = corner.y / t + p.y;
-                    a.showt = 60;
-                    a.loset = 0;
-                    a.xfly = p.dx;
-                    a.fly = p.dy;
-                    a.rfly = p.turn;
-                    a.sp = "Thingstage";
-                    info.sysEffect->hitImage(*sp, info, p.picture, a, im);
-                }
-            }
+            if (kind == 1) kvr::fight::fragments(*sp, *im, info, corner, {"image146", "image147", "image148", "image149"});
             if ((kind == 1 || kind == 2) && info.systexiao) {
                 TexiaoArgs b;
                 b.Rtexture = "image076";

@@ -171,28 +171,7 @@ void GPAtk::vanish(SpArr& sparr, Img& img, Sysinfo& info, int index) {
                 in->sysBuild->sysb.ImgAdd(*sp, *im, *in, "landthing" + std::to_string(index), picture, "Thingstage",
                                           at.x / u, at.y / u);
         }
-        if (in->sysEffect) {
-            struct Piece {
-                const char* picture;
-                double x, y, dx, dy, turn;
-            };
-            const Piece pieces[4] = {{"image078", 5, 4, -2, -2, 0.08},
-                                     {"image079", 25, 4, 2, -2, 0.1},
-                                     {"image080", 30, 25, 2, 2, 0.12},
-                                     {"image081", 5, 32, -2, 2, 0.1}};
-            for (const Piece& p : pieces) {
-                HitImageArgs a;
-                a.showx = at.x / u + p.x;
-                a.showy = at.y / u + p.y;
-                a.showt = 60;
-                a.loset = 0;
-                a.xfly = p.dx;
-                a.fly = p.dy;
-                a.rfly = p.turn;
-                a.sp = "Thingstage";
-                in->sysEffect->hitImage(*sp, *in, p.picture, a, im);
-            }
-        }
+        fragments(*sp, *im, *in, at, {"image078", "image079", "image080", "image081"});
         if (in->systexiao) {
             TexiaoArgs a;
             a.Rtexture = "image076";

@@ -1,7 +1,7 @@
 #include "shell/sys_version.h"
 
 #include "platform/atlas.h"
-#include "play/gp.h"
+#include "play/play_ui.h"
 #include "screens/dialog_motion.h"
 #include "screens/img_add.h"
 #include "shell/save_keys.h"
@@ -27,7 +27,7 @@ void SysVersion::showversion(SpArr& sparr, Sysinfo& info, Img& img, int type) {
     plat::Container* layer = sparr["versionstage"];
     if (!layer) return;
     type_ = type;
-    if (info.gp) info.gp->GPdeal.moveboolean = true;
+    kvr::play::setLock(info, true);
     const bool offer = type == 1;
     setPicture(img, info, "versiontext", offer ? "rtext029" : "rtext028");
     setPicture(img, info, "versionabuttonup", offer ? "button053" : "button054");
@@ -48,21 +48,18 @@ void SysVersion::showversion(SpArr& sparr, Sysinfo& info, Img& img, int type) {
     std::weak_ptr<bool> alive = alive_;
     kvr::dialogIn(sparr, info, "versionstage", [this, alive, sys, sp, im, offer] {
         if (alive.expired()) return;
-        auto a = im->get<plat::Button>("versiona");
-        auto b = im->get<plat::Button>("versionb");
         if (offer) {
-            if (a) a_ = a->onTriggered([this, sys, sp, im] { close(*sp, *sys, *im); });
-            if (b) b_ = b->onTriggered([this, sys] { versionload(*sys); });
-        } else if (a) {
-            a_ = a->onTriggered([this, sys] { versionload(*sys); });
+            kvr::play::onPress(*im, "versiona", [this, sys, sp, im] { close(*sp, *sys, *im); });
+            kvr::play::onPress(*im, "versionb", [this, sys] { versionload(*sys); });
+        } else {
+            kvr::play::onPress(*im, "versiona", [this, sys] { versionload(*sys); });
         }
     });
 }
 
 void SysVersion::detach(Img& img) {
-    if (auto a = img.get<plat::Button>("versiona"); a && a_) a->removeTriggered(a_);
-    if (auto b = img.get<plat::Button>("versionb"); b && b_) b->removeTriggered(b_);
-    a_ = b_ = 0;
+    kvr::play::detach(img, "versiona");
+    kvr::play::detach(img, "versionb");
 }
 
 void SysVersion::close(SpArr& sparr, Sysinfo& info, Img& img) {
@@ -72,7 +69,7 @@ void SysVersion::close(SpArr& sparr, Sysinfo& info, Img& img) {
     kvr::dialogOut(sparr, info, "versionstage", [this, alive, sys] {
         if (alive.expired()) return;
         type_ = 0;
-        if (sys->gp) sys->gp->GPdeal.moveboolean = false;
+        kvr::play::setLock(*sys, false);
     });
 }
 

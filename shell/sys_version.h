@@ -36,6 +36,5 @@ private:
     kvr::MakerServer& server_;
     plat::Browser& browser_;
     int type_ = 0;
-    plat::ListenerId a_ = 0, b_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

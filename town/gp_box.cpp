@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/random.h"
 #include "play/gp.h"
+#include "play/play_ui.h"
 #include "screens/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sys_effect.h"
@@ -51,8 +52,8 @@ GPBOX::~GPBOX() { *alive_ = false; }
 void GPBOX::showbox(SpArr& sparr, Sysinfo& info, Img& img, int neigoutype) {
     if (!sparr["getboxstage"]) return;
     type_ = neigoutype == 1 ? 1 : 0;
-    if (info.gp) info.gp->GPdeal.moveboolean = true;
-    if (auto getgold = img.get<plat::Button>("getgold")) getgold->setEnabled(false);
+    kvr::play::setLock(info, true);
+    kvr::play::setEnabled(img, "getgold", false);
     setPicture(img, info, "getgoldbuttonup", "button028");
 
     if (type_ == 1) {
@@ -86,10 +87,8 @@ void GPBOX::arrived(SpArr& sparr, Sysinfo& info, Img& img) {
     SpArr* sp = &sparr;
     Sysinfo* sys = &info;
     Img* im = &img;
-    if (auto chest = img.get<plat::Button>("getbox"))
-        chest_ = chest->onTriggered([this, sp, sys, im] { openChest(*sp, *sys, *im); });
-    if (auto close = img.get<plat::Button>("boxclose"))
-        close_ = close->onTriggered([this, sp, sys, im] { this->close(*sp, *sys, *im); });
+    kvr::play::onPress(img, "getbox", [this, sp, sys, im] { openChest(*sp, *sys, *im); });
+    kvr::play::onPress(img, "boxclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
     if (type_ != 0) return;
     // The ad reward is saved before the player can do anything with the box.
     if (info.so) {
@@ -184,9 +183,8 @@ void GPBOX::coinLanded(Sysinfo& info, Img& img) {
 }
 
 void GPBOX::detach(Img& img) {
-    if (auto chest = img.get<plat::Button>("getbox"); chest && chest_) chest->removeTriggered(chest_);
-    if (auto close = img.get<plat::Button>("boxclose"); close && close_) close->removeTriggered(close_);
-    chest_ = close_ = 0;
+    kvr::play::detach(img, "getbox");
+    kvr::play::detach(img, "boxclose");
 }
 
 void GPBOX::close(SpArr& sparr, Sysinfo& info, Img& img) {
@@ -195,6 +193,6 @@ void GPBOX::close(SpArr& sparr, Sysinfo& info, Img& img) {
     std::weak_ptr<bool> alive = alive_;
     kvr::dialogOut(sparr, info, "getboxstage", [alive, sys] {
         if (alive.expired()) return;
-        if (sys->gp) sys->gp->GPdeal.moveboolean = false;
+        kvr::play::setLock(*sys, false);
     });
 }

@@ -23,6 +23,5 @@ private:
 
     int type_ = 0;
     int amount_ = 0;
-    plat::ListenerId chest_ = 0, close_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

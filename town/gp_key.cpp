@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "play/gp.h"
+#include "play/play_ui.h"
 #include "screens/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sys_effect.h"
@@ -53,9 +54,8 @@ void GPKey::attach(SpArr& sparr, Sysinfo& info, Img& img) {
     SpArr* sp = &sparr;
     Sysinfo* sys = &info;
     Img* im = &img;
-    if (auto yes = img.get<plat::Button>("keyyes")) yes_ = yes->onTriggered([this, sp, sys, im] { send(*sp, *sys, *im); });
-    if (auto close = img.get<plat::Button>("keyclose"))
-        close_ = close->onTriggered([this, sp, sys, im] { this->close(*sp, *sys, *im); });
+    kvr::play::onPress(img, "keyyes", [this, sp, sys, im] { send(*sp, *sys, *im); });
+    kvr::play::onPress(img, "keyclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
     if (plat::Container* stage = sparr["stage"]) {
         touch_ = stage->onTouch([this, sys, im](plat::TouchEvent& ev) {
             if (ev.phase != plat::TouchPhase::Ended) return;
@@ -71,10 +71,10 @@ void GPKey::attach(SpArr& sparr, Sysinfo& info, Img& img) {
 }
 
 void GPKey::detach(SpArr& sparr, Img& img) {
-    if (auto yes = img.get<plat::Button>("keyyes"); yes && yes_) yes->removeTriggered(yes_);
-    if (auto close = img.get<plat::Button>("keyclose"); close && close_) close->removeTriggered(close_);
+    kvr::play::detach(img, "keyyes");
+    kvr::play::detach(img, "keyclose");
     if (plat::Container* stage = sparr["stage"]; stage && touch_) stage->removeTouch(touch_);
-    yes_ = close_ = touch_ = 0;
+    touch_ = 0;
 }
 
 void GPKey::send(SpArr& sparr, Sysinfo& info, Img& img) {
@@ -114,6 +114,6 @@ void GPKey::close(SpArr& sparr, Sysinfo& info, Img& img) {
     std::weak_ptr<bool> alive = alive_;
     kvr::dialogOut(sparr, info, kLayer, [alive, sys] {
         if (alive.expired()) return;
-        if (sys->gp) sys->gp->GPdeal.moveboolean = false;
+        kvr::play::setLock(*sys, false);
     });
 }

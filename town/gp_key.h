@@ -29,6 +29,6 @@ private:
     // Each opening is its own: a reply meant for an earlier one grants nothing.
     int opening_ = 0;
     bool open_ = false;
-    plat::ListenerId yes_ = 0, close_ = 0, touch_ = 0;
+    plat::ListenerId touch_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -3,6 +3,7 @@
 #include "platform/engine.h"
 #include "platform/services.h"
 #include "play/gp.h"
+#include "play/play_ui.h"
 #include "screens/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sys_effect.h"
@@ -25,7 +26,7 @@ void GPNeiGou::neigouwait(SpArr& sparr, Sysinfo& info, Img& img) {
 
 void GPNeiGou::showneigou(SpArr& sparr, Sysinfo& info, Img& img) {
     if (!sparr[kLayer]) return;
-    if (info.gp) info.gp->GPdeal.moveboolean = true;
+    kvr::play::setLock(info, true);
     neigounum = 0;
     kvr::setPicture(img, info, "neigouthingbg0", "image167");
     kvr::setPicture(img, info, "neigouinfo", "rtext163");
@@ -45,18 +46,15 @@ void GPNeiGou::showneigou(SpArr& sparr, Sysinfo& info, Img& img) {
                     sys->playSound("res/sound/click.mp3");
             });
         }
-        if (auto close = im->get<plat::Button>("neigouclose"))
-            close_ = close->onTriggered([this, sp, sys, im] { this->close(*sp, *sys, *im); });
-        if (auto yes = im->get<plat::Button>("neigouyes")) {
-            yes_ = yes->onTriggered([this, sp, sys, im] {
-                if (sys->playSound) sys->playSound("res/sound/click.mp3");
-                if (sys->so) {
-                    sys->so->set("mgshow", 0);
-                    sys->so->flush();
-                }
-                this->close(*sp, *sys, *im);
-            });
-        }
+        kvr::play::onPress(*im, "neigouclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
+        kvr::play::onPress(*im, "neigouyes", [this, sp, sys, im] {
+            if (sys->playSound) sys->playSound("res/sound/click.mp3");
+            if (sys->so) {
+                sys->so->set("mgshow", 0);
+                sys->so->flush();
+            }
+            close(*sp, *sys, *im);
+        });
         if (!sys->so) return;
         const double tip = sys->so->get("neigoutip").number(0);
         if (tip <= 3) {
@@ -69,10 +67,10 @@ void GPNeiGou::showneigou(SpArr& sparr, Sysinfo& info, Img& img) {
 }
 
 void GPNeiGou::detach(SpArr& sparr, Img& img) {
-    if (auto yes = img.get<plat::Button>("neigouyes"); yes && yes_) yes->removeTriggered(yes_);
-    if (auto close = img.get<plat::Button>("neigouclose"); close && close_) close->removeTriggered(close_);
+    kvr::play::detach(img, "neigouyes");
+    kvr::play::detach(img, "neigouclose");
     if (plat::Container* l = sparr[kLayer]; l && touch_) l->removeTouch(touch_);
-    yes_ = close_ = touch_ = 0;
+    touch_ = 0;
 }
 
 void GPNeiGou::close(SpArr& sparr, Sysinfo& info, Img& img) {
@@ -81,6 +79,6 @@ void GPNeiGou::close(SpArr& sparr, Sysinfo& info, Img& img) {
     std::weak_ptr<bool> alive = alive_;
     kvr::dialogOut(sparr, info, kLayer, [alive, sys] {
         if (alive.expired()) return;
-        if (sys->gp) sys->gp->GPdeal.moveboolean = false;
+        kvr::play::setLock(*sys, false);
     });
 }

@@ -22,6 +22,6 @@ public:
 private:
     void detach(SpArr& sparr, Img& img);
     void close(SpArr& sparr, Sysinfo& info, Img& img);
-    plat::ListenerId yes_ = 0, close_ = 0, touch_ = 0;
+    plat::ListenerId touch_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
