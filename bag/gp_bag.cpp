@@ -3,6 +3,7 @@
 #include "play/gp.h"
 #include "play/play_ui.h"
 #include "screens/dialog_motion.h"
+#include "screens/sys_confirm.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/save_form.h"
@@ -102,12 +103,7 @@ void GPBag::leftright(SpArr& sparr, Sysinfo& info, Img& img, int step) {
     if (next == pagenum) return;
     pagenum = next;
     play(info, "res/sound/open.mp3");
-    if (choosenum >= 0) {
-        choosenum = -99;
-        hidePanel(sparr);
-        if (mode_ == "composestage") info.gpBagSet->setcompose(sparr, info, img);
-        if (mode_ == "fuwenupstage") info.gpBagSet->setfuwenup(sparr, info, img);
-    }
+    deselectCell(sparr, info, img);
     info.gpBagSet->setbagpage(sparr, info, img);
     info.gpBagSet->setbagthing(sparr, info, img);
 }
@@ -119,12 +115,7 @@ void GPBag::bagsort(SpArr& sparr, Sysinfo& info, Img& img) {
     for (const BagSlot& slot : info.sysBuildData->allinfo.bagslots)
         if (slot) packed.push_back(slot);
     info.sysBuildData->allinfo.bagslots = std::move(packed);
-    if (choosenum >= 0) {
-        choosenum = -99;
-        hidePanel(sparr);
-        if (mode_ == "composestage") info.gpBagSet->setcompose(sparr, info, img);
-        if (mode_ == "fuwenupstage") info.gpBagSet->setfuwenup(sparr, info, img);
-    }
+    deselectCell(sparr, info, img);
     info.gpBagSet->setbagthing(sparr, info, img);
 }
 
@@ -158,19 +149,31 @@ void GPBag::bagclear(SpArr& sparr, Sysinfo& info, Img& img) {
     kvr::bag::confirmDiscard(sparr, info, img);
 }
 
+void GPBag::redrawWorkshop(SpArr& sparr, Sysinfo& info, Img& img) {
+    if (mode_ == "composestage") info.gpBagSet->setcompose(sparr, info, img);
+    if (mode_ == "fuwenupstage") info.gpBagSet->setfuwenup(sparr, info, img);
+}
+
+void GPBag::deselectCell(SpArr& sparr, Sysinfo& info, Img& img) {
+    if (choosenum < 0) return;
+    choosenum = -99;
+    hidePanel(sparr);
+    redrawWorkshop(sparr, info, img);
+}
+
 void GPBag::discarded(SpArr& sparr, Sysinfo& info, Img& img, bool cell) {
     choosenum = -99;
     hidePanel(sparr);
     if (cell) info.gpBagSet->setbagthing(sparr, info, img);
     else info.gpBagSet->setbaghero(sparr, info, img);
-    if (mode_ == "composestage") info.gpBagSet->setcompose(sparr, info, img);
-    if (mode_ == "fuwenupstage") info.gpBagSet->setfuwenup(sparr, info, img);
+    redrawWorkshop(sparr, info, img);
     if (info.sysBuild) info.sysBuild->sysb.setfast(sparr, img, info);
 }
 
 namespace kvr::bag {
-// The yes/no dialog of kind 2 comes with the confirm dialog; until then the button asks nothing.
-void confirmDiscard(SpArr&, Sysinfo&, Img&) {}
+void confirmDiscard(SpArr& sparr, Sysinfo& info, Img& img) {
+    if (info.sysConfirm) info.sysConfirm->showconfirm(sparr, info, img, SysConfirm::DiscardItem);
+}
 } // namespace kvr::bag
 
 // ---- Selection, drag and drop ----
@@ -248,8 +251,7 @@ void GPBag::began(SpArr& sparr, Sysinfo& info, Img& img, plat::Point p) {
             } else {
                 select(sparr, info, img, -99);
             }
-            if (mode_ == "composestage") info.gpBagSet->setcompose(sparr, info, img);
-            if (mode_ == "fuwenupstage") info.gpBagSet->setfuwenup(sparr, info, img);
+            redrawWorkshop(sparr, info, img);
             return;
         }
     }

@@ -79,6 +79,10 @@ private:
     // The source icon of the selection (bag cell or equipment cell).
     std::string sourceIcon() const;
     void select(SpArr& sparr, Sysinfo& info, Img& img, int n);
+    // A bag cell's selection goes (page flip, sort), with the forge or rune panel's target.
+    void deselectCell(SpArr& sparr, Sysinfo& info, Img& img);
+    // The forge or rune-upgrade panel, whichever shows.
+    void redrawWorkshop(SpArr& sparr, Sysinfo& info, Img& img);
 
     std::string mode_ = "bagherostage";
     std::string layer_ = "Bagstage";

@@ -3,6 +3,7 @@
 #include "play/combat_fx.h"
 #include "play/gp.h"
 #include "play/play_ui.h"
+#include "screens/img_add.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/bag_ops.h"
@@ -39,14 +40,31 @@ std::string flyPicture(const BagItem& item) {
     return str(kvr::thingarr[static_cast<std::size_t>(std::get<ConsumableItem>(item).thingkind - 11)]);
 }
 
-// The centre of a control in the bag layer's coordinates.
-plat::Point centreOf(SpArr& sparr, Img& img, const std::string& name) {
-    plat::DisplayObject* o = img[name];
-    if (!o) o = sparr[name];
+// The top-left corner of a control, or the origin of a layer, in the bag layer's coordinates.
+plat::Point cornerOf(SpArr& sparr, Img& img, const std::string& name) {
     plat::Container* layer = sparr["Bagstage"];
-    if (!o || !layer) return {};
-    const plat::Rect b = o->boundsOnScreen();
-    return layer->globalToLocal({b.x + b.width / 2, b.y + b.height / 2});
+    if (!layer) return {};
+    if (plat::DisplayObject* o = img[name]) {
+        const plat::Rect b = o->boundsOnScreen();
+        return layer->globalToLocal({b.x, b.y});
+    }
+    if (plat::Container* c = sparr[name]) return layer->globalToLocal(c->localToGlobal({0, 0}));
+    return {};
+}
+
+// A flight's end point for the picture: the corner of the control (a page arrow
+// 2 units left of and 5 above it) with the picture's top-left corner on it.
+plat::Point flightPoint(SpArr& sparr, Img& img, const Sysinfo& info, const std::string& name,
+                        const std::string& picture) {
+    plat::Point p = cornerOf(sparr, img, name);
+    if (name == "bagleft" || name == "bagright") {
+        p.x -= 2 * info.t;
+        p.y -= 5 * info.t;
+    }
+    // The flight holds the picture by its centre.
+    auto pic = kvr::atlasPicture(info, picture);
+    pic->setScale(info.t);
+    return {p.x + pic->width() / 2, p.y + pic->height() / 2};
 }
 
 void clearbag(Sysinfo& info, Img& img, int i) {
@@ -86,25 +104,23 @@ void GPBagUseThing::UseThing(SpArr& sparr, Sysinfo& info, Img& img, int n, int h
     bag.wait = true;
     bool clearSel = true;
     bool food = true;
-    auto pending = std::make_shared<int>(0);
-    const auto landedCommon = [&info, &sparr, &img, &bag, sysb, pending] {
-        (void)sparr;
+    // Every flight clears the busy flag as it lands, the first of two as well.
+    const auto landedCommon = [&info, &sparr, &img, &bag, sysb] {
         if (sysb) {
             if (kvr::play::showing(sparr, "bagherostage")) sysb->sethero(sparr, img, info);
             sysb->setfast(sparr, img, info);
         }
-        if (--*pending <= 0) bag.wait = false;
+        bag.wait = false;
     };
     // A flight from one control to another; the redraw code as the item operations use it.
     const auto flight = [&](const std::string& picture, const std::string& from, const std::string& to,
                             const std::string& snd, int code, double seconds = 0.4,
                             std::function<void()> then = {}) {
-        ++*pending;
         kvr::fight::Flight f;
         f.picture = picture;
         f.on = "Bagstage";
-        f.from = centreOf(sparr, img, from);
-        f.to = centreOf(sparr, img, to);
+        f.from = flightPoint(sparr, img, info, from, picture);
+        f.to = flightPoint(sparr, img, info, to, picture);
         f.seconds = seconds;
         f.easing = "easeInBack";
         SpArr* sp = &sparr;

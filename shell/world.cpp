@@ -125,6 +125,10 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     GPGetplayer* recruit = &gp_->GPdeal.getplayer;
     sysConfirm_->hooks.dismissslot = [recruit] { return recruit->num; };
     sysConfirm_->hooks.dismissed = [recruit](SpArr& sp, Sysinfo& in, Img& im) { recruit->dismissed(sp, in, im); };
+    // The bag screen names the item the confirm dialog discards, and redraws after.
+    GPBag* bag = gpBag_.get();
+    sysConfirm_->hooks.bagchoice = [bag] { return kvr::BagChoice{bag->choosenum, bag->pagenum, bag->heronum}; };
+    sysConfirm_->hooks.discarded = [bag](SpArr& sp, Sysinfo& in, Img& im, bool cell) { bag->discarded(sp, in, im, cell); };
     SysLoadingstage* ls = loadingstage_.get();
     SpArr* sp = &sparr_;
     info_.playSound = [ls, sp](const std::string& path) { ls->PlaySound(*sp, path); };

@@ -134,5 +134,151 @@ TEST(BagOperations, TakingOffWithAFullBagIsRefused) {
     EXPECT_GE(played(w.g, "error"), 1);
 }
 
+// Pictures under a layer that show `picture` (the pop-ups of a portrait).
+int popups(GameHarness& g, const std::string& layer, const std::string& picture) {
+    int n = 0;
+    std::function<void(const plat::Container&)> walk = [&](const plat::Container& c) {
+        for (const plat::DisplayPtr& o : c.children()) {
+            if (auto p = std::dynamic_pointer_cast<plat::Picture>(o); p && p->texture() && p->texture()->name == picture) ++n;
+            if (auto sub = std::dynamic_pointer_cast<plat::Container>(o)) walk(*sub);
+        }
+    };
+    if (plat::Container* c = (*g.sparr())[layer]) walk(*c);
+    return n;
+}
+
+TEST(BagOperations, APartyPotionUsedByTheButtonShowsOverEveryLivingHeroAndDroppedOverItsTargetOnly) {
+    for (const int type : {1, 6}) {
+        SCOPED_TRACE(type);
+        BagGame w({potion(19, 3)}, 10, 1, "en", 3);
+        ASSERT_TRUE(w.ok);
+        w.data().playarr[2]->herostats.curhp = enc(0);
+        for (int k = 0; k < 2; ++k) w.data().playarr[static_cast<std::size_t>(k)]->herostats.curmp = enc(0);
+        ASSERT_TRUE(w.open());
+        w.bag().choosenum = 0;
+        const auto flown = w.follow([&] { w.use(0, 0, type); }, 40);
+        EXPECT_EQ(flown.size(), type == 1 ? 1u : 0u);
+        w.g.step(2);
+        EXPECT_EQ(popups(w.g, "BagHero0", "image050"), 1);
+        EXPECT_EQ(popups(w.g, "BagHero1", "image050"), type == 1 ? 1 : 0);
+        EXPECT_EQ(popups(w.g, "BagHero2", "image050"), 0); // down
+        EXPECT_GT(num(w.data().playarr[1]->herostats.curmp), 0);
+        EXPECT_FALSE(w.bag().wait);
+    }
+}
+
+TEST(BagOperations, FlightsRunBetweenCellCornersAndEachClearsTheBusyFlag) {
+    // Wearing a weapon over a worn one: the two pictures cross.
+    BagGame w({sword(0, 9)}, 10);
+    ASSERT_TRUE(w.ok);
+    ASSERT_TRUE(w.open());
+    const plat::Point bagCell = w.corner("bagthing0");
+    const plat::Point weaponCell = w.corner("equipbg0");
+    const auto flown = w.follow([&] { w.use(0, 0, 2); });
+    ASSERT_EQ(flown.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const plat::Point from = BagGame::topLeft(flown[i], flown[i].from);
+        const plat::Point to = BagGame::topLeft(flown[i], flown[i].to);
+        const plat::Point a = i == 0 ? bagCell : weaponCell;
+        const plat::Point b = i == 0 ? weaponCell : bagCell;
+        EXPECT_TRUE(flown[i].landed);
+        EXPECT_NEAR(from.x, a.x, 0.5);
+        EXPECT_NEAR(from.y, a.y, 0.5);
+        EXPECT_NEAR(to.x, b.x, 0.5);
+        EXPECT_NEAR(to.y, b.y, 0.5);
+    }
+    EXPECT_FALSE(w.bag().wait);
+    EXPECT_TRUE(w.rec().bagslots[0]);
+}
+
+TEST(BagOperations, TakingOffOntoAFullPageFliesToThePageArrowOnTheSlotsSide) {
+    struct Case {
+        const char* what;
+        int page;        // the page shown
+        int emptySlot;   // the one free slot
+        const char* to;  // where the picture lands
+    };
+    const Case cases[] = {
+        {"a later page", 1, 27, "bagright"},
+        {"an earlier page", 2, 3, "bagleft"},
+        {"the page shown", 2, 30, "bagthing5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BagSlot> bag(50, potion(17, 1));
+        bag[static_cast<std::size_t>(c.emptySlot)].reset();
+        BagGame w(bag, 50);
+        ASSERT_TRUE(w.ok);
+        ASSERT_TRUE(w.open());
+        if (c.page == 2) {
+            ASSERT_TRUE(w.g.tap("bagright"));
+        }
+        const std::string page = w.g.picture("bagthing5");
+        const auto flown = w.follow([&] { w.use(0, 0, 4); });
+        ASSERT_EQ(flown.size(), 1u);
+        EXPECT_TRUE(w.rec().bagslots[static_cast<std::size_t>(c.emptySlot)]);
+        EXPECT_FALSE(w.rec().partyheroes[0]->weaponslot);
+        plat::Point goal = w.corner(c.to);
+        if (c.to[3] != 't') { // an arrow: 2 units left of and 5 above its corner
+            goal.x -= 2;
+            goal.y -= 5;
+        }
+        const plat::Point to = BagGame::topLeft(flown[0], flown[0].to);
+        EXPECT_NEAR(to.x, goal.x, 0.5);
+        EXPECT_NEAR(to.y, goal.y, 0.5);
+        // Another page is not redrawn; the page shown is.
+        if (c.to[3] == 't') {
+            EXPECT_NE(w.g.picture("bagthing5"), page);
+        } else {
+            EXPECT_EQ(w.g.picture("bagthing5"), page);
+        }
+        EXPECT_FALSE(w.bag().wait);
+    }
+}
+
+TEST(BagOperations, DiscardAsksFirstAndRemovesTheItemOnlyWhenConfirmed) {
+    BagGame w({sword(1, 4), potion(17, 2)}, 10);
+    ASSERT_TRUE(w.ok);
+    ASSERT_TRUE(w.open());
+    ASSERT_TRUE(w.rec().partyheroes[0]->weaponslot);
+    const long armed = num(w.data().playarr[0]->herostats.attack);
+    const auto ask = [&](const std::string& cell) {
+        EXPECT_TRUE(w.g.tap(cell));
+        EXPECT_TRUE(w.g.tap("bagclear", 32));
+        EXPECT_TRUE(w.g.shown("confirmstage"));
+        EXPECT_EQ(w.g.picture("confirmtext"), "rtext153");
+    };
+    // Cancelled: everything stays, so does the selection.
+    ask("bagthingbg0");
+    ASSERT_TRUE(w.g.tap("confirmclose", 32));
+    EXPECT_TRUE(w.rec().bagslots[0]);
+    EXPECT_EQ(w.bag().choosenum, 0);
+    // Confirmed: the bag cell empties and the selection goes.
+    ASSERT_TRUE(w.g.tap("confirmyes", 32));
+    EXPECT_FALSE(w.g.shown("confirmstage"));
+    ask("bagthingbg0");
+    ASSERT_TRUE(w.g.tap("confirmyes", 32));
+    EXPECT_FALSE(w.rec().bagslots[0]);
+    EXPECT_TRUE(w.rec().bagslots[1]);
+    EXPECT_EQ(w.bag().choosenum, -99);
+    EXPECT_FALSE(w.g.shown("baginfostage"));
+    EXPECT_EQ(w.g.picture("bagthing0"), "bg14");
+    // The worn weapon: cancelled it stays, confirmed it goes with its share of the totals.
+    ask("equipbg0");
+    ASSERT_TRUE(w.g.tap("confirmclose", 32));
+    EXPECT_TRUE(w.rec().partyheroes[0]->weaponslot);
+    EXPECT_EQ(num(w.data().playarr[0]->herostats.attack), armed);
+    ask("equipbg0");
+    ASSERT_TRUE(w.g.tap("confirmyes", 32));
+    EXPECT_FALSE(w.rec().partyheroes[0]->weaponslot);
+    EXPECT_LT(num(w.data().playarr[0]->herostats.attack), armed);
+    EXPECT_EQ(w.g.picture("equipthing0"), "bg8");
+    EXPECT_EQ(w.bag().choosenum, -99);
+    // Closing saves what is left.
+    ASSERT_TRUE(w.g.tap("bagclose", 32));
+    EXPECT_EQ(savedGame(w.g), w.rec());
+}
+
 } // namespace
 } // namespace kvr::test
