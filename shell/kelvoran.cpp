@@ -88,7 +88,6 @@ void Kelvoran::startWorld() {
     kvr::WorldConfig wc;
     wc.build = config_.build;
     wc.servers = config_.servers;
-    wc.seams = config_.seams;
     wc.delays = config_.delays;
     world_ = std::make_unique<World>(platform_, std::move(root), std::move(wc));
     ++worldStarts_;

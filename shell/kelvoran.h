@@ -23,7 +23,6 @@ BuildVariant defaultBuild();
 struct HostConfig {
     BuildVariant build = defaultBuild();
     ServerConfig servers;
-    ChainSeams seams;
     AssetDelays delays;
 };
 

@@ -257,27 +257,18 @@ void World::loadingcomplete() {
     chainHandler_ = onFrame(&World::buildcomplete);
     step_ = Step::Building;
     buildCalled_ = true;
-    if (config_.seams.Build) {
-        config_.seams.Build(sparr_, img_, info_);
-        builtBySeam_ = true;
-    } else {
-        sysBuild_->Build(sparr_, img_, info_);
-    }
+    sysBuild_->Build(sparr_, img_, info_);
 }
 
 bool World::buildDone() const {
-    return buildCalled_ && (builtBySeam_ || sysBuild_->bulidcomplete == 4);
+    return buildCalled_ && sysBuild_->bulidcomplete == 4;
 }
 
 void World::buildcomplete() {
     if (!buildDone()) return;
     step_ = Step::Fading;
     loadingstage_->Fade(sparr_);
-    if (config_.seams.startmenuset) {
-        config_.seams.startmenuset(info_, img_);
-    } else {
-        sm_->startmenuset(info_, img_);
-    }
+    sm_->startmenuset(info_, img_);
     root_->frames().remove(chainHandler_);
     chainHandler_ = onFrame(&World::Loadingfadecomplete);
 }
@@ -302,11 +293,7 @@ void World::Loadingfadecomplete() {
         backKeyHooked_ = true;
     }
     step_ = Step::Running;
-    if (config_.seams.StartMENU) {
-        config_.seams.StartMENU(img_, info_, sparr_);
-    } else {
-        sm_->StartMENU(img_, info_, sparr_);
-    }
+    sm_->StartMENU(img_, info_, sparr_);
 }
 
 void World::version() {

@@ -46,18 +46,9 @@ struct ServerConfig {
     static ServerConfig offline() { return {}; }
 };
 
-// Calls the chain makes into screens and services that other classes own.
-// An empty hook does nothing.
-struct ChainSeams {
-    std::function<void(SpArr&, Img&, Sysinfo&)> Build;        // replaces the screen builder
-    std::function<void(Sysinfo&, Img&)> startmenuset;         // replaces the start menu's
-    std::function<void(Img&, Sysinfo&, SpArr&)> StartMENU;    // replaces the start menu's
-};
-
 struct WorldConfig {
     BuildVariant build = BuildVariant::Android;
     ServerConfig servers;
-    ChainSeams seams;
     AssetDelays delays;
 };
 
@@ -145,6 +136,5 @@ private:
     int tipCounter_ = 0;
     int noticeCounter_ = 0;
     bool backKeyHooked_ = false;
-    bool builtBySeam_ = false;
     bool buildCalled_ = false;
 };

@@ -112,8 +112,6 @@ class ChainOrder : public ::testing::TestWithParam<int> {};
 TEST_P(ChainOrder, ReachesTheBuiltScreens) {
     GameOptions o = fixtureOptions();
     o.delays.atlas = GetParam();
-    SeamLog seams;
-    o.seams = seams.seams();
     GameHarness g(o);
     g.step(45);
     World* w = g.world();
@@ -127,7 +125,7 @@ TEST_P(ChainOrder, ReachesTheBuiltScreens) {
         EXPECT_LE(ls.loadingcom, 2);
         if (w->step() == World::Step::Loading) {
             EXPECT_TRUE(g.shown("bgstage"));
-            EXPECT_EQ(seams.calls.size(), 0u);
+            EXPECT_FALSE(g.shown("menustage"));
         }
     }
     ASSERT_EQ(w->step(), World::Step::Running);
@@ -144,7 +142,8 @@ TEST_P(ChainOrder, ReachesTheBuiltScreens) {
     EXPECT_TRUE(g.exists("loadingstagebg"));
     EXPECT_FALSE(g.shown("bgstage"));
     EXPECT_DOUBLE_EQ(g.alpha("bgstage"), 1);
-    EXPECT_EQ(seams.calls, (std::vector<std::string>{"startmenuset", "StartMENU"}));
+    EXPECT_TRUE(g.shown("menustage"));
+    EXPECT_TRUE(g.shown("start")); // no saved game: the menu offers a new one
     EXPECT_EQ(g.save().get("complete"), plat::Value(true)); // for the host's next poll
     EXPECT_EQ(g.info()->startlog->text(), "");
     g.step();

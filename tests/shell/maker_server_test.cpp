@@ -226,14 +226,6 @@ TEST(ServerRequests, VersionAskedAgainAfter72000FramesWithoutTheNotice) {
     server.route("/kvr/ver/u0129.txt", {200, "0"});
     GameOptions o = fixtureOptions();
     o.servers.makerServer = server.base();
-    SeamLog seams;
-    o.seams = seams.seams();
-    o.seams.Build = [](SpArr& sp, Img&, Sysinfo&) {
-        auto notice = std::make_shared<plat::Container>();
-        notice->visible = false;
-        sp["stage"]->addChild(notice);
-        sp.set("versionstage", notice);
-    };
     GameHarness g(o);
     ASSERT_TRUE(g.startUp());
     const int counted = g.world()->noticeCounter();

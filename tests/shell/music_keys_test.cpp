@@ -147,7 +147,6 @@ TEST(SharedKeys, RequestsTakeEffectOnce) {
 // does not restart its world again.
 TEST(SharedKeys, RestartRequestResetIsStored) {
     GameOptions o = fixtureOptions(BuildVariant::IOS); // no version query, so nothing else flushes
-    o.seams.Build = [](SpArr&, Img&, Sysinfo&) {};
     GameHarness g(o);
     ASSERT_TRUE(g.startUp());
     g.save().set("rel", 0);

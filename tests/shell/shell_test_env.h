@@ -14,16 +14,4 @@ inline GameOptions fixtureOptions(BuildVariant build = BuildVariant::Android) {
     return o;
 }
 
-// Records every seam call of the chain in order.
-struct SeamLog {
-    std::vector<std::string> calls;
-    ChainSeams seams() {
-        ChainSeams s;
-        s.startmenuset = [this](Sysinfo&, Img&) { calls.push_back("startmenuset"); };
-        s.StartMENU = [this](Img&, Sysinfo&, SpArr&) { calls.push_back("StartMENU"); };
-        return s;
-    }
-    int count(const std::string& c) const { return static_cast<int>(std::count(calls.begin(), calls.end(), c)); }
-};
-
 } // namespace kvr::test

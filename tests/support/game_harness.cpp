@@ -47,7 +47,6 @@ void GameHarness::startProgram() {
     HostConfig hc;
     hc.build = options_.build;
     hc.servers = options_.servers;
-    hc.seams = options_.seams;
     hc.delays = options_.delays;
     host_ = std::make_unique<Kelvoran>(*platform_, std::move(hc));
     scene_ = std::make_unique<SceneHarness>(platform_->engine());

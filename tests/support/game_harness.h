@@ -24,7 +24,6 @@ struct GameOptions {
     std::string dataDir;            // "" for a fresh temporary folder, removed at the end
     std::string resDir;             // "" for the generated assets
     ServerConfig servers = ServerConfig::offline();
-    ChainSeams seams;
     AssetDelays delays;
 };
 
