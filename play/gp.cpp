@@ -2,9 +2,9 @@
 
 #include "platform/engine.h"
 #include "platform/services.h"
+#include "bag/gp_bag.h"
 #include "play/play_ui.h"
 #include "screens/dialog_motion.h"
-#include "play/later_dialogs.h"
 #include "screens/img_add.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
@@ -177,7 +177,7 @@ bool hudBlocked(const SpArr& sparr, const Sysinfo& info) {
 
 void GP::pressBag(SpArr& sparr, Img& img, Sysinfo& info) {
     if (hudBlocked(sparr, info)) return;
-    kvr::play::ShowGPBag(sparr, img, info);
+    if (info.gpBag) info.gpBag->ShowGPBag(sparr, info, img);
 }
 
 void GP::pressSetting(SpArr& sparr, Img& img, Sysinfo& info) {

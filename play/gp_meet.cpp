@@ -4,15 +4,14 @@
 #include <cmath>
 #include <memory>
 
+#include "bag/gp_bag.h"
 #include "platform/atlas.h"
 #include "platform/engine.h"
 #include "platform/random.h"
 #include "platform/services.h"
 #include "play/gp.h"
 #include "play/gp_deal.h"
-#include "play/gp_town_dialogs.h"
 #include "play/gp_win_fail.h"
-#include "play/later_dialogs.h"
 #include "play/play_ui.h"
 #include "play/turn_view.h"
 #include "screens/sys_build.h"
@@ -33,6 +32,12 @@ SysBuild2* sysb(Sysinfo& info) { return info.sysBuild ? &info.sysBuild->sysb : n
 ScrambledNumber enc(long long v) { return SysFigure::NumEncrypt(v); }
 std::string thingname(int index) { return "landthing" + std::to_string(index); }
 std::string leadlayer(const Sysinfo& info) { return "Playhero" + std::to_string(leadslot(info)); }
+
+// The bag screen on a keeper's panel: "shopstage" (`shop` 0 items, 1
+// equipment), "composestage" (the forge) or "fuwenupstage" (rune upgrade).
+void openBag(SpArr& sparr, Img& img, Sysinfo& info, const std::string& panel, int shop = 0) {
+    if (info.gpBag) info.gpBag->ShowGPBag(sparr, info, img, panel, shop);
+}
 
 int drawround(Sysinfo& info, int n) { return info.random ? kvr::drawround(*info.random, n) : 0; }
 
@@ -150,19 +155,19 @@ void GPDeal::meettown(SpArr& sparr, Img& img, Sysinfo& info, int index) {
     switch (npc) {
     case 0: floorinfo.ShowFloorInfo(sparr, img, info); break;
     case 1: zhunpc.showZhunpc(sparr, info, img); break;
-    case 2: kvr::play::ShowGPBag(sparr, img, info, "shopstage", 1); break;
-    case 3: kvr::play::ShowGPBag(sparr, img, info, "shopstage", 0); break;
+    case 2: openBag(sparr, img, info, "shopstage", 1); break;
+    case 3: openBag(sparr, img, info, "shopstage", 0); break;
     case 4: upgrade.ShowUpgrade(sparr, info, img); break;
     case 5: bagup.showGPBagUp(sparr, info, img); break;
     case 6: getplayer.ShowGetplayerstage(sparr, info, img); break;
     case 7: znpc.ShowZnpc(sparr, info, img); break;
-    case 8: kvr::play::ShowGPBag(sparr, img, info, "composestage"); break;
+    case 8: openBag(sparr, img, info, "composestage"); break;
     case 9:
         sound(info, "res/sound/open.mp3");
         mobinfo.ShowMobInfo(sparr, info, img);
         break;
     case 10: endless.showEndless(sparr, img, info); break;
-    case 11: kvr::play::ShowGPBag(sparr, img, info, "fuwenupstage"); break;
+    case 11: openBag(sparr, img, info, "fuwenupstage"); break;
     default: break;
     }
 }

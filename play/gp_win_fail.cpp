@@ -6,7 +6,6 @@
 #include "play/play_ui.h"
 #include "screens/dialog_motion.h"
 #include "play/gp.h"
-#include "play/later_dialogs.h"
 #include "screens/sys_build.h"
 #include "state/save_form.h"
 #include "state/sys_build_data.h"

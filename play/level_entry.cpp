@@ -6,7 +6,6 @@
 #include "platform/services.h"
 #include "play/play_ui.h"
 #include "play/gp.h"
-#include "play/later_dialogs.h"
 #include "play/run_save.h"
 #include "screens/sys_build2.h"
 #include "screens/sys_effect.h"

@@ -5,7 +5,6 @@
 #include "platform/services.h"
 #include "play/play_ui.h"
 #include "play/gp.h"
-#include "play/later_dialogs.h"
 #include "screens/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sys_build.h"
