@@ -624,12 +624,15 @@ bool drawUi(Ctx& ctx, Canvas& c) {
         drawSwitch(ctx, c);
     } else if (k == "panel") {
         darkPanel(c, 0, 0, c.w, c.h, ctx.seed);
-        // bar=X,Y: the resource bar built into the panel, under the counters the game places there.
+        // bar=X,Y: the resource bar built into the panel, under the counters the game places there,
+        // with its icons at "at=" and the food / capacity separator at "slash=" (bar units).
         std::string at = ctx.m.get("bar");
         size_t comma = at.find(',');
         if (comma != std::string::npos) {
             int bx = std::atoi(at.c_str()), by = std::atoi(at.c_str() + comma + 1);
-            Entry be{ctx.e.name + "#bar", std::min(190, c.w), 24, "bar", "", "", "", "food gold hor at=2,86,129", ""};
+            std::string bar = "food gold hor at=" + ctx.m.get("at", "2,86,129");
+            if (ctx.m.keys.count("slash")) bar += " slash=" + ctx.m.get("slash");
+            Entry be{ctx.e.name + "#bar", std::min(190, c.w), 24, "bar", "", "", "", bar, ""};
             c.blit(drawEntry(be, ctx.lang, ctx.fonts), bx, by);
         }
         if (!ctx.text().empty()) {

@@ -237,6 +237,117 @@ void hedge(Canvas& c, const Theme& t, uint32_t seed) {
     c.fillRect(0, c.h - 3, c.w, 3, darker(hex(t.wall), 0.55f));
 }
 
+// A wall sconce with its flame: `x` is the centre, `y` the top of the flame.
+void sconce(Canvas& c, int x, int y, Rgba metal) {
+    for (int k = 5; k >= 1; --k) c.fillCircle(float(x), float(y + 3), 2.0f * k, hex(0xf0a040, uint8_t(14 * (6 - k))));
+    partPoly(c, {{float(x - 4), float(y + 8)}, {float(x + 4), float(y + 8)}, {float(x + 2), float(y + 12)}, {float(x - 2), float(y + 12)}}, metal, 1);
+    c.fillRect(x - 1, y + 12, 2, 5, darker(metal, 0.3f));
+    partEllipse(c, float(x), float(y + 4), 2.5f, 4.0f, hex(0xf07820), 1);
+    c.fillEllipse(float(x), float(y + 5), 1.2f, 2.2f, hex(0xffe890));
+}
+
+// The face of the near wall below the grid's bottom edge, from row `top` down: a row of
+// capstones, the wall in shadow and the theme's dressing, darkening toward the HUD bar.
+void nearWall(Canvas& c, const Theme& t, int top, uint32_t seed) {
+    Dice d(seed ^ 0x5eed);
+    const std::string tn = t.name;
+    const Rgba wall = hex(t.wall), accent = hex(t.accent);
+    const int faceTop = top + 7;
+    // Face: bricks (rough rock in a cave), darker than the lit top border.
+    Canvas face(c.w, c.h - faceTop);
+    if (tn == "cave") {
+        face.fillRect(0, 0, face.w, face.h, darker(wall, 0.45f));
+        for (int k = 0; k < face.w * face.h / 60; ++k) {
+            float x = float(d.range(0, face.w)), y = float(d.range(0, face.h));
+            Rgba col = mix(wall, d.chance(50) ? hex(0xffffff) : hex(0x000000), d.range(0, 16) / 100.0f);
+            face.fillEllipse(x + 1, y + 1, float(d.range(4, 9)), float(d.range(3, 5)), darker(col, 0.4f));
+            face.fillEllipse(x, y, float(d.range(3, 8)), float(d.range(2, 4)), col);
+        }
+    } else {
+        bricks(face, t, seed ^ 0x77);
+    }
+    face.tint(hex(0x100818), 0.3f);
+    c.blit(face, 0, faceTop);
+    // Capstones along the top: lit from above, a dark joint every slab.
+    for (int x = -(int(seed % 13)); x < c.w; x += 26) {
+        Rgba col = mix(lighter(wall, 0.18f), hex(0x000000), d.range(0, 10) / 100.0f);
+        c.fillRect(x + 1, top, 25, 7, col);
+        c.fillRect(x + 1, top, 25, 1, lighter(col, 0.3f));
+        c.fillRect(x + 1, top + 6, 25, 1, darker(col, 0.35f));
+        c.fillRect(x, top, 1, 7, darker(wall, 0.6f));
+    }
+    c.fillRect(0, top + 7, c.w, 2, Rgba{8, 4, 12, 150});
+    // Dressing, every 120 units from 60: kept in the upper part of the face, which the bar
+    // never covers on the tallest game area.
+    const int y0 = faceTop + 4;
+    for (int k = 0; k < 3; ++k) {
+        const int x = 60 + 120 * k;
+        if (tn == "town") {
+            // Flower boxes on the capstones and ivy down the wall.
+            partRound(c, x - 14, top - 3, 28, 6, 1, hex(0x8a5a30), 1);
+            for (int f = 0; f < 6; ++f) {
+                float fx = float(x - 11 + f * 4.5f), fy = float(top - 5 - (f % 2));
+                c.fillCircle(fx, fy + 2, 2.2f, hex(0x3a7a2a));
+                c.fillCircle(fx, fy, 1.4f, f % 3 == 0 ? hex(0xf0e060) : f % 3 == 1 ? hex(0xe86080) : hex(0xf0f0f0));
+            }
+            for (int v = 0; v < 3; ++v) {
+                int vx = x + 30 + v * 9 + d.range(-2, 2), len = d.range(8, 20);
+                for (int j = 0; j < len; ++j) c.set(vx + int(std::sin(j * 0.6f) * 1.5f), top + 7 + j, hex(0x3a7a2a));
+                for (int j = 2; j < len; j += 4) c.fillCircle(float(vx + int(std::sin(j * 0.6f) * 1.5f) + 1), float(top + 7 + j), 1.3f, hex(0x5aa040));
+            }
+        } else if (tn == "cave") {
+            // Glowing crystals growing from the rock.
+            Rgba cry = k == 1 ? hex(0x60c0e0) : hex(0xa070e0);
+            for (int r = 4; r >= 1; --r) c.fillCircle(float(x), float(y0 + 8), 3.0f * r, withAlpha(cry, uint8_t(12 * (5 - r))));
+            partPoly(c, {{float(x - 3), float(y0 + 14)}, {float(x), float(y0)}, {float(x + 3), float(y0 + 14)}}, cry, 1);
+            partPoly(c, {{float(x + 1), float(y0 + 14)}, {float(x + 6), float(y0 + 5)}, {float(x + 6), float(y0 + 14)}}, lighter(cry, 0.2f), 1);
+            partPoly(c, {{float(x - 7), float(y0 + 14)}, {float(x - 6), float(y0 + 6)}, {float(x - 2), float(y0 + 14)}}, darker(cry, 0.15f), 1);
+        } else if (tn == "crypt") {
+            // A skull in an arched niche between two candles.
+            c.fillRound(x - 8, y0 - 1, 16, 18, 7, hex(0x0c0812));
+            c.fillRect(x - 8, y0 + 15, 16, 2, lighter(wall, 0.2f));
+            partEllipse(c, float(x), float(y0 + 8), 5.0f, 4.5f, hex(0xe0d8c0), 1);
+            c.fillRect(x - 3, y0 + 7, 2, 2, hex(0x201820));
+            c.fillRect(x + 1, y0 + 7, 2, 2, hex(0x201820));
+            c.fillRect(x - 2, y0 + 12, 4, 2, hex(0xc8c0a8));
+            for (int side : {-14, 14}) {
+                c.fillRect(x + side - 1, y0 + 9, 3, 8, hex(0xe8e0d0));
+                c.fillCircle(float(x + side), float(y0 + 7), 3.5f, hex(0xf0c060, 40));
+                c.fillEllipse(float(x + side), float(y0 + 7), 1.0f, 1.8f, hex(0xffd870));
+            }
+        } else {
+            sconce(c, x, y0, tn == "lava" ? hex(0x3a2a28) : hex(0x5a5a68));
+        }
+    }
+    if (tn == "lava") {
+        // Glowing cracks through the basalt.
+        for (int k = 0; k < 6; ++k) {
+            float x = float(d.range(0, c.w)), y = float(faceTop + d.range(6, 24));
+            for (int s2 = 0; s2 < 4; ++s2) {
+                float nx = x + d.range(-8, 8), ny = y + d.range(2, 6);
+                c.line(x, y, nx, ny, 1, accent);
+                x = nx, y = ny;
+            }
+        }
+    } else if (tn == "stone" || tn == "castle") {
+        // Moss in the joints and a drain grate midway between the torches.
+        for (int k = 0; k < 60; ++k) {
+            int x = d.range(0, c.w - 1), y = faceTop + d.range(0, 14);
+            c.fillCircle(float(x), float(y), 1.0f, withAlpha(hex(0x4a7a30), 200));
+        }
+        for (int g : {120, 240}) {
+            c.fillRect(g - 8, faceTop + 10, 16, 9, hex(0x0c0a10));
+            for (int b = 0; b < 4; ++b) c.fillRect(g - 7 + b * 4, faceTop + 10, 1, 9, hex(0x6a6a78));
+            c.strokeRect(g - 9, faceTop + 9, 18, 11, darker(wall, 0.4f));
+        }
+    }
+    // The bar's shadow: darker toward the bottom.
+    for (int y = faceTop; y < c.h; ++y) {
+        float f = float(y - faceTop) / std::max(1, c.h - faceTop);
+        c.fillRect(0, y, c.w, 1, Rgba{8, 4, 12, uint8_t(170 * f * f)});
+    }
+}
+
 void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m, uint32_t seed) {
     Rgba wood = hex(0x9c5c2c), gold = hex(0xf0c040), stoneC = hex(0x8a8698);
     if (s == "chest" || s == "chest-open") {
@@ -436,6 +547,8 @@ bool drawWorld(Ctx& ctx, Canvas& c) {
         }
         if (bottomLip && lipH < c.h) c.fillRect(0, c.h - lipH - 2, c.w, 2, lip);
         if (topLip && lipH < c.h) c.fillRect(0, lipH, c.w, 2, lip);
+        // A bottom border taller than its ledge reaches down to the HUD bar: the near wall.
+        if (side == "bottom" && topLip && c.h >= lipH + 30) nearWall(c, t, lipH + 2, ctx.seed);
         return true;
     }
     if (k == "floor-thing") {

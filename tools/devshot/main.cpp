@@ -4,7 +4,7 @@
 //   kvr_devshot --frames 300 [--tap name@frame ...] [--show name[@frame] ...] [--hide name ...]
 //               [--shot out.png] [--save out.json]
 //               [--width W --height H] [--lang CODE] [--build 0|1|2] [--seed N]
-//               [--data-dir DIR] [--res-dir DIR] [--server URL]
+//               [--data-dir DIR] [--res-dir DIR] [--server URL] [--enter STAGE[:FLOOR]@FRAME]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/random.h"
 #include "platform/services.h"
+#include "play/gp.h"
 #include "platform/value_json.h"
+#include "screens/sys_build.h"
 #include "shell/kelvoran.h"
+#include "state/hero_stats.h"
+#include "state/new_game.h"
+#include "state/save_form.h"
+#include "state/sys_build_data.h"
+#include "state/sys_figure.h"
 
 #ifndef KVR_RES_DIR
 #define KVR_RES_DIR "res"
@@ -28,7 +36,8 @@ void usage() {
                  "usage: kvr_devshot --frames N [--tap name@frame ...] [--show name[@frame] ...] [--hide name ...]\n"
                  "                   [--shot out.png] [--save out.json]\n"
                  "                   [--width W --height H] [--lang CODE] [--build 0|1|2] [--seed N]\n"
-                 "                   [--data-dir DIR] [--res-dir DIR] [--server URL]\n");
+                 "                   [--data-dir DIR] [--res-dir DIR] [--server URL]\n"
+                 "                   [--enter STAGE[:FLOOR]@FRAME]   (0 the town, 1-32 a stage, -1 the tower)\n");
 }
 
 bool toLong(const std::string& s, long& out) {
@@ -56,6 +65,33 @@ bool showNamed(World* w, const std::string& name) {
     return true;
 }
 
+struct Entry {
+    int stage = 0, floor = 1;
+};
+
+// Continues the saved game (a new seeded one when there is none) at the stage and floor,
+// as the start menu's continue does.
+bool enterLevel(World* w, const Entry& e, std::uint64_t seed) {
+    if (!w || w->step() != World::Step::Running) return false;
+    Sysinfo& info = w->sysinfo();
+    plat::SaveRecord& so = *info.so;
+    GameRecord record;
+    if (auto saved = kvr::loadPlaydata(so)) {
+        record = *saved;
+    } else {
+        plat::SeededRandom rnd(seed);
+        record = kvr::BuildHero(kvr::Rndhero(rnd, std::nullopt));
+    }
+    record.globalinfo.curstage = SysFigure::NumEncrypt(e.stage);
+    record.globalinfo.curfloor = SysFigure::NumEncrypt(e.floor);
+    kvr::storePlaydata(so, record);
+    info.sysBuildData->allinfo = record;
+    if (auto* menu = w->sparr()["menustage"]) menu->visible = false;
+    if (info.gp) info.gp->GPdeal.moveboolean = true;  // as the start menu leaves it
+    info.sysBuild->sysb.Startgame(w->sparr(), w->img(), info, e.stage, e.floor, true);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +106,7 @@ int main(int argc, char** argv) {
     std::multimap<long, std::string> taps;
     std::multimap<long, std::string> shows;  // frame -1: just before the screenshot
     std::vector<std::string> hides;          // just before the screenshot, after the shows
+    std::multimap<long, Entry> entries;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -98,6 +135,20 @@ int main(int argc, char** argv) {
                 return 2;
             }
             taps.emplace(n, v.substr(0, at));
+        } else if (a == "--enter") {
+            const auto at = v.rfind('@');
+            const auto colon = v.find(':');
+            long stage = 0, floor = 1;
+            const std::string st = v.substr(0, std::min(colon, at));
+            const bool ok = at != std::string::npos && toLong(st, stage) && stage >= -1 && stage <= 32 &&
+                            (colon == std::string::npos || colon > at ||
+                             (toLong(v.substr(colon + 1, at - colon - 1), floor) && floor >= 1 && floor <= 999)) &&
+                            toLong(v.substr(at + 1), n) && n >= 0;
+            if (!ok) {
+                usage();
+                return 2;
+            }
+            entries.emplace(n, Entry{int(stage), int(floor)});
         } else if (a == "--hide") {
             hides.push_back(v);
         } else if (a == "--show") {
@@ -156,6 +207,12 @@ int main(int argc, char** argv) {
             for (auto& [x, y] : pendingEnds) engine.touch(plat::TouchPhase::Ended, x, y);
             pendingEnds.clear();
             showAt(f);
+            auto ents = entries.equal_range(f);
+            for (auto it = ents.first; it != ents.second; ++it)
+                if (!enterLevel(host.world(), it->second, po.seed)) {
+                    std::fprintf(stderr, "kvr_devshot: frame %ld: the world is not running yet\n", f);
+                    rc = 1;
+                }
             auto range = taps.equal_range(f);
             for (auto it = range.first; it != range.second; ++it) {
                 plat::DisplayObject* o = findNamed(host.world(), it->second);
