@@ -1,5 +1,6 @@
 #include "bag/gp_bag.h"
 
+#include "bag/bag_forge.h"
 #include "play/gp.h"
 #include "play/play_ui.h"
 #include "screens/dialog_motion.h"
@@ -86,6 +87,7 @@ void GPBag::attach(SpArr& sparr, Sysinfo& info, Img& img) {
     onPress(img, "bagclose", [this, sp, sys, im] { bagclose(*sp, *sys, *im); });
     onPress(img, "bagequip", [this, sp, sys, im] { bagequip(*sp, *sys, *im); });
     onPress(img, "bagclear", [this, sp, sys, im] { bagclear(*sp, *sys, *im); });
+    kvr::bag::attachWorkshops(*this, sparr, info, img);
     if (plat::Container* stage = sparr["stage"])
         touch_ = stage->onTouch([this, sp, sys, im](plat::TouchEvent& ev) { bagstageontouch(*sp, *sys, *im, ev); });
 }

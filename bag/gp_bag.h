@@ -19,9 +19,11 @@ public:
     void setbaghero(SpArr& sparr, Sysinfo& info, Img& img);
     // Moves the highlight from the old selection m to n and fills the detail panel.
     void choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m = -99);
-    // The shop, forge and rune-upgrade panels: drawn here, their actions come later.
+    // The shop panel: its offers.
     void setshop(SpArr& sparr, Sysinfo& info, Img& img, bool roll = false);
+    // The forge panel (its tier, then its target) and the rune-upgrade panel (bag_forge.cpp).
     void setcompose(SpArr& sparr, Sysinfo& info, Img& img);
+    void setcomleftright(SpArr& sparr, Sysinfo& info, Img& img);
     void setfuwenup(SpArr& sparr, Sysinfo& info, Img& img);
 
     // HeroRecord elements of the seven equipment cells.
@@ -40,6 +42,9 @@ class GPBagEquip {
 public:
     // The hero panel's main button.
     void Equip(SpArr& sparr, Sysinfo& info, Img& img, int choosenum, int heronum, int pagenum);
+    // Forge tier `stonenum` on the selected bag equipment; raise the selected bag rune a level (bag_forge.cpp).
+    void compose(SpArr& sparr, Sysinfo& info, Img& img);
+    void fuwenup(SpArr& sparr, Sysinfo& info, Img& img);
 };
 
 class GPBag {
@@ -67,6 +72,8 @@ public:
     void bagclear(SpArr& sparr, Sysinfo& info, Img& img);
     // After a confirmed discard: a bag cell (`cell`) or a worn item went.
     void discarded(SpArr& sparr, Sysinfo& info, Img& img, bool cell);
+    // The forge's tier arrows: the tier shown moves by `step`.
+    void comleftright(SpArr& sparr, Sysinfo& info, Img& img, int step);
 
 private:
     void attach(SpArr& sparr, Sysinfo& info, Img& img);

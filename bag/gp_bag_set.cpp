@@ -358,7 +358,7 @@ void GPBagSet::choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m) 
     }
 }
 
-// The other three panels show their pieces; their own behaviour comes with the shops and the forge.
+// The shop panel shows its offers; buying and selling come with the shops.
 void GPBagSet::setshop(SpArr&, Sysinfo& info, Img& img, bool) {
     const GPBag& bag = bagOf(info);
     nowshoparr = bag.shop == 0 ? nowitemshoparr : nowequipshoparr;
@@ -374,25 +374,4 @@ void GPBagSet::setshop(SpArr&, Sysinfo& info, Img& img, bool) {
         if (offer) label(img, info, "shopthingprice" + s(o), offerPrice(*offer), "");
         else setShown(img, "shopthingprice" + s(o), false);
     }
-}
-
-void GPBagSet::setcompose(SpArr&, Sysinfo& info, Img& img) {
-    const int tier = bagOf(info).stonenum;
-    for (int g = 0; g < 4; ++g)
-        label(img, info, "comcost" + s(g), kvr::comarr[static_cast<std::size_t>(tier)][static_cast<std::size_t>(g)], "");
-    showPicture(img, info, "comtext", str(kvr::cominfoarr[static_cast<std::size_t>(tier)]));
-    setEnabled(img, "composeleft", tier > 0);
-    setEnabled(img, "composeright", tier < 3);
-}
-
-void GPBagSet::setfuwenup(SpArr&, Sysinfo& info, Img& img) {
-    const GPBag& bag = bagOf(info);
-    const BagSlot& slot = bag.choosenum >= 0
-                              ? kvr::bag::slotAt(info.sysBuildData->allinfo, kvr::bag::slotOf(bag.choosenum, bag.pagenum))
-                              : BagSlot{};
-    const RuneItem* rune = slot ? std::get_if<RuneItem>(&*slot) : nullptr;
-    showPicture(img, info, "fuwenupthing", rune ? str(kvr::fuwenarr[static_cast<std::size_t>(rune->runeskill)]) : "bg14");
-    setShown(img, "fuwenupnum", rune != nullptr);
-    if (rune) label(img, info, "fuwenupnum", runeCost(*rune));
-    setEnabled(img, "fuwenupyes", rune != nullptr);
 }

@@ -16,13 +16,15 @@ namespace kvr::test {
 
 struct BagGame {
     explicit BagGame(std::vector<BagSlot> bag = {}, long bagsize = 10, int stage = 0,
-                     const std::string& language = "en", int heroes = 1)
+                     const std::string& language = "en", int heroes = 1,
+                     const std::function<void(GameRecord&)>& edit = {})
         : g(GameOptions{.language = language}) {
         GameRecord r = at(newGameRecord(), stage, 1);
         r.globalinfo.bagsize = enc(bagsize);
         r.bagslots = std::move(bag);
         // Further heroes are copies of the first.
         for (int h = 1; h < heroes && h < 3; ++h) r.partyheroes[static_cast<std::size_t>(h)] = r.partyheroes[0];
+        if (edit) edit(r);
         ok = continueSaved(g, r);
     }
     SysBuildData& data() { return gameData(g); }

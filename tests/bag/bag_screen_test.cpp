@@ -124,7 +124,7 @@ TEST(BagScreen, RuneRowsShowLevelPowerAndTheRootRunesTurns) {
 }
 
 TEST(BagScreen, HeadlessWearAWeaponByDragInBothLanguages) {
-    for (const char* lang : {"en", "zh"}) {
+    for (const char* lang : {"en", "zh-CN"}) {
         SCOPED_TRACE(lang);
         BagGame w({sword(1, 3)}, 10, 0, lang);
         ASSERT_TRUE(w.ok);

@@ -10,6 +10,7 @@
 #include "screens/sys_build.h"
 #include "state/hero_stats.h"
 #include "state/new_game.h"
+#include "state/number_label.h"
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
@@ -51,6 +52,15 @@ int played(GameHarness& game, const std::string& file) {
 }
 
 bool locked(GameHarness& game) { return game.info() && game.info()->gp && game.info()->gp->GPdeal.moveboolean; }
+
+std::string labelDigits(GameHarness& game, const std::string& name) {
+    std::string out;
+    auto label = game.img() ? game.img()->get<NumberLabel>(name) : nullptr;
+    if (!label || !label->visible) return out;
+    for (const auto& g : label->glyphs)
+        if (g->visible && g->textureName().size() > 4) out += g->textureName()[4]; // "text" + glyph + style
+    return out;
+}
 
 bool entryDone(GameHarness& game, int maxFrames) {
     for (int f = 0; f < maxFrames; ++f) {

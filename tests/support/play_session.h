@@ -45,4 +45,7 @@ int played(GameHarness& game, const std::string& file);
 // The input lock of the play screen.
 bool locked(GameHarness& game);
 
+// The digits a number label shows ("" when there is no such label).
+std::string labelDigits(GameHarness& game, const std::string& name);
+
 } // namespace kvr::test
