@@ -3,7 +3,6 @@
 // the save at once; a visit to the forge opened by its keeper.
 #include <gtest/gtest.h>
 
-#include "play/gp_town_dialogs.h"
 #include "screens/systexiao.h"
 #include "state/tables.h"
 #include "tests/bag/bag_fixture.h"
@@ -21,7 +20,7 @@ struct Workshop : BagGame {
     using BagGame::BagGame;
     // The bag screen on a workshop panel, as its keeper opens it.
     bool openOn(const std::string& panel) {
-        kvr::play::ShowGPBag(*g.sparr(), *g.img(), *g.info(), panel);
+        bag().ShowGPBag(*g.sparr(), *g.info(), *g.img(), panel);
         g.step(32);
         return g.shown("Bagstage") && g.shown(panel);
     }
