@@ -1,6 +1,8 @@
 #include "bag/gp_bag.h"
 
 #include "bag/bag_forge.h"
+#include "bag/bag_shop.h"
+
 #include "play/gp.h"
 #include "play/play_ui.h"
 #include "screens/dialog_motion.h"
@@ -88,6 +90,7 @@ void GPBag::attach(SpArr& sparr, Sysinfo& info, Img& img) {
     onPress(img, "bagequip", [this, sp, sys, im] { bagequip(*sp, *sys, *im); });
     onPress(img, "bagclear", [this, sp, sys, im] { bagclear(*sp, *sys, *im); });
     kvr::bag::attachWorkshops(*this, sparr, info, img);
+    onPress(img, "shopreset", [this, sp, sys, im] { shopreset(*sp, *sys, *im); });
     if (plat::Container* stage = sparr["stage"])
         touch_ = stage->onTouch([this, sp, sys, im](plat::TouchEvent& ev) { bagstageontouch(*sp, *sys, *im, ev); });
 }
@@ -141,11 +144,11 @@ void GPBag::bagclose(SpArr& sparr, Sysinfo& info, Img& img) {
 
 void GPBag::bagequip(SpArr& sparr, Sysinfo& info, Img& img) {
     if (mode_ == "bagherostage") gpequip.Equip(sparr, info, img, choosenum, heronum, pagenum);
-    // The shop's purchase and sale come with the shops.
+    else if (mode_ == "shopstage") gpequip.Equip2(sparr, info, img, choosenum, pagenum, 1);
 }
 
 void GPBag::bagclear(SpArr& sparr, Sysinfo& info, Img& img) {
-    if (pictureOf(img, "bagclearbuttonup") == "button086") return; // buy ten: with the shops
+    if (pictureOf(img, "bagclearbuttonup") == "button086") return gpequip.Equip2(sparr, info, img, choosenum, pagenum, 10);
     if (busy() || choosenum == -99) return;
     // The yes/no dialog of kind 2 asks first; it calls discard when confirmed.
     kvr::bag::confirmDiscard(sparr, info, img);
@@ -237,8 +240,7 @@ void GPBag::began(SpArr& sparr, Sysinfo& info, Img& img, plat::Point p) {
             return;
         }
         if (mode_ == "shopstage" && i < 7 && within(img, "shopthingbg" + s(i), p)) {
-            const auto& offers = info.gpBagSet->nowshoparr;
-            if (static_cast<std::size_t>(i) < offers.size() && offers[static_cast<std::size_t>(i)]) {
+            if (!std::holds_alternative<kvr::SoldOut>(kvr::bag::offerAt(*info.gpBagSet, i))) {
                 play(info, "res/sound/click.mp3");
                 select(sparr, info, img, -i - 1);
             }

@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "shell/registry.h"
 #include "state/records.h"
+#include "state/shop_ops.h"
 
 class GPBagSet {
 public:
@@ -19,8 +20,8 @@ public:
     void setbaghero(SpArr& sparr, Sysinfo& info, Img& img);
     // Moves the highlight from the old selection m to n and fills the detail panel.
     void choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m = -99);
-    // The shop panel: its offers.
-    void setshop(SpArr& sparr, Sysinfo& info, Img& img, bool roll = false);
+    // Rolls the shown shop when `roll` or when its stock is empty, then draws the seven offers (bag_shop.cpp).
+    void setshop(SpArr& sparr, Sysinfo& info, Img& img, bool roll = true);
     // The forge panel (its tier, then its target) and the rune-upgrade panel (bag_forge.cpp).
     void setcompose(SpArr& sparr, Sysinfo& info, Img& img);
     void setcomleftright(SpArr& sparr, Sysinfo& info, Img& img);
@@ -28,8 +29,8 @@ public:
 
     // HeroRecord elements of the seven equipment cells.
     std::array<int, 7> equipt{1, 2, 3, 4, 5, 7, 8};
-    // Offers shown (one of the two shops' stocks) and the equipment shop's stock.
-    std::vector<BagSlot> nowshoparr, nowitemshoparr, nowequipshoparr;
+    // Both shops' stock for the life of the world, and the offers shown.
+    kvr::ShopStocks shops;
 };
 
 class GPBagUseThing {
@@ -45,6 +46,11 @@ public:
     // Forge tier `stonenum` on the selected bag equipment; raise the selected bag rune a level (bag_forge.cpp).
     void compose(SpArr& sparr, Sysinfo& info, Img& img);
     void fuwenup(SpArr& sparr, Sysinfo& info, Img& img);
+    // The shop panel's main button (num 1) and buy-ten button (num 10): buys
+    // the selected offer, or sells one unit of the selected bag cell.
+    void Equip2(SpArr& sparr, Sysinfo& info, Img& img, int choosenum, int pagenum, int num = 1);
+    void buy(Sysinfo& info, SpArr& sparr, Img& img, int num);
+    void sell(Sysinfo& info, SpArr& sparr, Img& img, int pagenum);
 };
 
 class GPBag {
@@ -57,12 +63,13 @@ public:
     int pagenum = 1;
     int stonenum = 0;
     bool wait = false;
+    int coins = 0; // sales' coins in flight
 
     void ShowGPBag(SpArr& sparr, Sysinfo& info, Img& img, const std::string& sp2 = "bagherostage", int type = 0,
                    const std::string& sp = "Bagstage");
     // The mode panel shown.
     const std::string& mode() const { return mode_; }
-    bool busy() const { return wait; }
+    bool busy() const { return wait || coins > 0; }
     int pages(const Sysinfo& info) const;
 
     void leftright(SpArr& sparr, Sysinfo& info, Img& img, int step);
@@ -70,6 +77,8 @@ public:
     void bagclose(SpArr& sparr, Sysinfo& info, Img& img);
     void bagequip(SpArr& sparr, Sysinfo& info, Img& img);
     void bagclear(SpArr& sparr, Sysinfo& info, Img& img);
+    // Re-rolls the shown shop.
+    void shopreset(SpArr& sparr, Sysinfo& info, Img& img);
     // After a confirmed discard: a bag cell (`cell`) or a worn item went.
     void discarded(SpArr& sparr, Sysinfo& info, Img& img, bool cell);
     // The forge's tier arrows: the tier shown moves by `step`.

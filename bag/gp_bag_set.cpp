@@ -1,5 +1,7 @@
 #include "bag/gp_bag.h"
 
+#include "bag/bag_shop.h"
+
 #include <string>
 
 #include "play/play_ui.h"
@@ -231,22 +233,6 @@ std::vector<Row> itemRows(const BagItem& item) {
     return {{x + "n"}, {"item999"}, {x + "a"}, {x + "c"}};
 }
 
-// What an owned item sells for.
-long ownedPrice(const BagItem& item) {
-    if (auto e = std::get_if<EquipItem>(&item)) return num(e->equipheader.equipvalue) / 2;
-    if (auto r = std::get_if<RuneItem>(&item)) return num(r->runevalue);
-    if (auto st = std::get_if<StoneItem>(&item)) return kvr::stonepricearr[static_cast<std::size_t>(st->stonegrade)];
-    return kvr::thingpricearr[static_cast<std::size_t>(std::get<ConsumableItem>(item).thingkind - 11)];
-}
-
-// What an offer costs.
-long offerPrice(const BagItem& item) {
-    if (auto e = std::get_if<EquipItem>(&item)) return 2 * num(e->equipheader.equipvalue);
-    if (auto r = std::get_if<RuneItem>(&item)) return 2 * num(r->runevalue);
-    if (auto st = std::get_if<StoneItem>(&item)) return kvr::stonebuypricearr[static_cast<std::size_t>(st->stonegrade)];
-    return 2L * kvr::thingpricearr[static_cast<std::size_t>(std::get<ConsumableItem>(item).thingkind - 11)];
-}
-
 } // namespace
 
 void GPBagSet::choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m) {
@@ -255,17 +241,12 @@ void GPBagSet::choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m) 
     const bool heroPanel = bag.mode() == "bagherostage";
     const bool shopPanel = bag.mode() == "shopstage";
     const std::optional<HeroRecord>& hero = r.partyheroes[static_cast<std::size_t>(bag.heronum)];
-    const auto offerAt = [&](int i) -> const BagSlot& {
-        static const BagSlot none;
-        return i >= 0 && static_cast<std::size_t>(i) < nowshoparr.size() ? nowshoparr[static_cast<std::size_t>(i)] : none;
-    };
     // 1. The old highlight goes.
     if (m != -99) {
         if (m >= 0) {
             showPicture(img, info, "bagthingbg" + s(m), plainLook(kvr::bag::slotAt(r, kvr::bag::slotOf(m, bag.pagenum))));
         } else if (shopPanel) {
-            const BagSlot& o = offerAt(-m - 1);
-            showPicture(img, info, "shopthingbg" + s(-m - 1), o && std::holds_alternative<RuneItem>(*o) ? "block4" : "block5");
+            showPicture(img, info, "shopthingbg" + s(-m - 1), kvr::offerlook(kvr::bag::offerAt(*this, -m - 1)).look);
         } else {
             showPicture(img, info, "equipbg" + s(-m - 1), -m - 1 < 5 ? "block5" : "block4");
         }
@@ -285,7 +266,7 @@ void GPBagSet::choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m) 
         cell = "bagthing";
     } else if (shopPanel) {
         from = From::Offer;
-        if (const BagSlot& o = offerAt(-n - 1)) item = *o;
+        item = kvr::bag::offerItem(kvr::bag::offerAt(*this, -n - 1));
         cell = "shopthing";
     } else if (heroPanel && hero) {
         from = From::Worn;
@@ -316,7 +297,7 @@ void GPBagSet::choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m) 
     switch (from) {
     case From::Worn:
         showPicture(img, info, "bagequipbuttonup", "button037");
-        price = ownedPrice(*item);
+        price = kvr::saleprice(*item);
         showPicture(img, info, "equipbg" + s(idx), newLook);
         break;
     case From::Offer:
@@ -324,7 +305,7 @@ void GPBagSet::choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m) 
         if (stack) showPicture(img, info, "bagclearbuttonup", "button086");
         else setEnabled(img, "bagclear", false);
         showPicture(img, info, "baginfopriceinfo", "image142");
-        price = offerPrice(*item);
+        price = kvr::shopprice(kvr::bag::offerAt(*this, idx));
         showPicture(img, info, "shopthingbg" + s(idx), newLook);
         break;
     case From::Bag:
@@ -336,7 +317,7 @@ void GPBagSet::choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m) 
         }
         if (bag.mode() == "composestage" || bag.mode() == "fuwenupstage") setEnabled(img, "bagequip", false);
         else if (shopPanel) showPicture(img, info, "bagequipbuttonup", "image093");
-        price = ownedPrice(*item);
+        price = kvr::saleprice(*item);
         showPicture(img, info, "bagthingbg" + s(idx), newLook);
         break;
     }
@@ -358,20 +339,3 @@ void GPBagSet::choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m) 
     }
 }
 
-// The shop panel shows its offers; buying and selling come with the shops.
-void GPBagSet::setshop(SpArr&, Sysinfo& info, Img& img, bool) {
-    const GPBag& bag = bagOf(info);
-    nowshoparr = bag.shop == 0 ? nowitemshoparr : nowequipshoparr;
-    for (int o = 0; o < 7; ++o) {
-        const BagSlot none;
-        const BagSlot& offer = static_cast<std::size_t>(o) < nowshoparr.size() ? nowshoparr[static_cast<std::size_t>(o)] : none;
-        CellLook look{"block5", "bg7", "bg14", {}};
-        if (offer) look = lookOf(*offer);
-        showPicture(img, info, "shopthingbg" + s(o), look.look);
-        showPicture(img, info, "shopthingrate" + s(o), look.frame);
-        showPicture(img, info, "shopthing" + s(o), look.icon);
-        setShown(img, "shopthingnum" + s(o), false);
-        if (offer) label(img, info, "shopthingprice" + s(o), offerPrice(*offer), "");
-        else setShown(img, "shopthingprice" + s(o), false);
-    }
-}

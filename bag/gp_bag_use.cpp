@@ -390,16 +390,13 @@ void GPBagUseThing::UseThing(SpArr& sparr, Sysinfo& info, Img& img, int n, int h
         break;
     }
     case 15: {
+        // `buy` has placed the item in slot m, debited the total (heronum) and
+        // marked an equipment offer sold out; this shows it.
+        food = false;
         const BagSlot& bought = kvr::bag::slotAt(r, m);
-        r.globalinfo.goldnum = SysFigure::ChangeNum(r.globalinfo.goldnum, -heronum);
         if (heronum > 30 && info.gp) info.gp->nowgold = num(r.globalinfo.goldnum) + 30;
-        if (bag.shop == 0) {
-            clearSel = false;
-        } else {
-            if (n >= 0 && static_cast<std::size_t>(n) < set.nowequipshoparr.size())
-                set.nowequipshoparr[static_cast<std::size_t>(n)].reset();
-            set.setshop(sparr, info, img, false);
-        }
+        if (bag.shop == 0) clearSel = false;
+        else set.setshop(sparr, info, img, false);
         sound(info, "get");
         int code = 0;
         const std::string to = slotTarget(m, code);
