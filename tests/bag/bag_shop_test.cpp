@@ -3,9 +3,6 @@
 // the stock kept from one opening to the next, and a look at each shop.
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include "state/number_label.h"
 #include "state/tables.h"
 #include "tests/bag/bag_fixture.h"
 
@@ -40,27 +37,8 @@ struct ShopGame {
         g.step(32);
         return !g.shown("Bagstage");
     }
-    // A text picture somewhere under a layer (a toast's).
-    bool showing(const std::string& picture, const std::string& layer = "Bagstage") {
-        std::function<bool(const plat::DisplayObject&)> walk = [&](const plat::DisplayObject& o) {
-            if (auto* p = dynamic_cast<const plat::Picture*>(&o); p && p->textureName() == picture) return true;
-            if (auto* c = dynamic_cast<const plat::Container*>(&o))
-                for (const auto& ch : c->children())
-                    if (walk(*ch)) return true;
-            return false;
-        };
-        plat::Container* l = (*g.sparr())[layer];
-        return l && walk(*l);
-    }
-    // The digits a number label shows.
-    std::string label(const std::string& name) {
-        auto l = g.img()->get<NumberLabel>(name);
-        std::string out;
-        if (!l) return out;
-        for (const auto& glyph : l->glyphs)
-            if (glyph->visible && glyph->textureName().size() > 4) out += glyph->textureName()[4];
-        return out;
-    }
+    bool showing(const std::string& picture) { return layerShows(g, "Bagstage", picture); }
+    std::string label(const std::string& name) { return labelDigits(g, name); }
     GameHarness g;
     bool ok = false;
 };

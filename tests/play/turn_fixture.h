@@ -153,16 +153,7 @@ protected:
     std::size_t plays() { return game.effectPlays().size(); }
     // The text picture shown by the newest toast ("" none): looked up on the layers.
     bool showing(const std::string& picture, const std::string& layer = "stage") {
-        plat::Container* l = (*sp)[layer];
-        if (!l) return false;
-        std::function<bool(const plat::DisplayObject&)> walk = [&](const plat::DisplayObject& o) {
-            if (auto* p = dynamic_cast<const plat::Picture*>(&o); p && p->textureName() == picture) return true;
-            if (auto* c = dynamic_cast<const plat::Container*>(&o))
-                for (const auto& ch : c->children())
-                    if (walk(*ch)) return true;
-            return false;
-        };
-        return walk(*l);
+        return layerShows(game, layer, picture);
     }
 
     GameHarness game;

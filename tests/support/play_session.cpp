@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/random.h"
 #include "play/gp.h"
@@ -33,6 +34,28 @@ bool shoot(GameHarness& game, const std::string& fileName) {
     if (!dir || !*dir) return false;
     std::filesystem::create_directories(dir);
     return game.screenshot((std::filesystem::path(dir) / fileName).string());
+}
+
+bool layerShows(GameHarness& game, const std::string& layer, const std::string& picture) {
+    plat::Container* l = game.sparr() ? (*game.sparr())[layer] : nullptr;
+    if (!l) return false;
+    std::function<bool(const plat::DisplayObject&)> walk = [&](const plat::DisplayObject& o) {
+        if (auto* p = dynamic_cast<const plat::Picture*>(&o); p && p->textureName() == picture) return true;
+        if (auto* c = dynamic_cast<const plat::Container*>(&o))
+            for (const auto& ch : c->children())
+                if (walk(*ch)) return true;
+        return false;
+    };
+    return walk(*l);
+}
+
+std::string labelDigits(GameHarness& game, const std::string& name) {
+    auto l = game.img() ? game.img()->get<NumberLabel>(name) : nullptr;
+    std::string out;
+    if (!l) return out;
+    for (const auto& glyph : l->glyphs)
+        if (glyph->visible && glyph->textureName().size() > 4) out += glyph->textureName()[4];
+    return out;
 }
 
 long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
