@@ -49,15 +49,6 @@ bool layerShows(GameHarness& game, const std::string& layer, const std::string& 
     return walk(*l);
 }
 
-std::string labelDigits(GameHarness& game, const std::string& name) {
-    auto l = game.img() ? game.img()->get<NumberLabel>(name) : nullptr;
-    std::string out;
-    if (!l) return out;
-    for (const auto& glyph : l->glyphs)
-        if (glyph->visible && glyph->textureName().size() > 4) out += glyph->textureName()[4];
-    return out;
-}
-
 long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
 ScrambledNumber enc(long n) { return SysFigure::NumEncrypt(n); }
 SysBuildData& gameData(GameHarness& game) { return *game.info()->sysBuildData; }

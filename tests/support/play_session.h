@@ -44,8 +44,6 @@ int played(GameHarness& game, const std::string& file);
 
 // Whether a picture of this atlas name lies anywhere under a layer (a toast's text, say).
 bool layerShows(GameHarness& game, const std::string& layer, const std::string& picture);
-// The digits a number label shows ("" when there is no such label).
-std::string labelDigits(GameHarness& game, const std::string& name);
 
 // The input lock of the play screen.
 bool locked(GameHarness& game);
