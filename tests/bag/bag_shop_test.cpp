@@ -10,21 +10,18 @@ namespace kvr::test {
 namespace {
 
 // A game continued in the town at a progress that shows both shop keepers.
-struct ShopGame {
-    explicit ShopGame(const std::string& language = "en") : g(GameOptions{.language = language}) {
-        GameRecord r = at(newGameRecord(), 0, 1);
-        r.globalinfo.progress = enc(4);
-        r.globalinfo.goldnum = enc(500);
-        ok = continueSaved(g, r);
-    }
-    GameRecord& rec() { return gameData(g).allinfo; }
-    GPBag& bag() { return *g.info()->gpBag; }
+struct ShopGame : BagGame {
+    explicit ShopGame(const std::string& language = "en")
+        : BagGame({}, 10, 0, language, 1, [](GameRecord& r) {
+              r.globalinfo.progress = enc(4);
+              r.globalinfo.goldnum = enc(500);
+          }) {}
     ShopStocks& shops() { return g.info()->gpBagSet->shops; }
     long gold() { return num(rec().globalinfo.goldnum); }
 
     // A tap on the keeper's cell of the town grid, then the drop-in.
     bool meet(const std::string& keeper) {
-        for (const MapEntity& e : gameData(g).mapinfo.entities)
+        for (const MapEntity& e : data().mapinfo.entities)
             if (e.entityname == keeper) {
                 if (!g.tap("landbg" + std::to_string(e.entitycell.index()))) return false;
                 g.step(32);
@@ -39,8 +36,6 @@ struct ShopGame {
     }
     bool showing(const std::string& picture) { return layerShows(g, "Bagstage", picture); }
     std::string label(const std::string& name) { return labelDigits(g, name); }
-    GameHarness g;
-    bool ok = false;
 };
 
 std::vector<ShopOffer> stock(ShopOffer first) {
@@ -145,8 +140,8 @@ TEST(Shops, TenOfAnOfferThatCannotStackChargeOnePrice) {
     EXPECT_EQ(w.gold(), 480);
     EXPECT_TRUE(std::holds_alternative<RuneItem>(*w.rec().bagslots[0]));
     EXPECT_EQ(count(kvr::bag::slotAt(w.rec(), 1)), -1);
-    // Twice: two equal runes, the offer still on sale.
-    w.g.step(50);
+    // Again while the first still flies: two equal runes, the offer still on sale.
+    ASSERT_TRUE(w.bag().busy());
     ASSERT_TRUE(w.g.tap("bagequip"));
     EXPECT_EQ(w.gold(), 460);
     EXPECT_EQ(w.rec().bagslots[1], w.rec().bagslots[0]);
@@ -161,7 +156,14 @@ TEST(Shops, SalesPayWhenTheCoinLandsAndKeepAStackSelected) {
     ASSERT_TRUE(w.g.tap("bagthingbg0"));
     EXPECT_EQ(w.g.picture("bagequipbuttonup"), "image093");
     EXPECT_EQ(w.label("baginfoprice"), std::to_string(kvr::stonepricearr[2]));
-    ASSERT_TRUE(w.g.tap("bagequip"));
+    plat::Container* top = (*w.g.sparr())["stage"];
+    const std::size_t before = top->numChildren();
+    ASSERT_TRUE(w.g.tap("bagequip", 0));
+    ASSERT_EQ(top->numChildren(), before + 1);
+    // The coin starts 15 units right of and 16 below the cell's icon (t is 1 here).
+    const plat::Rect coin = top->childAt(before)->boundsOnScreen();
+    EXPECT_NEAR(coin.x, w.g.bounds("bagthing0").x + 15, 0.5);
+    EXPECT_NEAR(coin.y, w.g.bounds("bagthing0").y + 16, 0.5);
     EXPECT_EQ(count(w.rec().bagslots[0]), 4);
     EXPECT_EQ(w.gold(), 500); // the coin is still on its way
     EXPECT_TRUE(w.bag().busy());
