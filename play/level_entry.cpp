@@ -8,6 +8,7 @@
 #include "play/gp.h"
 #include "play/run_save.h"
 #include "screens/sys_build2.h"
+#include "screens/sm.h"
 #include "screens/sys_effect.h"
 #include "state/equipment.h"
 #include "state/floor_gen.h"
@@ -259,8 +260,11 @@ void SysBuild2::Startgame(SpArr& sparr, Img& img, Sysinfo& info, int floor, int 
     plat::SaveRecord& so = *info.so;
     const bool newgame = floor == -99;
 
-    // Phase 1: the run save (a new game is saved as the party builder wrote it).
-    if (!newgame) {
+    // Phase 1: the run save (a new game is saved as the party builder wrote it,
+    // and the start menu lets go of its buttons).
+    if (newgame) {
+        if (info.sm) info.sm->startBoolean = true;
+    } else {
         postScores(info, kvr::play::writeRunSave(*data, so, floor, ceng, goon, ios(info)));
         if (floor != 0 && !goon && info.playSound) info.playSound("res/sound/walk.mp3");
     }

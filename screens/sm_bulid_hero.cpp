@@ -98,8 +98,6 @@ void SMBulidHero::close(SpArr& sparr, Sysinfo& info, Img& img, bool accept) {
     detach(img);
     if (accept && info.heroroll && info.so) {
         kvr::storePlaydata(*info.so, kvr::BuildHero(*info.heroroll));
-        // The menu lets go of its buttons once play begins.
-        if (info.sm) info.sm->startBoolean = true;
         if (info.sysBuild) info.sysBuild->sysb.Startgame(sparr, img, info);
     }
     info.heroroll.reset();

@@ -10,6 +10,7 @@
 #include "platform/service_backends.h"
 #include "play/gp.h"
 #include "play/run_save.h"
+#include "screens/sm.h"
 #include "screens/sys_build.h"
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
@@ -130,8 +131,9 @@ TEST(LevelEntry, NewGameEntersAsSavedAndStartsTheLoop) {
     const plat::Value before = game.save().get("playdata");
     game.info()->gp->GPdeal.moveboolean = true;
     game.info()->sysBuild->sysb.Startgame(*game.sparr(), *game.img(), *game.info());
-    // Phase 1 leaves the save alone.
+    // Phase 1 leaves the save alone and asks the start menu to let go of its buttons.
     EXPECT_EQ(game.save().get("playdata"), before);
+    EXPECT_TRUE(game.info()->sm->startBoolean);
     ASSERT_TRUE(kvr::test::entryDone(game));
     EXPECT_EQ(num(data(game).allinfo.globalinfo.curstage), 0);
     EXPECT_TRUE(game.info()->gp->running());
