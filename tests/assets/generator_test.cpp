@@ -344,6 +344,36 @@ TEST_F(Drawing, EveryMonsterKindHasItsOwnOutlineAndColours) {
         }
 }
 
+// The intro story's pages: whole scenes (nothing of the plate under them shows through),
+// each with its own colours and a painter's range of shades rather than a few flat
+// silhouettes.
+TEST_F(Drawing, StoryPagesAreOpaqueScenesOfTheirOwn) {
+    ASSERT_TRUE(ok_);
+    std::vector<ag::Entry> rows, pages;
+    std::vector<std::string> warnings;
+    ag::readManifest(std::string(KVR_TEST_MANIFEST_DIR) + "/pictures-misc.tsv", rows, warnings);
+    for (const ag::Entry& e : rows)
+        if (e.kind == "story-page") pages.push_back(e);
+    ASSERT_EQ(pages.size(), 6u);
+    std::vector<std::map<uint32_t, double>> shares;
+    for (const ag::Entry& e : pages) {
+        ag::Canvas c = ag::drawEntry(e, ag::Lang::EN, *fonts_);
+        EXPECT_EQ(opaque(c), c.w * c.h) << e.name;
+        EXPECT_TRUE(std::all_of(c.px.begin(), c.px.end(), [](const ag::Rgba& p) { return p.a == 255; })) << e.name;
+        std::map<uint32_t, double> share;
+        for (auto& p : c.px) share[(p.r / 32u) << 6 | (p.g / 32u) << 3 | (p.b / 32u)] += 1.0 / c.px.size();
+        EXPECT_GE(share.size(), 40u) << e.name << " has too few shades";
+        shares.push_back(std::move(share));
+    }
+    for (size_t i = 0; i < shares.size(); ++i)
+        for (size_t j = i + 1; j < shares.size(); ++j) {
+            double common = 0;
+            for (auto& [bucket, v] : shares[i])
+                if (auto it = shares[j].find(bucket); it != shares[j].end()) common += std::min(v, it->second);
+            EXPECT_LT(common, 0.5) << pages[i].name << " / " << pages[j].name;
+        }
+}
+
 // Wrapped captions: Chinese breaks between words and after punctuation, never leaves one
 // character alone on the last line; lines come out of about equal width in both languages.
 TEST_F(Drawing, WrappedCaptionsBreakBetweenWordsAndBalanceTheirLines) {

@@ -56,6 +56,8 @@ bool drawCreature(Ctx& ctx, Canvas& c);
 bool drawWorld(Ctx& ctx, Canvas& c);
 bool drawExtra(Ctx& ctx, Canvas& c);
 void drawFallback(Ctx& ctx, Canvas& c);
+// The intro story's scenes (draw_story.cpp).
+void drawStoryPage(Ctx& ctx, Canvas& c);
 // Names of the pictures drawn by the generic recipe so far (unknown kinds or subjects).
 std::vector<std::string> fallbackNames();
 void drawBadge(Ctx& ctx, Canvas& c, int n);

@@ -547,69 +547,6 @@ void drawLoading(Ctx& ctx, Canvas& c) {
     }
 }
 
-void drawStory(Ctx& ctx, Canvas& c) {
-    Dice d(ctx.seed);
-    std::string s = ctx.m.subject;
-    uint32_t sky1 = 0x1c1838, sky2 = 0x5a3a5a;
-    if (s == "dawn" || s == "village") sky1 = 0x4a6aa8, sky2 = 0xf0b080;
-    if (s == "darklord" || s == "battle") sky1 = 0x200808, sky2 = 0x802818;
-    if (s == "dungeon") sky1 = 0x100c14, sky2 = 0x2c2430;
-    c.vgradient(0, 0, c.w, c.h, hex(sky1), hex(sky2), 12);
-    if (s == "dungeon") {
-        for (int y = 0; y < c.h; y += 10)
-            for (int x = ((y / 10) % 2) * 10; x < c.w; x += 20) c.strokeRect(x, y, 20, 10, hex(0x1a1420));
-        c.fillCircle(c.w * 0.2f, c.h * 0.35f, 6, hex(0xf0a030, 200));
-        c.fillCircle(c.w * 0.8f, c.h * 0.35f, 6, hex(0xf0a030, 200));
-    } else {
-        for (int k = 0; k < c.w * c.h / 400; ++k) c.set(d.range(0, c.w - 1), d.range(0, c.h / 2), hex(0xd0d0f0, 180));
-        // Rolling hills.
-        for (int layer = 0; layer < 3; ++layer) {
-            Rgba hc = mix(hex(sky2), hex(0x140c14), 0.4f + layer * 0.25f);
-            float base = c.h * (0.55f + layer * 0.12f);
-            for (int x = 0; x < c.w; ++x) {
-                float y = base + std::sin(x * 0.03f + layer * 2 + (ctx.seed % 7)) * c.h * 0.04f;
-                c.fillRect(x, int(y), 1, c.h, hc);
-            }
-        }
-    }
-    if (s == "castle" || s == "darklord") {
-        Rgba sil = hex(0x0c0810);
-        float cx = c.w * 0.5f, base = c.h * 0.6f;
-        c.fillRect(int(cx - c.w * 0.2f), int(base - c.h * 0.12f), int(c.w * 0.4f), int(c.h * 0.2f), sil);
-        c.fillRect(int(cx - c.w * 0.05f), int(base - c.h * 0.3f), int(c.w * 0.1f), int(c.h * 0.3f), sil);
-        c.fillPoly({{cx - c.w * 0.07f, base - c.h * 0.3f}, {cx + c.w * 0.07f, base - c.h * 0.3f}, {cx, base - c.h * 0.38f}}, sil);
-        if (s == "darklord") {
-            c.fillCircle(cx - 4, base - c.h * 0.22f, 2, hex(0xff3020));
-            c.fillCircle(cx + 4, base - c.h * 0.22f, 2, hex(0xff3020));
-        }
-    }
-    if (s == "heroes" || s == "battle" || s == "village") {
-        // Three small figures on the ridge.
-        for (int k = 0; k < 3; ++k) {
-            float fx = c.w * (0.35f + k * 0.15f), fy = c.h * 0.72f;
-            Rgba cloak = k == 0 ? hex(0xc83838) : k == 1 ? hex(0x3868c8) : hex(0x48a048);
-            c.fillRect(int(fx - 3), int(fy - 10), 6, 10, cloak);
-            c.fillCircle(fx, fy - 13, 3, hex(0xf0c8a0));
-            c.line(fx + 4, fy - 12, fx + 7, fy - 18, 1, hex(0xe0e0f0));
-        }
-    }
-    // Frame.
-    c.strokeRect(0, 0, c.w, c.h, hex(0x140c10), 1);
-    c.strokeRect(1, 1, c.w - 2, c.h - 2, hex(0xc8963c), 2);
-    c.strokeRect(3, 3, c.w - 6, c.h - 6, hex(0x140c10), 1);
-    std::string t = ctx.text();
-    if (!t.empty()) {
-        int th = c.h / 3;
-        c.fillRect(4, c.h - th - 4, c.w - 8, th, hex(0x100a14, 190));
-        TextStyle st;
-        st.wrap = true;
-        st.bold = false;
-        st.maxPx = 14;
-        st.minPx = 6;
-        ctx.fonts.draw(c, 6, c.h - th - 4, c.w - 12, th, t, ctx.lang, st);
-    }
-}
-
 } // namespace
 
 bool drawUi(Ctx& ctx, Canvas& c) {
@@ -660,7 +597,7 @@ bool drawUi(Ctx& ctx, Canvas& c) {
     } else if (k == "loading-bg") {
         drawLoading(ctx, c);
     } else if (k == "story-page") {
-        drawStory(ctx, c);
+        drawStoryPage(ctx, c);
     } else {
         return false;
     }
