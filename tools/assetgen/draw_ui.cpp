@@ -271,8 +271,16 @@ void drawPlate(Ctx& ctx, Canvas& c) {
         // The separator of a number pair laid over the plate ("slash=X": its centre; "low":
         // in the lower half, where the numbers stand).
         const int sx = ctx.m.num("slash", c.w / 2);
-        const int y0 = ctx.m.has("low") ? c.h / 2 : 5, y1 = c.h - 6;
+        const int y0 = ctx.m.has("low") ? c.h * 5 / 8 : 5, y1 = c.h - 5;
         separator(c, sx, y0, y1);
+        // "icon=NAME" with "low": what the pair counts, in the upper half above the numbers.
+        if (ctx.m.has("low") && ctx.m.keys.count("icon")) {
+            const int s = std::min(c.h / 2 - 8, c.w / 3);
+            Canvas ic(c.w, c.h);
+            drawIcon(ic, ctx.m.get("icon"), (c.w - s) / 2, 5, s, s, hex(0xf0e8d8));
+            ic.outline(hex(0x140c18), 1);
+            c.blit(ic, 0, 0);
+        }
     }
     std::string t = ctx.text();
     if (!t.empty()) {
