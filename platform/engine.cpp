@@ -83,7 +83,10 @@ void Engine::disposeRoot(const RootPtr& root) {
 ListenerId Engine::addFramePoll(std::function<void()> fn) { return polls_.add(std::move(fn)); }
 void Engine::removeFramePoll(ListenerId id) { polls_.remove(id); }
 
-void Engine::touch(TouchPhase phase, double px, double py) { pending_.push_back({phase, {px, py}}); }
+void Engine::touch(TouchPhase phase, double px, double py) {
+    if (touchWatch_) touchWatch_(phase, px, py);
+    pending_.push_back({phase, {px, py}});
+}
 
 DisplayObject* Engine::hitTest(double px, double py) const {
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) {

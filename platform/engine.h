@@ -111,6 +111,9 @@ public:
     // in the list lie above earlier ones); Moved and Ended go to that same
     // object wherever the point is. A new Began ends an unfinished touch first.
     void touch(TouchPhase phase, double px, double py);
+    // Sees every touch as it is queued (a session recorder); one watcher at a time.
+    using TouchWatch = std::function<void(TouchPhase phase, double px, double py)>;
+    void watchTouches(TouchWatch watch) { touchWatch_ = std::move(watch); }
     bool touchActive() const { return !touchTarget_.expired(); }
     // The object under a point in output pixels, as a Began would find it.
     DisplayObject* hitTest(double px, double py) const;
@@ -142,6 +145,7 @@ private:
         Point p;
     };
     std::vector<PendingTouch> pending_;
+    TouchWatch touchWatch_;
     std::weak_ptr<DisplayObject> touchTarget_; // the one active touch
     std::weak_ptr<Root> touchRoot_;            // the root it began on
     Point lastTouch_;                          // in output pixels

@@ -1,12 +1,19 @@
 // The game. With --headless --frames N it runs N frames without a window
-// (smoke tests) and exits.
+// (smoke tests) and exits. --record FILE writes the session as a replay (the
+// seed and every touch and host event by frame) as it goes, so that a bug
+// seen by eye can be kept as a test; --replay FILE plays one, in a fresh data
+// folder, and in a window the game is the player's own once it has played.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <random>
 #include <string>
 
 #include "platform/services.h"
 #include "shell/kelvoran.h"
+#include "shell/replay.h"
+#include "shell/replay_session.h"
 
 #ifndef KVR_RES_DIR
 #define KVR_RES_DIR "res"
@@ -17,8 +24,22 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: kelvoran [--headless --frames N] [--width W --height H] [--lang CODE]\n"
-                 "                [--build 0|1|2] [--data-dir DIR] [--res-dir DIR]\n");
+                 "                [--build 0|1|2] [--data-dir DIR] [--res-dir DIR] [--seed N]\n"
+                 "                [--record FILE | --replay FILE]\n");
 }
+
+// A folder of our own for a replay, removed at the end.
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kelvoran-replay-XXXXXX").string();
+        if (char* d = ::mkdtemp(tmpl.data())) path = d;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
 
 bool toInt(const char* s, long& out) {
     char* end = nullptr;
@@ -46,6 +67,7 @@ int main(int argc, char** argv) {
     options.resDir = findResDir(argv[0]);
     kvr::BuildVariant build = kvr::defaultBuild();
     long frames = -1;
+    std::string recordPath, replayPath;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&](long& v) {
@@ -70,10 +92,54 @@ int main(int argc, char** argv) {
             options.dataDir = argv[++i];
         } else if (a == "--res-dir" && i + 1 < argc) {
             options.resDir = argv[++i];
+        } else if (a == "--seed" && next(v) && v > 0) {
+            options.seed = static_cast<std::uint64_t>(v);
+        } else if (a == "--record" && i + 1 < argc && replayPath.empty()) {
+            recordPath = argv[++i];
+        } else if (a == "--replay" && i + 1 < argc && recordPath.empty()) {
+            replayPath = argv[++i];
         } else {
             usage();
             return 2;
         }
+    }
+    // A replay brings its own seed, screen, language, build and servers, and
+    // plays in a data folder that holds no save record yet.
+    std::optional<kvr::Replay> replay;
+    std::optional<ScratchFolder> scratch;
+    kvr::ServerConfig servers = kvr::ServerConfig::fromEnvironment();
+    if (!replayPath.empty()) {
+        std::string error;
+        replay = kvr::readReplayFile(replayPath, &error);
+        if (!replay) {
+            std::fprintf(stderr, "kelvoran: %s\n", error.c_str());
+            return 2;
+        }
+        options.seed = replay->seed;
+        options.width = replay->width;
+        options.height = replay->height;
+        options.language = replay->language;
+        build = replay->build;
+        servers = replay->servers;
+        if (options.dataDir.empty()) {
+            scratch.emplace();
+            options.dataDir = scratch->path;
+        } else {
+            std::error_code ec;
+            const auto file = std::filesystem::path(plat::SaveStore::folderFor(options.dataDir)) /
+                              plat::SaveStore::fileNameFor(kvr::saveRecordName(build));
+            if (std::filesystem::exists(file, ec)) {
+                std::fprintf(stderr, "kelvoran: %s holds a save record; a replay plays in a folder without one\n",
+                             options.dataDir.c_str());
+                return 2;
+            }
+        }
+        if (frames < 0 && options.headless) frames = static_cast<long>(replay->frames);
+    }
+    if (!recordPath.empty() && options.seed == 0) {
+        std::random_device device;
+        options.seed = (static_cast<std::uint64_t>(device()) << 20) ^ device();
+        if (options.seed == 0) options.seed = 1;
     }
     if (options.headless && frames < 0) {
         usage();
@@ -96,15 +162,60 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelvoran: no window could be opened (try --headless --frames N)\n");
         return 1;
     }
-    kvr::HostConfig config;
-    config.build = build;
-    config.servers = kvr::ServerConfig::fromEnvironment();
-    Kelvoran host(*platform, std::move(config));
-    if (options.headless) {
-        for (long f = 0; f < frames; ++f) platform->engine().step();
-        std::printf("kelvoran: %ld frames, world %s\n", frames, host.world() ? "running" : "not started");
-        return 0;
+    std::unique_ptr<kvr::ReplayRecorder> recorder;
+    std::unique_ptr<kvr::ReplayPlayer> player;
+    plat::Platform* hostPlatform = platform.get();
+    if (!recordPath.empty()) {
+        kvr::Replay header;
+        header.seed = options.seed;
+        header.width = options.width;
+        header.height = options.height;
+        header.language = platform->lifecycle().systemLanguage();
+        header.build = build;
+        header.servers = servers;
+        recorder = std::make_unique<kvr::ReplayRecorder>(*platform, std::move(header));
+        hostPlatform = &recorder->platform();
+    } else if (replay) {
+        player = std::make_unique<kvr::ReplayPlayer>(*platform, std::move(*replay));
+        hostPlatform = &player->platform();
     }
-    platform->run([] {});
-    return 0;
+    int status = 0;
+    auto writeRecord = [&] {
+        std::string error;
+        if (recorder && !kvr::writeReplayFile(recordPath, recorder->replay(), &error)) {
+            std::fprintf(stderr, "kelvoran: the replay was not written: %s\n", error.c_str());
+            status = 1;
+        }
+    };
+    {
+        kvr::HostConfig config;
+        config.build = build;
+        config.servers = servers;
+        Kelvoran host(*hostPlatform, std::move(config));
+        if (recorder) recorder->nameControlsOf(host);
+        if (player) player->attach(host);
+        // The replay file grows as the session goes: a crash keeps all but the last second.
+        auto frame = [&] {
+            if (player) player->feed();
+            if (recorder && platform->engine().frameCount() % 60 == 0 && recorder->changedSinceLastAsked())
+                writeRecord();
+        };
+        if (options.headless) {
+            for (long f = 0; f < frames; ++f) {
+                frame();
+                platform->engine().step();
+            }
+            if (player) player->feed();
+            std::printf("kelvoran: %ld frames, world %s\n", frames, host.world() ? "running" : "not started");
+        } else {
+            platform->run(frame);
+        }
+        writeRecord();
+        if (player)
+            for (const auto& p : player->problems()) std::fprintf(stderr, "kelvoran: replay: %s\n", p.c_str());
+        if (player && !player->problems().empty()) status = 1;
+    }
+    player.reset();
+    recorder.reset();
+    return status;
 }

@@ -27,6 +27,7 @@ GameHarness::GameHarness(GameOptions options) : options_(std::move(options)) {
 GameHarness::~GameHarness() {
     scene_.reset();
     host_.reset();
+    hostSide_.reset();
     platform_.reset();
     if (ownDataDir_ && !dataDir_.empty()) {
         std::error_code ec;
@@ -48,7 +49,11 @@ void GameHarness::startProgram() {
     hc.build = options_.build;
     hc.servers = options_.servers;
     hc.delays = options_.delays;
-    host_ = std::make_unique<Kelvoran>(*platform_, std::move(hc));
+    GameOptions::HostSide side;
+    if (options_.hostSide) side = options_.hostSide(*platform_);
+    hostSide_ = side.keep;
+    host_ = std::make_unique<Kelvoran>(side.platform ? *side.platform : *platform_, std::move(hc));
+    if (side.started) side.started(*host_);
     scene_ = std::make_unique<SceneHarness>(platform_->engine());
     scene_->setLookup([this](const std::string& name) -> plat::DisplayObject* {
         if (!world()) return nullptr;
@@ -60,6 +65,7 @@ void GameHarness::startProgram() {
 void GameHarness::restartProgram() {
     scene_.reset();
     host_.reset();
+    hostSide_.reset();
     platform_.reset();
     startProgram();
 }

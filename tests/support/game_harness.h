@@ -25,6 +25,15 @@ struct GameOptions {
     std::string resDir;             // "" for the generated assets
     ServerConfig servers = ServerConfig::offline();
     AssetDelays delays;
+    // What stands between the headless platform and the host (a replay's
+    // recorder or player): made over the platform before the host, told the
+    // host, and dropped after the host and before the platform.
+    struct HostSide {
+        plat::Platform* platform = nullptr; // what the host runs on; null: the headless platform
+        std::shared_ptr<void> keep;         // lives as long as the host
+        std::function<void(Kelvoran& host)> started;
+    };
+    std::function<HostSide(plat::Platform& headless)> hostSide;
 };
 
 class GameHarness {
@@ -83,6 +92,7 @@ private:
     std::string dataDir_;
     bool ownDataDir_ = false;
     std::unique_ptr<plat::Platform> platform_;
+    std::shared_ptr<void> hostSide_;
     std::unique_ptr<Kelvoran> host_;
     std::unique_ptr<SceneHarness> scene_;
 };

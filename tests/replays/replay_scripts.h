@@ -1,0 +1,31 @@
+#pragma once
+// The scripts that record the stored replays: each drives the headless game
+// by control names, as a player would, and marks checkpoints on the way.
+// Run them again (KVR_RECORD_REPLAYS=1) when a layout or a timing changes.
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/replay.h"
+
+namespace kvr::test {
+
+struct ReplayScript {
+    const char* name; // the files NAME.replay.json and NAME.expect.json
+    std::function<Replay()> record;
+};
+const std::vector<ReplayScript>& replayScripts();
+
+// A step of a script that did not go as the script expects.
+struct ScriptFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The new game script up to the town, with the host's events on the way
+// (the session test plays it back in memory); *seen gets the save records at
+// its checkpoints as they were while recording.
+Replay recordNewGame(bool hostEvents, std::vector<std::pair<std::string, std::string>>* seen = nullptr);
+
+} // namespace kvr::test
