@@ -227,6 +227,7 @@ bool SaveRecord::flush() {
         return false;
     }
     const std::string text = recordToJson(values_);
+    if (onFlush) onFlush(text, false);
     std::string tmp = path_ + kTempMark + std::string(kTempRandom, 'X');
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -257,6 +258,7 @@ bool SaveRecord::flush() {
         return false;
     }
     ::close(dfd);
+    if (onFlush) onFlush(text, true);
     return true;
 }
 

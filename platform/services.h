@@ -54,6 +54,9 @@ public:
     // Where an unreadable file was moved by the last load (or by the flush
     // that moved it later); "" when none was.
     const std::string& setAsidePath() const { return setAside_; }
+    // Told of each flush: with the text about to be written (done false), and
+    // again once that text is the file on disk (done true).
+    std::function<void(const std::string& text, bool done)> onFlush;
 
 private:
     bool keepAside();

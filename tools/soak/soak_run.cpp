@@ -1,0 +1,700 @@
+#include "tools/soak/soak_run.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/services.h"
+#include "platform/value_json.h"
+#include "play/gp.h"
+#include "play/play_ui.h"
+#include "screens/sys_build.h"
+#include "shell/kelvoran.h"
+#include "shell/save_keys.h"
+#include "state/hero_stats.h"
+#include "state/new_game.h"
+#include "state/save_form.h"
+#include "state/sys_build_data.h"
+#include "state/sys_figure.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace kvr::soak {
+
+namespace {
+
+// Bounds of what the game may keep running. A screen has a few dozen
+// per-frame handlers and a rune's particle trail some hundreds for a moment;
+// the fewest seen over a long window stays near the few a screen needs.
+constexpr std::size_t kMaxHandlers = 2000;
+constexpr std::size_t kMaxTweens = 4000;
+constexpr long kSettleWindow = 1200;
+constexpr std::size_t kSettledHandlers = 150;
+// Frames the lock may stay set with no dialog and nothing running that could
+// release it, and with no dialog at all (no action of the game takes this long).
+constexpr int kLockGrace = 30;
+constexpr int kLockLimit = 1800;
+constexpr int kStartFrames = 3000;
+
+// What a crash prints: written before each step, read by the handlers.
+char gCrashNote[1024] = "";
+
+void writeNote() {
+    const std::size_t n = std::strlen(gCrashNote);
+    if (n && ::write(2, gCrashNote, n) < 0) return;
+}
+
+extern "C" void onFatalSignal(int sig) {
+    writeNote();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void installCrashNote() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_death_callback(writeNote);
+#endif
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(sig, onFatalSignal);
+}
+
+struct FileStamp {
+    bool exists = false;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtime = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {true, st.st_ino, st.st_size, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+std::string readAll(const std::string& path) {
+    std::string out;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[65536];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+std::string labelOf(const plat::DisplayObject& o) {
+    std::string s = o.name.empty() ? "?" : o.name;
+    for (char& c : s)
+        if (c == ' ' || c == '\t' || c == '\n' || c == '#') c = '_';
+    return s;
+}
+
+bool within(const plat::DisplayObject* hit, const plat::DisplayObject* obj) {
+    for (const plat::DisplayObject* p = hit; p; p = p->parent())
+        if (p == obj) return true;
+    return false;
+}
+
+// One run of the game program: its folder lock, platform and host.
+struct Program {
+    std::unique_ptr<plat::FolderLock> lock;
+    std::unique_ptr<plat::Platform> platform;
+    std::unique_ptr<Kelvoran> host;
+    ~Program() {
+        host.reset();
+        platform.reset();
+        lock.reset();
+    }
+};
+
+struct Target {
+    plat::DisplayObject* obj = nullptr;
+    plat::Rect b;
+    bool pressable = false; // a button with handlers
+};
+
+class Runner {
+public:
+    explicit Runner(const Options& o) : o_(o), rng_(o.seed * 0x9E3779B97F4A7C15ULL + static_cast<int>(o.build)) {
+        installCrashNote();
+        if (!o_.logPath.empty()) log_ = std::fopen(o_.logPath.c_str(), "w");
+        note(header(o_));
+    }
+    ~Runner() {
+        prog_.reset();
+        if (log_) std::fclose(log_);
+        gCrashNote[0] = '\0';
+    }
+
+    // The sound effects an episode played, as a measure of what it reached.
+    void countSounds() {
+        if (!prog_ || !prog_->platform) return;
+        if (const auto* plays = prog_->platform->playLog())
+            for (const auto& p : *plays)
+                if (!p.music) ++result_.sounds[std::filesystem::path(p.path).stem().string()];
+    }
+
+    End ending() const {
+        End e;
+        e.frames = result_.frames;
+        for (const auto& [name, n] : result_.sounds) e.effects += n;
+        return e;
+    }
+
+    Result random() {
+        int episode = 0;
+        for (int step = 0; step < o_.steps && !failed(); ++step) {
+            if (step % std::max(1, o_.episodeSteps) == 0) {
+                const Episode e = nextEpisode(++episode);
+                note(formatEpisode(e));
+                if (!begin(e)) break;
+            }
+            const Action a = generate();
+            note(formatAction(a));
+            act(a);
+        }
+        countSounds();
+        if (!failed()) note(formatEnd(ending()));
+        return result_;
+    }
+
+    Result replay(const std::vector<Line>& lines) {
+        bool begun = false;
+        for (const Line& l : lines) {
+            if (failed()) break;
+            if (l.episode) {
+                note(formatEpisode(*l.episode));
+                begun = begin(*l.episode);
+                if (!begun) break;
+            } else if (l.action) {
+                if (!begun) {
+                    fail("a step before the first episode");
+                    break;
+                }
+                note(formatAction(*l.action));
+                act(*l.action);
+            } else if (l.end) {
+                countSounds();
+                const End now = ending();
+                if (now.frames != l.end->frames || now.effects != l.end->effects)
+                    fail("the replay went another way: " + formatEnd(now) + " where the list has " +
+                         formatEnd(*l.end));
+                return result_;
+            }
+        }
+        countSounds();
+        return result_;
+    }
+
+private:
+    // ---- the touch list and failures ----
+    void note(const std::string& line) {
+        if (!log_) return;
+        std::fputs(line.c_str(), log_);
+        std::fputc('\n', log_);
+        std::fflush(log_);
+    }
+
+    bool failed() const { return !result_.ok; }
+
+    void fail(const std::string& why) {
+        if (failed()) return;
+        result_.ok = false;
+        result_.why = why;
+    }
+
+    void setCrashNote() {
+        std::snprintf(gCrashNote, sizeof gCrashNote,
+                      "\nkvr_soak: crashed in build %d, seed %llu, episode %d, step %d; the touch list is in %s\n",
+                      static_cast<int>(o_.build), static_cast<unsigned long long>(o_.seed), result_.episode,
+                      result_.step, o_.logPath.empty() ? "(no list kept)" : o_.logPath.c_str());
+    }
+
+    plat::Engine& engine() { return prog_->platform->engine(); }
+    World* world() { return prog_ && prog_->host ? prog_->host->world() : nullptr; }
+
+    // ---- episodes ----
+    Episode nextEpisode(int n) {
+        Episode e;
+        e.number = n;
+        e.seed = rng_() % 1000000000ULL + 1;
+        e.lang = pick(5) == 0 ? "zh-CN" : "en";
+        const int kind = n == 1 ? 0 : pick(10);
+        if (kind < 2) {
+            e.start = Episode::Start::Menu;
+        } else if (kind < 4) {
+            e.start = Episode::Start::Resume;
+        } else {
+            e.start = Episode::Start::Game;
+            const int where = pick(10);
+            if (where < 3) {
+                e.stage = 0;
+            } else if (where < 8) {
+                e.stage = pick(4) == 0 ? 1 + pick(32) : 1 + pick(4);
+                e.floor = 1 + pick(2);
+            } else {
+                e.stage = -1;
+                e.floor = 1 + pick(25);
+            }
+            e.recordSeed = rng_() % 1000000000ULL + 1;
+            e.gold = pick(3000);
+        }
+        return e;
+    }
+
+    std::string folderFor(int episode) const { return o_.dataRoot + "/e" + std::to_string(episode); }
+
+    bool begin(const Episode& e) {
+        result_.episode = e.number;
+        result_.step = 0;
+        setCrashNote();
+        const bool resume = e.start == Episode::Start::Resume && !dataDir_.empty();
+        countSounds();
+        prog_.reset();
+        if (!resume) dataDir_ = folderFor(e.number);
+        prog_ = std::make_unique<Program>();
+        prog_->lock = std::make_unique<plat::FolderLock>(dataDir_);
+        if (prog_->lock->state() != plat::FolderLock::State::Held) {
+            fail("the data folder " + dataDir_ + " could not be locked");
+            return false;
+        }
+        plat::PlatformOptions po;
+        po.headless = true;
+        po.width = o_.width;
+        po.height = o_.height;
+        po.dataDir = dataDir_;
+        po.resDir = o_.resDir;
+        po.language = e.lang;
+        po.seed = e.seed;
+        prog_->platform = plat::makeHeadlessPlatform(po);
+        HostConfig hc;
+        hc.build = o_.build;
+        hc.servers = ServerConfig::offline();
+        prog_->host = std::make_unique<Kelvoran>(*prog_->platform, std::move(hc));
+        if (resume && !prog_->host->so().setAsidePath().empty()) {
+            fail("the record of the last run did not read back: kept aside as " + prog_->host->so().setAsidePath());
+            return false;
+        }
+        stamp_ = {};
+        dialogs_.clear();
+        dialogWorld_ = nullptr;
+        resetLockWatch();
+        for (int f = 0; f < kStartFrames && !failed(); ++f) {
+            frame();
+            if (world() && world()->step() == World::Step::Running) break;
+        }
+        if (failed()) return false;
+        if (!world() || world()->step() != World::Step::Running) {
+            fail("start-up did not finish in " + std::to_string(kStartFrames) + " frames");
+            return false;
+        }
+        if (e.start == Episode::Start::Game) continueGame(e);
+        checkStep();
+        return !failed();
+    }
+
+    // A saved game continued as the start menu's continue does it.
+    void continueGame(const Episode& e) {
+        plat::SeededRandom roll(e.recordSeed);
+        GameRecord record = BuildHero(Rndhero(roll, std::nullopt));
+        record.globalinfo.curstage = SysFigure::NumEncrypt(e.stage);
+        record.globalinfo.curfloor = SysFigure::NumEncrypt(e.floor);
+        record.globalinfo.goldnum = SysFigure::NumEncrypt(e.gold);
+        const int progress = SysFigure::ArrToNum(record.globalinfo.progress);
+        if (e.stage > progress) record.globalinfo.progress = SysFigure::NumEncrypt(e.stage);
+        Sysinfo& info = world()->sysinfo();
+        storePlaydata(*info.so, record);
+        info.so->flush();
+        info.sysBuildData->allinfo = record;
+        play::setLock(info, true); // as the start menu leaves it
+        info.sysBuild->sysb.Startgame(world()->sparr(), world()->img(), info, e.stage, e.floor, true);
+    }
+
+    // ---- steps ----
+    void act(const Action& a) {
+        ++result_.step;
+        if (World* w = world(); w && play::showing(w->sparr(), "totgamestage")) ++result_.playSteps;
+        setCrashNote();
+        auto& life = prog_->platform->lifecycle();
+        switch (a.kind) {
+        case Action::Kind::Tap:
+            engine().touch(plat::TouchPhase::Began, a.x, a.y);
+            frames(a.held);
+            engine().touch(plat::TouchPhase::Ended, a.x, a.y);
+            frames(a.frames);
+            break;
+        case Action::Kind::Drag: {
+            engine().touch(plat::TouchPhase::Began, a.x, a.y);
+            frames(1);
+            const int moves = std::max(1, a.held);
+            for (int i = 1; i <= moves; ++i) {
+                const double f = static_cast<double>(i) / moves;
+                engine().touch(plat::TouchPhase::Moved, a.x + (a.x2 - a.x) * f, a.y + (a.y2 - a.y) * f);
+                frames(1);
+            }
+            engine().touch(plat::TouchPhase::Ended, a.x2, a.y2);
+            frames(a.frames);
+            break;
+        }
+        case Action::Kind::Back:
+            life.notifyBack();
+            frames(a.frames);
+            break;
+        case Action::Kind::Pause:
+            life.notifyActive(false);
+            frames(a.frames);
+            life.notifyActive(true);
+            frames(a.after);
+            break;
+        case Action::Kind::Wait: frames(a.frames); break;
+        }
+        checkStep();
+        if (o_.trace) trace();
+    }
+
+    // One line a step on stderr: the lock, the counts and the dialogs shown.
+    void trace() {
+        std::size_t handlers = 0, tweens = 0;
+        for (const auto& r : engine().roots()) {
+            handlers += r->frames().size();
+            tweens += r->juggler().size();
+        }
+        std::string shown;
+        if (World* w = world()) {
+            for (const auto& d : dialogs_)
+                if (play::showing(w->sparr(), d)) shown += " " + d;
+            if (play::showing(w->sparr(), "totgamestage")) shown += " (play)";
+        }
+        std::fprintf(stderr, "step %d: %s handlers %zu tweens %zu%s\n", result_.step,
+                     world() && play::locked(world()->sysinfo()) ? "locked" : "free", handlers, tweens, shown.c_str());
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n && !failed(); ++i) frame();
+    }
+
+    // ---- checks ----
+    void frame() {
+        engine().step();
+        std::size_t handlers = 0, tweens = 0;
+        for (const auto& r : engine().roots()) {
+            handlers += r->frames().size();
+            tweens += r->juggler().size();
+        }
+        ++result_.frames;
+        result_.maxHandlers = std::max(result_.maxHandlers, handlers);
+        result_.maxTweens = std::max(result_.maxTweens, tweens);
+        if (handlers > kMaxHandlers) fail(std::to_string(handlers) + " per-frame handlers are running");
+        if (tweens > kMaxTweens) fail(std::to_string(tweens) + " tweens are running");
+        windowLeast_ = std::min(windowLeast_, handlers);
+        if (result_.frames % kSettleWindow == 0) {
+            if (windowLeast_ > kSettledHandlers)
+                fail("never fewer than " + std::to_string(windowLeast_) + " per-frame handlers in " +
+                     std::to_string(kSettleWindow) + " frames");
+            windowLeast_ = static_cast<std::size_t>(-1);
+        }
+        watchLock(handlers, tweens);
+    }
+
+    void resetLockWatch() {
+        idleHandlers_ = 0;
+        quiet_ = 0;
+        lockedBare_ = 0;
+    }
+
+    // Layers hidden when the world first runs are its dialogs (the play
+    // screen itself and the other players' heroes aside), with the cover.
+    void snapshotDialogs(World& w) {
+        dialogWorld_ = &w;
+        dialogs_.clear();
+        for (const auto& [name, layer] : w.sparr().layers)
+            if (layer && !layer->visible && name != "totgamestage" && name != "Talkplayerstage") dialogs_.push_back(name);
+        dialogs_.push_back("bgstage");
+        resetLockWatch();
+    }
+
+    bool dialogShown(World& w) const {
+        return std::any_of(dialogs_.begin(), dialogs_.end(),
+                           [&](const std::string& n) { return play::showing(w.sparr(), n); });
+    }
+
+    void watchLock(std::size_t handlers, std::size_t tweens) {
+        World* w = world();
+        if (!w || w->step() != World::Step::Running) return;
+        if (dialogWorld_ != w) snapshotDialogs(*w);
+        Sysinfo& info = w->sysinfo();
+        if (!play::locked(info) || !play::showing(w->sparr(), "totgamestage")) {
+            idleHandlers_ = handlers;
+            quiet_ = 0;
+            lockedBare_ = 0;
+            return;
+        }
+        if (dialogShown(*w)) {
+            quiet_ = 0;
+            lockedBare_ = 0;
+            return;
+        }
+        ++lockedBare_;
+        const bool pending = tweens > 0 || handlers > idleHandlers_;
+        quiet_ = pending ? 0 : quiet_ + 1;
+        if (quiet_ > kLockGrace)
+            fail("the input lock is set on the play screen with no dialog, timer or tween to release it");
+        else if (lockedBare_ > kLockLimit)
+            fail("the input lock has been set for " + std::to_string(lockedBare_) +
+                 " frames on the play screen with no dialog open");
+    }
+
+    // The record on disk reads back as a record, and its saved game as a game.
+    void checkStep() {
+        if (failed() || !prog_) return;
+        const std::string& path = prog_->host->so().path();
+        const FileStamp now = stampOf(path);
+        if (now == stamp_) return;
+        stamp_ = now;
+        if (!now.exists) return;
+        std::string why;
+        auto rec = plat::recordFromJson(readAll(path), &why);
+        if (!rec) {
+            fail("the save record " + path + " does not read back: " + why);
+            return;
+        }
+        plat::SaveRecord copy("soak", "");
+        for (auto& [k, v] : *rec) copy.set(k, v);
+        if (copy.has(keys::playdata) && !loadPlaydata(copy)) fail("the saved game in " + path + " does not read back");
+    }
+
+    // ---- random steps ----
+    int pick(int n) { return n <= 0 ? 0 : static_cast<int>(rng_() % static_cast<std::uint64_t>(n)); }
+    double within01() { return static_cast<double>(rng_() >> 11) / static_cast<double>(1ULL << 53); }
+
+    int framesAfter() {
+        const int r = pick(100);
+        if (r < 50) return 1 + pick(5);
+        if (r < 85) return 6 + pick(25);
+        return 31 + pick(60);
+    }
+
+    void collect(plat::DisplayObject& o, std::vector<Target>& buttons, std::vector<Target>& areas) {
+        if (!o.visible || !o.touchable || o.disposed()) return;
+        if (auto* b = dynamic_cast<plat::Button*>(&o)) {
+            buttons.push_back({b, plat::Rect{}, b->enabled() && b->triggeredCount() > 0});
+            return; // its skin is its look, not more controls
+        }
+        if (o.hasTouchHandlers()) areas.push_back({&o, plat::Rect{}, false});
+        if (auto* c = dynamic_cast<plat::Container*>(&o))
+            for (const auto& child : c->children()) collect(*child, buttons, areas);
+    }
+
+    // Keeps the targets whose centre a touch would reach.
+    void reachable(std::vector<Target>& ts) {
+        const double W = o_.width, H = o_.height;
+        std::erase_if(ts, [&](Target& t) {
+            plat::Rect b = t.obj->boundsOnScreen();
+            if (plat::Root* r = t.obj->root()) {
+                b.x += r->viewport().x;
+                b.y += r->viewport().y;
+            }
+            t.b = b;
+            const double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+            if (b.width <= 0 || b.height <= 0 || cx < 0 || cy < 0 || cx >= W || cy >= H) return true;
+            return !within(engine().hitTest(cx, cy), t.obj);
+        });
+    }
+
+    std::vector<Target> gridCells() {
+        std::vector<Target> cells;
+        World* w = world();
+        if (!w || !play::showing(w->sparr(), "totgamestage") || dialogShown(*w)) return cells;
+        for (int i = 0; i < 36; ++i) {
+            plat::DisplayObject* o = w->img()["landbg" + std::to_string(i)];
+            if (!o || !o->shownOnScreen()) continue;
+            plat::Rect b = o->boundsOnScreen();
+            if (plat::Root* r = o->root()) {
+                b.x += r->viewport().x;
+                b.y += r->viewport().y;
+            }
+            cells.push_back({o, b, true});
+        }
+        return cells;
+    }
+
+    // A point of the rectangle near its centre, on the screen.
+    plat::Point pointIn(const plat::Rect& b, double spread) {
+        const double x = b.x + b.width * (0.5 + (within01() - 0.5) * spread);
+        const double y = b.y + b.height * (0.5 + (within01() - 0.5) * spread);
+        return {std::clamp(x, 0.0, o_.width - 1.0), std::clamp(y, 0.0, o_.height - 1.0)};
+    }
+
+    Action tapOn(const Target& t, double spread) {
+        Action a;
+        a.kind = Action::Kind::Tap;
+        const plat::Point p = pointIn(t.b, spread);
+        a.x = p.x;
+        a.y = p.y;
+        a.held = pick(8) == 0 ? 2 + pick(20) : 1;
+        a.frames = framesAfter();
+        a.label = labelOf(*t.obj);
+        return a;
+    }
+
+    enum class Move { Marked, Cell, Live, Button, Area, Drag, Anywhere, Back, Pause, Wait };
+
+    // On the play screen with no dialog the grid takes most touches, the cells
+    // that show a move or attack marker first; elsewhere the controls do.
+    Move pickMove(bool grid) {
+        struct Weight {
+            Move move;
+            int play, other;
+        };
+        static constexpr Weight kWeights[] = {
+            {Move::Marked, 30, 0}, {Move::Cell, 18, 0},   {Move::Live, 12, 50},    {Move::Button, 3, 8},
+            {Move::Area, 3, 10},   {Move::Drag, 10, 8},   {Move::Anywhere, 3, 6}, {Move::Back, 3, 4},
+            {Move::Pause, 2, 2},   {Move::Wait, 16, 12},
+        };
+        int total = 0;
+        for (const auto& w : kWeights) total += grid ? w.play : w.other;
+        int r = pick(total);
+        for (const auto& w : kWeights) {
+            r -= grid ? w.play : w.other;
+            if (r < 0) return w.move;
+        }
+        return Move::Wait;
+    }
+
+    template <class T> const T& any(const std::vector<T>& v) { return v[static_cast<std::size_t>(pick(static_cast<int>(v.size())))]; }
+
+    Action generate() {
+        std::vector<Target> buttons, areas;
+        for (const auto& r : engine().roots()) collect(*r, buttons, areas);
+        reachable(buttons);
+        reachable(areas);
+        std::vector<Target> live, marked;
+        for (const auto& b : buttons)
+            if (b.pressable) live.push_back(b);
+        const std::vector<Target> cells = gridCells();
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const plat::DisplayObject* m = world()->img()["landmove" + cells[i].obj->name.substr(6)];
+            if (m && m->shownOnScreen()) marked.push_back(cells[i]);
+        }
+        for (;;) {
+            Action a;
+            switch (pickMove(!cells.empty())) {
+            case Move::Marked:
+                if (marked.empty()) continue;
+                return tapOn(any(marked), 0.7);
+            case Move::Cell:
+                if (cells.empty()) continue;
+                return tapOn(any(cells), 0.7);
+            case Move::Live:
+                if (live.empty()) continue;
+                return tapOn(any(live), 0.6);
+            case Move::Button:
+                if (buttons.empty()) continue;
+                return tapOn(any(buttons), 0.9);
+            case Move::Area:
+                if (areas.empty()) continue;
+                return tapOn(any(areas), 0.95);
+            case Move::Drag: {
+                // Between grid cells, or from anything reachable to anything.
+                std::vector<Target> from = cells.empty() ? live : cells;
+                for (const auto& t : areas) from.push_back(t);
+                if (from.empty()) continue;
+                std::vector<Target> to = from;
+                for (const auto& b : live) to.push_back(b);
+                const Target& f = any(from);
+                const Target& t = any(to);
+                a.kind = Action::Kind::Drag;
+                const plat::Point p = pointIn(f.b, 0.6), q = pointIn(t.b, 0.6);
+                a.x = p.x;
+                a.y = p.y;
+                a.x2 = q.x;
+                a.y2 = q.y;
+                a.held = 1 + pick(8);
+                a.frames = framesAfter();
+                a.label = labelOf(*f.obj) + ">" + labelOf(*t.obj);
+                return a;
+            }
+            case Move::Anywhere:
+                a.kind = Action::Kind::Tap;
+                a.x = within01() * o_.width;
+                a.y = within01() * o_.height;
+                a.frames = framesAfter();
+                return a;
+            case Move::Back:
+                a.kind = Action::Kind::Back;
+                a.frames = framesAfter();
+                return a;
+            case Move::Pause:
+                a.kind = Action::Kind::Pause;
+                a.frames = pick(60);
+                a.after = framesAfter();
+                return a;
+            case Move::Wait:
+                a.kind = Action::Kind::Wait;
+                a.frames = framesAfter() + pick(60);
+                return a;
+            }
+        }
+    }
+
+    Options o_;
+    std::mt19937_64 rng_;
+    std::FILE* log_ = nullptr;
+    Result result_;
+    std::unique_ptr<Program> prog_;
+    std::string dataDir_;
+    FileStamp stamp_;
+    std::vector<std::string> dialogs_;
+    const World* dialogWorld_ = nullptr;
+    std::size_t idleHandlers_ = 0;
+    int quiet_ = 0;
+    int lockedBare_ = 0;
+    std::size_t windowLeast_ = static_cast<std::size_t>(-1);
+};
+
+} // namespace
+
+Result run(const Options& options) { return Runner(options).random(); }
+
+Result replay(const Options& options, const std::vector<Line>& lines) { return Runner(options).replay(lines); }
+
+std::string header(const Options& o) {
+    return "kvr_soak build " + std::to_string(static_cast<int>(o.build)) + " size " + std::to_string(o.width) + "x" +
+           std::to_string(o.height) + " seed " + std::to_string(o.seed);
+}
+
+bool parseHeader(const std::string& line, Options& o) {
+    std::istringstream in(line);
+    std::string w[6];
+    for (auto& s : w) in >> s;
+    if (w[0] != "kvr_soak" || w[1] != "build" || w[3] != "size") return false;
+    int build = 0, width = 0, height = 0;
+    char x = 0;
+    std::istringstream size(w[4]);
+    if (!(std::istringstream(w[2]) >> build) || build < 0 || build > 2 || !(size >> width >> x >> height) || x != 'x' ||
+        width <= 0 || height <= 0 || width > 8192 || height > 8192)
+        return false;
+    o.build = buildFromNumber(build);
+    o.width = width;
+    o.height = height;
+    if (w[5] == "seed") {
+        std::string s;
+        in >> s;
+        o.seed = std::strtoull(s.c_str(), nullptr, 10);
+    }
+    return true;
+}
+
+} // namespace kvr::soak
