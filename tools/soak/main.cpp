@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
             for (const auto& [name, n] : r.sounds) std::printf(" %s %d", name.c_str(), n);
             std::printf("\n");
         }
+        std::fflush(stdout);
         if (!keep) std::filesystem::remove(o.logPath, ec);
     }
     return rc;
