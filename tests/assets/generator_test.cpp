@@ -496,6 +496,62 @@ TEST_F(Drawing, OverlappingGlyphsKeepEveryStroke) {
     EXPECT_EQ(checked, 26);
 }
 
+// At 360 x 640 a digit must stand as tall as a caption's capitals (nine rows) and
+// stay within its label's step, or the numbers beside captions read as specks.
+TEST_F(Drawing, EveryDigitGlyphIsNineRowsTall) {
+    ASSERT_TRUE(ok_);
+    int checked = 0;
+    for (const ag::Entry& e : manifestRows()) {
+        if (e.kind != "glyph" || e.name.size() < 5 || e.name[4] < '0' || e.name[4] > '9') continue;
+        ag::Canvas g = ag::drawEntry(e, ag::Lang::EN, *fonts_);
+        // The outline is the commonest opaque colour; the rest of the opaque pixels is ink.
+        auto key = [](const ag::Rgba& p) { return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b; };
+        std::map<uint32_t, int> freq;
+        for (auto& p : g.px)
+            if (p.a == 255) ++freq[key(p)];
+        uint32_t outline = 0;
+        int most = 0;
+        for (auto& [k, n] : freq)
+            if (n > most) most = n, outline = k;
+        int top = g.h, bottom = -1;
+        for (int y = 0; y < g.h; ++y)
+            for (int x = 0; x < g.w; ++x) {
+                const ag::Rgba p = g.get(x, y);
+                if (p.a == 255 && key(p) != outline) top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        EXPECT_GE(bottom - top + 1, 9) << e.name;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 130);
+}
+
+// The item detail lays a marker at 5 and a number label at 26 over a row with a
+// number: its words must leave that room, on the number's line.
+TEST_F(Drawing, DetailRowsWithANumberLeaveItsRoom) {
+    ASSERT_TRUE(ok_);
+    std::vector<ag::Entry> rows;
+    std::vector<std::string> warnings;
+    for (auto* f : {"pictures-info.tsv", "pictures-items.tsv", "pictures-rtext.tsv"})
+        ag::readManifest(std::string(KVR_TEST_MANIFEST_DIR) + "/" + f, rows, warnings);
+    int checked = 0;
+    for (const ag::Entry& e : rows) {
+        if (e.kind != "text-row" || ag::parseMotif(e.motif).get("align") != "right") continue;
+        for (ag::Lang lang : {ag::Lang::EN, ag::Lang::CN}) {
+            ag::Canvas c = ag::drawEntry(e, lang, *fonts_);
+            int left = c.w, top = c.h, bottom = -1;
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    if (c.get(x, y).a > 0) left = std::min(left, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            EXPECT_GE(left, 46) << e.name;
+            // The digits run from 7 to 15 below the row's corner.
+            EXPECT_LE(top, 8) << e.name;
+            EXPECT_GE(bottom, 14) << e.name;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
 TEST(Sound, EffectsAreShortAndMusicLoopsForTwentyToFortySeconds) {
     for (auto* n : ag::kEffectNames) {
         auto pcm = ag::makeEffect(n);

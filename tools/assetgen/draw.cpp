@@ -386,13 +386,13 @@ void drawFallback(Ctx& ctx, Canvas& c) {
 
 namespace {
 
-// Hand-set 4 x 7 digits for the wide styles: a font shrunk to glyph size blurs.
-// "m" needs five columns.
+// Hand-set pixel digits: a font shrunk to glyph size blurs. Seven rows for boxes
+// under 12 units high, nine rows above; "m" needs five columns.
 struct PixelChar {
     char ch;
-    const char* rows[7];
+    std::vector<const char*> rows;
 };
-constexpr PixelChar kPixelFont[] = {
+const PixelChar kPixelFont[] = {
     {'0', {".##.", "#..#", "#..#", "#..#", "#..#", "#..#", ".##."}},
     {'1', {"..#.", ".##.", "..#.", "..#.", "..#.", "..#.", ".###"}},
     {'2', {".##.", "#..#", "...#", "..#.", ".#..", "#...", "####"}},
@@ -408,10 +408,26 @@ constexpr PixelChar kPixelFont[] = {
     {'m', {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#.#.#"}},
 };
 
-// 3 x 7 digits for the narrow styles: a label steps its glyphs 2 units less than
-// their width, so a 6-unit glyph keeps 3 columns of ink and a shared outline
-// column; "k" and "m" always end a label and may spread to the right edge.
-constexpr PixelChar kNarrowFont[] = {
+const PixelChar kTallFont[] = {
+    {'0', {".##.", "#..#", "#..#", "#..#", "#..#", "#..#", "#..#", "#..#", ".##."}},
+    {'1', {"..#.", ".##.", "..#.", "..#.", "..#.", "..#.", "..#.", "..#.", ".###"}},
+    {'2', {".##.", "#..#", "...#", "...#", "..#.", ".#..", "#...", "#...", "####"}},
+    {'3', {"###.", "...#", "...#", "...#", ".##.", "...#", "...#", "...#", "###."}},
+    {'4', {"..#.", ".##.", ".##.", "#.#.", "#.#.", "####", "..#.", "..#.", "..#."}},
+    {'5', {"####", "#...", "#...", "###.", "...#", "...#", "...#", "#..#", ".##."}},
+    {'6', {".##.", "#...", "#...", "###.", "#..#", "#..#", "#..#", "#..#", ".##."}},
+    {'7', {"####", "...#", "...#", "..#.", "..#.", ".#..", ".#..", ".#..", ".#.."}},
+    {'8', {".##.", "#..#", "#..#", "#..#", ".##.", "#..#", "#..#", "#..#", ".##."}},
+    {'9', {".##.", "#..#", "#..#", "#..#", ".###", "...#", "...#", "#..#", ".##."}},
+    {'.', {"....", "....", "....", "....", "....", "....", "....", ".##.", ".##."}},
+    {'k', {"#...", "#...", "#...", "#..#", "#.#.", "##..", "#.#.", "#..#", "#..#"}},
+    {'m', {".....", ".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#.#.#", "#.#.#"}},
+};
+
+// 3-column digits for 6-unit boxes: a label steps its glyphs 2 units less than their
+// width, so a 6-unit glyph keeps 3 columns of ink and a shared outline column;
+// "k" and "m" always end a label and may spread to the right edge.
+const PixelChar kNarrowFont[] = {
     {'0', {"###", "#.#", "#.#", "#.#", "#.#", "#.#", "###"}},
     {'1', {".#.", "##.", ".#.", ".#.", ".#.", ".#.", "###"}},
     {'2', {"###", "..#", "..#", "###", "#..", "#..", "###"}},
@@ -427,24 +443,47 @@ constexpr PixelChar kNarrowFont[] = {
     {'m', {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#.#.#"}},
 };
 
+const PixelChar kNarrowTallFont[] = {
+    {'0', {".#.", "#.#", "#.#", "#.#", "#.#", "#.#", "#.#", "#.#", ".#."}},
+    {'1', {".#.", "##.", ".#.", ".#.", ".#.", ".#.", ".#.", ".#.", "###"}},
+    {'2', {"##.", "..#", "..#", "..#", ".#.", "#..", "#..", "#..", "###"}},
+    {'3', {"##.", "..#", "..#", "..#", "##.", "..#", "..#", "..#", "##."}},
+    {'4', {"#.#", "#.#", "#.#", "#.#", "###", "..#", "..#", "..#", "..#"}},
+    {'5', {"###", "#..", "#..", "#..", "##.", "..#", "..#", "..#", "##."}},
+    {'6', {".##", "#..", "#..", "#..", "##.", "#.#", "#.#", "#.#", ".#."}},
+    {'7', {"###", "..#", "..#", "..#", ".#.", ".#.", ".#.", ".#.", ".#."}},
+    {'8', {".#.", "#.#", "#.#", "#.#", ".#.", "#.#", "#.#", "#.#", ".#."}},
+    {'9', {".#.", "#.#", "#.#", "#.#", ".##", "..#", "..#", "..#", "##."}},
+    {'.', {"...", "...", "...", "...", "...", "...", "...", "#..", "#.."}},
+    {'k', {"#...", "#...", "#...", "#..#", "#.#.", "##..", "#.#.", "#..#", "#..#"}},
+    {'m', {".....", ".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#.#.#", "#.#.#"}},
+};
+
 // Draws ch as outlined pixel art in a box at least 6 x 10; false when ch has no pixel form.
-// Wider boxes get bolder strokes, taller ones repeat rows to stretch the digit.
+// 6-unit boxes get 3 columns, 7-unit ones 4, wider ones bolder strokes; boxes of 12 or
+// more get the nine-row digits, whole rows repeated only where the box is twice as tall.
 bool pixelGlyph(Canvas& c, const std::string& ch, Rgba top, Rgba bottom, Rgba outline) {
     if (ch.size() != 1 || c.w < 6 || c.h < 10) return false;
-    const bool narrow = c.w <= 7;
+    const bool narrow = c.w <= 6;
+    const bool tall = c.h >= 12;
+    std::span<const PixelChar> set = narrow ? (tall ? std::span<const PixelChar>(kNarrowTallFont)
+                                                    : std::span<const PixelChar>(kNarrowFont))
+                                            : (tall ? std::span<const PixelChar>(kTallFont)
+                                                    : std::span<const PixelChar>(kPixelFont));
     const PixelChar* pc = nullptr;
-    for (auto& p : narrow ? std::span<const PixelChar>(kNarrowFont) : std::span<const PixelChar>(kPixelFont))
+    for (auto& p : set)
         if (p.ch == ch[0]) pc = &p;
     if (!pc) return false;
+    const int fontRows = int(pc->rows.size());
     const int cw = int(std::string(pc->rows[0]).size());
-    const int thick = cw > 4 || narrow ? 0 : std::clamp((c.w - 6) / 2, 0, 1);
+    const int thick = cw > 4 || c.w < 8 ? 0 : std::clamp((c.w - 6) / 2, 0, 1);
     const int total = cw + thick + 2;
     const int x0 = narrow ? 1 : total > c.w ? 0 : 1 + (c.w - total) / 2;
-    const int rows = std::clamp(c.h - 3, 7, 14);
+    const int rows = tall ? fontRows * std::max(1, (c.h - 3) / fontRows) : std::clamp(c.h - 3, 7, 14);
     const int y0 = 1 + (c.h - 3 - rows) / 2;
     Canvas core(c.w, c.h);
     for (int r = 0; r < rows; ++r) {
-        const int j = r * 7 / rows;
+        const int j = r * fontRows / rows;
         for (int i = 0; i < cw; ++i)
             if (pc->rows[j][i] == '#')
                 for (int d = 0; d <= thick; ++d) core.set(x0 + i + d, y0 + r, mix(top, bottom, r / float(rows - 1)));

@@ -10,6 +10,11 @@ namespace ag {
 
 namespace {
 
+// Where the item detail's row number ends: a four-place label 25 units into the row,
+// its 6-unit glyphs stepped by 4, centres up to three digits before x = 42 and shows
+// four (1.2k) before x = 44.
+constexpr int kRowNumberEnd = 46;
+
 int alignOf(const Motif& m, int def) {
     std::string a = m.get("align");
     if (a == "left") return 0;
@@ -32,6 +37,11 @@ void drawText(Ctx& ctx, Canvas& c) {
     if (!coloured) coloured = motifHasColour(ctx.m), col = motifColour(ctx.m, hex(0xffffff));
     std::string t = ctx.text();
     int x = 0, y = 0, w = c.w, h = c.h;
+    // row=Y,H: the words stand in the band from Y, H high (to share a number's line).
+    if (std::string band = ctx.m.get("row"); band.find(',') != std::string::npos) {
+        int by = std::atoi(band.c_str()), bh = std::atoi(band.c_str() + band.find(',') + 1);
+        if (by >= 0 && bh > 0 && by + bh <= c.h) y = by, h = bh;
+    }
     if (k == "text-title") {
         st.top = hex(0xfff4b0), st.bottom = hex(0xf0a028), st.outline = hex(0x2a1206);
         st.outlineR = c.h >= 24 ? 2 : 1;
@@ -49,7 +59,7 @@ void drawText(Ctx& ctx, Canvas& c) {
         st.pad = std::clamp(std::min(c.w, c.h) / 14, 1, 8);
     } else if (k == "text-stat") {
         st.top = hex(0xfff0c8), st.bottom = hex(0xe8c890), st.outline = hex(0x1e1420);
-        st.maxPx = std::clamp(int(c.h * 0.75f), 7, 18);
+        st.maxPx = std::clamp(int(h * 0.75f), 7, 18);
         st.align = alignOf(ctx.m, 0);
         st.minPx = 5;
     } else if (k == "text-refusal") {
@@ -85,14 +95,19 @@ void drawText(Ctx& ctx, Canvas& c) {
         st.align = 0;
         x = b + 5, w = c.w - b - 7;
     } else if (k == "text-row") {
+        // The words stand on the row's number line: a number label at row + 6 has its
+        // digits at row + 7 to row + 15, so a picture taller than the row spacing lowers
+        // its 16-unit box to share their middle.
+        if (c.h >= 19) y = 3, h = 16;
         st.top = hex(0xfff8ec), st.bottom = hex(0xe8dcc8), st.outline = hex(0x140c18);
-        st.maxPx = std::clamp(int(c.h * 0.8f), 6, 16);
+        st.maxPx = std::clamp(int(h * 0.8f), 6, 16);
         st.minPx = 5;
         st.pad = 0;
         st.bold = true;
         st.align = alignOf(ctx.m, 0);
-        // Right-aligned rows leave the tier marker and number their room at the left.
-        if (st.align == 2) x = 56, w = c.w - 56;
+        // Rows with a number (align=right) leave the tier marker and the number their
+        // room at the left and start their words right after it, so both read as one.
+        if (st.align == 2) x = kRowNumberEnd, w = c.w - kRowNumberEnd, st.align = 0;
     } else {  // text-label, button-label
         st.top = hex(0xffffff), st.bottom = hex(0xf0e8d8);
         st.maxPx = std::clamp(int(c.h * 0.72f), 7, 28);
@@ -567,6 +582,9 @@ bool drawUi(Ctx& ctx, Canvas& c) {
         drawButton(ctx, c);
     } else if (k == "switch") {
         drawSwitch(ctx, c);
+    } else if (k == "slash") {
+        // A thin separator kept off both edges: the numbers beside it stand close.
+        separator(c, c.w / 2, 1, c.h - 1);
     } else if (k == "panel") {
         darkPanel(c, 0, 0, c.w, c.h, ctx.seed);
         // bar=X,Y: the resource bar built into the panel, under the counters the game places there,
