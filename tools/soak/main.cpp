@@ -61,6 +61,9 @@ void report(const kvr::soak::Options& o, const kvr::soak::Result& r, const std::
     std::fprintf(stderr, "kvr_soak: the touch list so far is in %s; play it again with\n  kvr_soak --replay %s\n",
                  list.c_str(), list.c_str());
     printTail(list, 24);
+    if (!r.gameReplay.empty())
+        std::fprintf(stderr, "kvr_soak: the failing episode is also a replay of the game's own:\n  kelvoran --headless --replay %s\n",
+                     r.gameReplay.c_str());
 }
 
 int replayList(const std::string& list, const std::string& resDir, bool trace) {

@@ -18,6 +18,8 @@
 #include "play/play_ui.h"
 #include "screens/sys_build.h"
 #include "shell/kelvoran.h"
+#include "shell/replay.h"
+#include "shell/replay_session.h"
 #include "shell/save_keys.h"
 #include "state/hero_stats.h"
 #include "state/new_game.h"
@@ -39,6 +41,10 @@ namespace {
 constexpr std::size_t kMaxHandlers = 2000;
 constexpr std::size_t kMaxTweens = 4000;
 constexpr long kSettleWindow = 1200;
+// A screen holds a few thousand display objects, some hundreds of layers and
+// controls by name; pop-ups that never went would pile up past these.
+constexpr std::size_t kMaxObjects = 12000;
+constexpr std::size_t kMaxNamed = 8000;
 constexpr std::size_t kSettledHandlers = 150;
 // Frames the lock may stay set with no dialog and nothing running that could
 // release it, and with no dialog at all (no action of the game takes this long).
@@ -108,12 +114,16 @@ bool within(const plat::DisplayObject* hit, const plat::DisplayObject* obj) {
 }
 
 // One run of the game program: its folder lock, platform and host.
+// The host runs on the recorder's platform, so that each run can also be
+// written as a replay of the game's own.
 struct Program {
     std::unique_ptr<plat::FolderLock> lock;
     std::unique_ptr<plat::Platform> platform;
+    std::unique_ptr<ReplayRecorder> recorder;
     std::unique_ptr<Kelvoran> host;
     ~Program() {
         host.reset();
+        recorder.reset();
         platform.reset();
         lock.reset();
     }
@@ -213,6 +223,7 @@ private:
         if (failed()) return;
         result_.ok = false;
         result_.why = why;
+        writeGameReplay();
     }
 
     void setCrashNote() {
@@ -278,11 +289,20 @@ private:
         po.resDir = o_.resDir;
         po.language = e.lang;
         po.seed = e.seed;
+        if (e.start == Episode::Start::Game) saveGame(e);
         prog_->platform = plat::makeHeadlessPlatform(po);
+        Replay header;
+        header.seed = e.seed;
+        header.width = o_.width;
+        header.height = o_.height;
+        header.language = e.lang;
+        header.build = o_.build;
+        prog_->recorder = std::make_unique<ReplayRecorder>(*prog_->platform, std::move(header));
         HostConfig hc;
         hc.build = o_.build;
         hc.servers = ServerConfig::offline();
-        prog_->host = std::make_unique<Kelvoran>(*prog_->platform, std::move(hc));
+        prog_->host = std::make_unique<Kelvoran>(prog_->recorder->platform(), std::move(hc));
+        prog_->recorder->nameControlsOf(*prog_->host);
         if (resume && !prog_->host->so().setAsidePath().empty()) {
             fail("the record of the last run did not read back: kept aside as " + prog_->host->so().setAsidePath());
             return false;
@@ -300,13 +320,27 @@ private:
             fail("start-up did not finish in " + std::to_string(kStartFrames) + " frames");
             return false;
         }
-        if (e.start == Episode::Start::Game) continueGame(e);
+        if (e.start == Episode::Start::Game) {
+            // The saved game is continued from the start menu.
+            plat::DisplayObject* go = world()->img()["continue"];
+            if (!go || !go->shownOnScreen()) {
+                fail("the start menu offers no continue for the saved game");
+                return false;
+            }
+            const plat::Rect b = go->boundsOnScreen();
+            const plat::Rect& v = go->root()->viewport();
+            const double x = v.x + b.x + b.width / 2, y = v.y + b.y + b.height / 2;
+            engine().touch(plat::TouchPhase::Began, x, y);
+            frames(1);
+            engine().touch(plat::TouchPhase::Ended, x, y);
+            frames(1);
+        }
         checkStep();
         return !failed();
     }
 
-    // A saved game continued as the start menu's continue does it.
-    void continueGame(const Episode& e) {
+    // The episode's saved game, written into its fresh data folder before the game starts.
+    void saveGame(const Episode& e) {
         plat::SeededRandom roll(e.recordSeed);
         GameRecord record = BuildHero(Rndhero(roll, std::nullopt));
         record.globalinfo.curstage = SysFigure::NumEncrypt(e.stage);
@@ -314,12 +348,21 @@ private:
         record.globalinfo.goldnum = SysFigure::NumEncrypt(e.gold);
         const int progress = SysFigure::ArrToNum(record.globalinfo.progress);
         if (e.stage > progress) record.globalinfo.progress = SysFigure::NumEncrypt(e.stage);
-        Sysinfo& info = world()->sysinfo();
-        storePlaydata(*info.so, record);
-        info.so->flush();
-        info.sysBuildData->allinfo = record;
-        play::setLock(info, true); // as the start menu leaves it
-        info.sysBuild->sysb.Startgame(world()->sparr(), world()->img(), info, e.stage, e.floor, true);
+        plat::SaveStore store(dataDir_);
+        const auto so = store.open(saveRecordName(o_.build));
+        so->set(keys::story, 1);
+        storePlaydata(*so, record);
+        if (!so->flush()) fail("the saved game could not be written into " + dataDir_);
+    }
+
+    // The run of the failing episode as a replay of the game's own, beside the touch list.
+    void writeGameReplay() {
+        if (!prog_ || !prog_->recorder || o_.logPath.empty()) return;
+        std::string path = o_.logPath;
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".txt") == 0) path.resize(path.size() - 4);
+        path += "-episode" + std::to_string(result_.episode) + ".replay.json";
+        std::string error;
+        if (writeReplayFile(path, prog_->recorder->replay(), &error)) result_.gameReplay = path;
     }
 
     // ---- steps ----
@@ -377,8 +420,19 @@ private:
                 if (play::showing(w->sparr(), d)) shown += " " + d;
             if (play::showing(w->sparr(), "totgamestage")) shown += " (play)";
         }
-        std::fprintf(stderr, "step %d: %s handlers %zu tweens %zu%s\n", result_.step,
-                     world() && play::locked(world()->sysinfo()) ? "locked" : "free", handlers, tweens, shown.c_str());
+        std::size_t objects = 0;
+        for (const auto& r : engine().roots()) objects += treeSize(*r);
+        World* w = world();
+        std::fprintf(stderr, "step %d: %s handlers %zu tweens %zu objects %zu named %zu layers %zu%s\n", result_.step,
+                     w && play::locked(w->sysinfo()) ? "locked" : "free", handlers, tweens, objects,
+                     w ? w->img().objects.size() : 0, w ? w->sparr().layers.size() : 0, shown.c_str());
+    }
+
+    static std::size_t treeSize(const plat::DisplayObject& o) {
+        std::size_t n = 1;
+        if (auto* c = dynamic_cast<const plat::Container*>(&o))
+            for (const auto& child : c->children()) n += treeSize(*child);
+        return n;
     }
 
     void frames(int n) {
@@ -456,9 +510,15 @@ private:
                  " frames on the play screen with no dialog open");
     }
 
-    // The record on disk reads back as a record, and its saved game as a game.
+    // The display tree and the name maps stay bounded; the record on disk
+    // reads back as a record, and its saved game as a game.
     void checkStep() {
         if (failed() || !prog_) return;
+        std::size_t objects = 0;
+        for (const auto& r : engine().roots()) objects += treeSize(*r);
+        if (objects > kMaxObjects) fail(std::to_string(objects) + " display objects are on the screen");
+        if (World* w = world(); w && w->img().objects.size() + w->sparr().layers.size() > kMaxNamed)
+            fail(std::to_string(w->img().objects.size() + w->sparr().layers.size()) + " layers and controls by name");
         const std::string& path = prog_->host->so().path();
         const FileStamp now = stampOf(path);
         if (now == stamp_) return;

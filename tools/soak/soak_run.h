@@ -31,6 +31,7 @@ struct Result {
     int episode = 0;
     int step = 0; // the step after which the check failed (0: at an episode's start)
     std::string why;
+    std::string gameReplay; // the failing episode as a replay file of the game's own ("" when none)
     // What the run went through.
     long frames = 0;
     int playSteps = 0; // steps taken on the play screen
