@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
         if (o.trace) {
             std::printf("kvr_soak: effects played:");
             for (const auto& [name, n] : r.sounds) std::printf(" %s %d", name.c_str(), n);
-            std::printf("\n");
+            std::printf("\nkvr_soak: the game world started again %d times\n", r.worldRestarts);
         }
         std::fflush(stdout);
         if (!keep) std::filesystem::remove(o.logPath, ec);

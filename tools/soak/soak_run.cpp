@@ -21,6 +21,7 @@
 #include "shell/replay.h"
 #include "shell/replay_session.h"
 #include "shell/save_keys.h"
+#include "state/equipment.h"
 #include "state/hero_stats.h"
 #include "state/new_game.h"
 #include "state/save_form.h"
@@ -154,6 +155,7 @@ public:
         if (const auto* plays = prog_->platform->playLog())
             for (const auto& p : *plays)
                 if (!p.music) ++result_.sounds[std::filesystem::path(p.path).stem().string()];
+        if (prog_->host) result_.worldRestarts += std::max(0, prog_->host->worldStarts() - 1);
     }
 
     End ending() const {
@@ -348,11 +350,38 @@ private:
         record.globalinfo.goldnum = SysFigure::NumEncrypt(e.gold);
         const int progress = SysFigure::ArrToNum(record.globalinfo.progress);
         if (e.stage > progress) record.globalinfo.progress = SysFigure::NumEncrypt(e.stage);
+        if (e.recordSeed % 2 == 0) enrich(record, roll);
         plat::SaveStore store(dataDir_);
         const auto so = store.open(saveRecordName(o_.build));
         so->set(keys::story, 1);
         storePlaydata(*so, record);
         if (!so->flush()) fail("the saved game could not be written into " + dataDir_);
+    }
+
+    // Half the saved games carry more: a larger bag full of equipment, runes,
+    // stones and consumables, hor and gold to spend, runes on the leader.
+    static void enrich(GameRecord& record, plat::Random& roll) {
+        auto draw = [&](int n) { return static_cast<int>(roll.next() * n); };
+        globalinfo& g = record.globalinfo;
+        const int bagsize = 10 + draw(66);
+        g.bagsize = SysFigure::NumEncrypt(bagsize);
+        g.goldnum = SysFigure::NumEncrypt(SysFigure::ArrToNum(g.goldnum) * 20);
+        g.hornum = SysFigure::NumEncrypt(draw(5000));
+        record.bagslots.assign(static_cast<std::size_t>(bagsize), std::nullopt);
+        for (auto& slot : record.bagslots) {
+            switch (draw(5)) {
+            case 0: slot = BuildEquip(roll); break;
+            case 1: slot = BuildFuwen(roll); break;
+            case 2: slot = StoneItem{draw(4), SysFigure::NumEncrypt(1 + draw(20))}; break;
+            case 3: slot = ConsumableItem{11 + draw(14), SysFigure::NumEncrypt(1 + draw(9))}; break;
+            default: break;
+            }
+        }
+        for (auto& hero : record.partyheroes) {
+            if (!hero) continue;
+            hero->fuwenslot1 = BuildFuwen(roll);
+            hero->fuwenslot2 = BuildFuwen(roll);
+        }
     }
 
     // The run of the failing episode as a replay of the game's own, beside the touch list.
@@ -573,12 +602,14 @@ private:
         });
     }
 
-    std::vector<Target> gridCells() {
+    // The grid cells ("landbg") or the quick-use slots ("fastbg") while the
+    // play screen shows no dialog.
+    std::vector<Target> playTargets(const std::string& stem, int count) {
         std::vector<Target> cells;
         World* w = world();
         if (!w || !play::showing(w->sparr(), "totgamestage") || dialogShown(*w)) return cells;
-        for (int i = 0; i < 36; ++i) {
-            plat::DisplayObject* o = w->img()["landbg" + std::to_string(i)];
+        for (int i = 0; i < count; ++i) {
+            plat::DisplayObject* o = w->img()[stem + std::to_string(i)];
             if (!o || !o->shownOnScreen()) continue;
             plat::Rect b = o->boundsOnScreen();
             if (plat::Root* r = o->root()) {
@@ -609,7 +640,7 @@ private:
         return a;
     }
 
-    enum class Move { Marked, Cell, Live, Button, Area, Drag, Anywhere, Back, Pause, Wait };
+    enum class Move { Marked, Cell, Bar, Live, Button, Area, Drag, Anywhere, Back, Pause, Wait };
 
     // On the play screen with no dialog the grid takes most touches, the cells
     // that show a move or attack marker first; elsewhere the controls do.
@@ -619,7 +650,8 @@ private:
             int play, other;
         };
         static constexpr Weight kWeights[] = {
-            {Move::Marked, 30, 0}, {Move::Cell, 18, 0},   {Move::Live, 12, 50},    {Move::Button, 3, 8},
+            {Move::Marked, 30, 0}, {Move::Cell, 18, 0},   {Move::Bar, 6, 0},       {Move::Live, 12, 50},
+            {Move::Button, 3, 8},
             {Move::Area, 3, 10},   {Move::Drag, 10, 8},   {Move::Anywhere, 3, 6}, {Move::Back, 3, 4},
             {Move::Pause, 2, 2},   {Move::Wait, 16, 12},
         };
@@ -643,7 +675,7 @@ private:
         std::vector<Target> live, marked;
         for (const auto& b : buttons)
             if (b.pressable) live.push_back(b);
-        const std::vector<Target> cells = gridCells();
+        const std::vector<Target> cells = playTargets("landbg", 36), bar = playTargets("fastbg", 4);
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const plat::DisplayObject* m = world()->img()["landmove" + cells[i].obj->name.substr(6)];
             if (m && m->shownOnScreen()) marked.push_back(cells[i]);
@@ -657,6 +689,9 @@ private:
             case Move::Cell:
                 if (cells.empty()) continue;
                 return tapOn(any(cells), 0.7);
+            case Move::Bar:
+                if (bar.empty()) continue;
+                return tapOn(any(bar), 0.7);
             case Move::Live:
                 if (live.empty()) continue;
                 return tapOn(any(live), 0.6);
@@ -669,6 +704,7 @@ private:
             case Move::Drag: {
                 // Between grid cells, or from anything reachable to anything.
                 std::vector<Target> from = cells.empty() ? live : cells;
+                for (const auto& t : bar) from.push_back(t);
                 for (const auto& t : areas) from.push_back(t);
                 if (from.empty()) continue;
                 std::vector<Target> to = from;

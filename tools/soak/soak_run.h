@@ -37,6 +37,7 @@ struct Result {
     int playSteps = 0; // steps taken on the play screen
     std::size_t maxHandlers = 0, maxTweens = 0;
     std::map<std::string, int> sounds; // effects played, by file name
+    int worldRestarts = 0;             // the game world started again (a language change)
 };
 
 // Random steps from the seed.
