@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "shell/replay.h"
+#include "tests/support/replay_run.h"
 
 namespace kvr::test {
 
 struct ReplayScript {
     const char* name; // the files NAME.replay.json and NAME.expect.json
-    std::function<Replay()> record;
+    // Records it; unset for a replay kept from a window session (played, never recorded again).
+    std::function<RecordedGame::Recording()> record;
 };
 const std::vector<ReplayScript>& replayScripts();
 
@@ -24,8 +26,7 @@ struct ScriptFailed : std::runtime_error {
 };
 
 // The new game script up to the town, with the host's events on the way
-// (the session test plays it back in memory); *seen gets the save records at
-// its checkpoints as they were while recording.
-Replay recordNewGame(bool hostEvents, std::vector<std::pair<std::string, std::string>>* seen = nullptr);
+// when asked (the session test plays that back in memory).
+RecordedGame::Recording recordNewGame(bool hostEvents);
 
 } // namespace kvr::test

@@ -31,22 +31,27 @@ TEST_P(StoredReplay, PlaysToTheStoredSaveRecords) {
     const ReplayScript& script = GetParam();
     const std::string replayPath = stored(script.name, ".replay.json");
     const std::string expectPath = stored(script.name, ".expect.json");
-    if (envFlag("KVR_RECORD_REPLAYS")) {
-        Replay recorded;
+    const bool recording = envFlag("KVR_RECORD_REPLAYS") && script.record;
+    RecordedGame::Recording recorded;
+    if (recording) {
         try {
             recorded = script.record();
         } catch (const ScriptFailed& e) {
             FAIL() << "the script failed: " << e.what();
         }
         std::string error;
-        ASSERT_TRUE(writeReplayFile(replayPath, recorded, &error)) << error;
+        ASSERT_TRUE(writeReplayFile(replayPath, recorded.replay, &error)) << error;
     }
     std::string error;
     auto replay = readReplayFile(replayPath, &error);
     ASSERT_TRUE(replay) << error << " (record it with KVR_RECORD_REPLAYS=1)";
     const PlayedReplay played = playReplay(*replay);
     for (const auto& p : played.problems) ADD_FAILURE() << p;
-    if (envFlag("KVR_UPDATE_REPLAYS") || envFlag("KVR_RECORD_REPLAYS")) {
+    if (recording) {
+        // A session that does not play back as it went cannot be a test.
+        ASSERT_EQ(compareSaves(recorded.saves, played.saves), "") << "the recording and its playback differ";
+    }
+    if (recording || envFlag("KVR_UPDATE_REPLAYS")) {
         writeText(expectPath, expectationJson(played.saves));
         return;
     }
@@ -64,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Replays, StoredReplay, ::testing::ValuesIn(replayScript
 // save records, host events included.
 TEST(RecordedSession, PlaysBackToTheSameRecords) {
     if (!haveAtlas()) GTEST_SKIP() << "no generated atlas";
-    std::vector<std::pair<std::string, std::string>> seen;
-    const Replay recorded = recordNewGame(true, &seen);
+    const auto [recorded, seen] = recordNewGame(true);
     auto has = [&](ReplayEvent::Kind kind, const std::string& name = "") {
         for (const auto& e : recorded.events)
             if (e.kind == kind && (name.empty() || e.name == name)) return true;

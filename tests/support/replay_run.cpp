@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -56,7 +57,7 @@ GameOptions replayOptions(const Replay& r) {
     return o;
 }
 
-RecordedGame::RecordedGame(GameOptions options, std::optional<std::map<std::string, plat::Value>> startSave) {
+RecordedGame::RecordedGame(GameOptions options, std::function<void(plat::SaveRecord&)> prepareSave) {
     Replay header;
     header.seed = options.seed;
     header.width = options.width;
@@ -64,10 +65,10 @@ RecordedGame::RecordedGame(GameOptions options, std::optional<std::map<std::stri
     header.language = options.language;
     header.build = options.build;
     header.servers = options.servers;
-    options.hostSide = [this, header, startSave](plat::Platform& headless) {
-        if (startSave) {
+    options.hostSide = [this, header, prepareSave](plat::Platform& headless) {
+        if (prepareSave) {
             auto record = headless.saves().open(saveRecordName(header.build));
-            for (const auto& [k, v] : *startSave) record->set(k, v);
+            prepareSave(*record);
             record->flush();
         }
         auto recorder = std::make_shared<ReplayRecorder>(headless, header);
@@ -82,13 +83,16 @@ RecordedGame::RecordedGame(GameOptions options, std::optional<std::map<std::stri
 }
 
 void RecordedGame::checkpoint(const std::string& name) {
+    // The expectation file holds one record a name.
+    for (const auto& [seen, save] : saves_)
+        if (seen == name) throw std::invalid_argument("a second checkpoint \"" + name + "\"");
     recorder_->checkpoint(name);
     saves_.emplace_back(name, game_->saveJson());
 }
 
-Replay RecordedGame::finish() {
+RecordedGame::Recording RecordedGame::finish() {
     checkpoint("end");
-    return recorder_->replay();
+    return {recorder_->replay(), saves_};
 }
 
 PlayedReplay playReplay(const Replay& replay) {
@@ -114,18 +118,19 @@ PlayedReplay playReplay(const Replay& replay) {
 
 std::string compareSaves(const Saves& expected, const Saves& actual) {
     std::ostringstream out;
-    std::map<std::string, const std::string*> now;
-    for (const auto& [name, json] : actual) now.emplace(name, &json);
-    std::vector<std::string> names;
-    for (const auto& [name, json] : expected) {
-        names.push_back(name);
-        auto it = now.find(name);
-        if (it == now.end()) {
+    // Checkpoint by checkpoint, in order: a name may come more than once.
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string& name = expected[i].first;
+        if (i >= actual.size()) {
             out << "checkpoint \"" << name << "\" was not reached\n";
             continue;
         }
-        const Json a = Json::parse(json, nullptr, false);
-        const Json b = Json::parse(*it->second, nullptr, false);
+        if (actual[i].first != name) {
+            out << "checkpoint " << i << " is \"" << actual[i].first << "\", expected \"" << name << "\"\n";
+            continue;
+        }
+        const Json a = Json::parse(expected[i].second, nullptr, false);
+        const Json b = Json::parse(actual[i].second, nullptr, false);
         if (a == b) continue;
         out << "checkpoint \"" << name << "\":\n";
         if (!a.is_object() || !b.is_object()) {
@@ -141,9 +146,8 @@ std::string compareSaves(const Saves& expected, const Saves& actual) {
         for (auto k = b.begin(); k != b.end(); ++k)
             if (!a.contains(k.key())) out << "  " << k.key() << ": new, " << clip(compact(*k)) << "\n";
     }
-    for (const auto& [name, json] : actual)
-        if (std::find(names.begin(), names.end(), name) == names.end())
-            out << "checkpoint \"" << name << "\" is not expected\n";
+    for (std::size_t i = expected.size(); i < actual.size(); ++i)
+        out << "checkpoint \"" << actual[i].first << "\" is not expected\n";
     return out.str();
 }
 

@@ -7,6 +7,8 @@
 // game and compares: KVR_UPDATE_REPLAYS=1 rewrites the expectations from the
 // replays as they play, KVR_RECORD_REPLAYS=1 runs the scripts again first
 // (when layouts or timings changed) and rewrites both files.
+#include <functional>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -26,14 +28,17 @@ GameOptions replayOptions(const Replay& replay);
 // A headless game whose session is recorded from its first frame.
 class RecordedGame {
 public:
-    // `startSave`: the save record the session starts from (none: a fresh folder).
-    explicit RecordedGame(GameOptions options = {},
-                          std::optional<std::map<std::string, plat::Value>> startSave = std::nullopt);
+    // `prepareSave` writes the save record the session starts from (unset: a fresh folder).
+    explicit RecordedGame(GameOptions options = {}, std::function<void(plat::SaveRecord&)> prepareSave = {});
     GameHarness& game() { return *game_; }
     // A named checkpoint at the current frame; the save record there is kept too.
     void checkpoint(const std::string& name);
-    // The session so far, with a last checkpoint "end".
-    Replay finish();
+    // The session so far, with a last checkpoint "end", and the save records seen.
+    struct Recording {
+        Replay replay;
+        std::vector<std::pair<std::string, std::string>> saves;
+    };
+    Recording finish();
     // The save records (JSON) seen at the checkpoints while recording.
     const std::vector<std::pair<std::string, std::string>>& saves() const { return saves_; }
 
@@ -50,9 +55,9 @@ struct PlayedReplay {
 };
 PlayedReplay playReplay(const Replay& replay);
 
-// "" when both lists hold the same checkpoints with the same records; else
-// what differs, checkpoint by checkpoint and key by key, with the place in
-// the value where it first differs.
+// "" when both lists hold the same checkpoints (in order) with the same
+// records; else what differs, checkpoint by checkpoint and key by key, with
+// the place in the value where it first differs.
 std::string compareSaves(const std::vector<std::pair<std::string, std::string>>& expected,
                          const std::vector<std::pair<std::string, std::string>>& actual);
 
