@@ -139,14 +139,7 @@ bool settle(GameHarness& g, int maxFrames) {
         g.step();
         Sysinfo* info = g.info();
         if (!info || !info->gp || info->gp->entering || g.shown("bgstage")) continue;
-        bool reading = false;
-        for (const auto& [layer, close] : {std::pair{"Zhunpcstage", "Zhuclose"}, std::pair{"mobinfostage", "mobclose"}}) {
-            if (!g.shown(layer)) continue;
-            reading = true;
-            auto button = g.img()->get<plat::Button>(close);
-            if (button && button->triggeredCount() > 0) g.tap(close);
-        }
-        if (reading) continue;
+        if (closeReading(g)) continue;
         if (g.shown("doorstage") || g.shown("winfailstage")) return true;
         if (!locked(g)) {
             g.step(14); // the markers come back twelve frames after the hand-over

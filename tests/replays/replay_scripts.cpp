@@ -34,6 +34,12 @@ void tap(GameHarness& g, const std::string& name, int framesAfter = 1) {
     need(g.tap(name, framesAfter), "no control \"" + name + "\"");
 }
 
+// A dialog's close button, then the lift-out and whatever entry follows.
+void close(GameHarness& g, const std::string& button) {
+    tap(g, button, kMove);
+    need(entryDone(g) && settle(g), "after \"" + button + "\"");
+}
+
 GameRecord& game(GameHarness& g) { return g.info()->sysBuildData->allinfo; }
 long stage(GameHarness& g) { return SysFigure::ArrToNum(game(g).globalinfo.curstage); }
 long floorNumber(GameHarness& g) { return SysFigure::ArrToNum(game(g).globalinfo.curfloor); }
@@ -125,9 +131,7 @@ RecordedGame::Recording stageOne() {
     need(game(g).globalinfo.stageclear[0], "stage 1 is not marked cleared");
     g.step(kMove);
     r.checkpoint("won");
-    tap(g, "winfailclose", kMove);
-    need(entryDone(g), "the town's entry");
-    need(settle(g), "back in the town");
+    close(g, "winfailclose");
     need(stage(g) == 0, "not in the town");
     r.checkpoint("home");
     return r.finish();
@@ -148,19 +152,24 @@ RecordedGame::Recording defeatAndContinue() {
     need(g.picture("winfailtitle") == "rtext031", "not a defeat");
     g.step(kMove);
     r.checkpoint("defeat");
-    tap(g, "winfailclose", kMove);
-    need(entryDone(g), "the town's entry");
-    need(settle(g), "back in the town");
+    close(g, "winfailclose");
     r.checkpoint("town");
     return r.finish();
 }
 
+// A saved game in the town with the stages up to `progress` open.
+std::function<void(plat::SaveRecord&)> savedTown(long progress, long gold, std::function<void(GameRecord&)> more) {
+    return savedGame([=](GameRecord& rec) {
+        rec.globalinfo.progress = SysFigure::NumEncrypt(progress);
+        rec.globalinfo.stagepage = static_cast<int>(progress);
+        rec.globalinfo.goldnum = SysFigure::NumEncrypt(gold);
+        more(rec);
+    });
+}
+
 RecordedGame::Recording townServices() {
-    RecordedGame r(seeded(5), savedGame([](GameRecord& rec) {
-                       rec.globalinfo.progress = SysFigure::NumEncrypt(9);
-                       rec.globalinfo.stagepage = 9;
+    RecordedGame r(seeded(5), savedTown(9, 300, [](GameRecord& rec) {
                        rec.globalinfo.hornum = SysFigure::NumEncrypt(500);
-                       rec.globalinfo.goldnum = SysFigure::NumEncrypt(300);
                        rec.globalinfo.bagsize = SysFigure::NumEncrypt(25);
                        rec.bagslots.assign(25, std::nullopt);
                        for (int kind = 11; kind <= 24; ++kind)
@@ -174,14 +183,12 @@ RecordedGame::Recording townServices() {
     tap(g, "getplayeryes0");
     need(game(g).partyheroes[1].has_value(), "no recruit");
     r.checkpoint("recruited");
-    tap(g, "Getplayerclose", kMove);
-    need(settle(g), "the recruiter's close");
+    close(g, "Getplayerclose");
     meet(g, "block124"); // the trainer
     tap(g, "upgardeyes0");
     need(SysFigure::ArrToNum(game(g).partyheroes[0]->statlevels[0]) == 2, "no training step");
     r.checkpoint("trained");
-    tap(g, "upgradeclose", kMove);
-    need(settle(g), "the trainer's close");
+    close(g, "upgradeclose");
     meet(g, "block122"); // the quest giver
     const long bonus = SysFigure::ArrToNum(game(g).globalinfo.foodbonus);
     tap(g, "znpcyes");
@@ -192,10 +199,7 @@ RecordedGame::Recording townServices() {
 }
 
 RecordedGame::Recording endlessTower() {
-    RecordedGame r(seeded(13), savedGame([](GameRecord& rec) {
-                       rec.globalinfo.progress = SysFigure::NumEncrypt(13);
-                       rec.globalinfo.stagepage = 13;
-                       rec.globalinfo.goldnum = SysFigure::NumEncrypt(150);
+    RecordedGame r(seeded(13), savedTown(13, 150, [](GameRecord& rec) {
                        rec.globalinfo.foodnum = SysFigure::NumEncrypt(120);
                    }));
     GameHarness& g = r.game();
@@ -263,8 +267,7 @@ RecordedGame::Recording wearGear() {
     drag(g, "bagthingbg0", "equipbg0");
     need(game(g).partyheroes[0]->weaponslot.has_value(), "the weapon is not worn");
     r.checkpoint("worn");
-    tap(g, "bagclose", kMove);
-    need(settle(g), "the bag screen's close");
+    close(g, "bagclose");
     r.checkpoint("closed");
     return r.finish();
 }
@@ -289,8 +292,7 @@ RecordedGame::Recording giftCode() {
     need(server.count(path) == 1, "the code was not sent");
     g.step(kMove);
     tap(g, "getbox", 40);
-    tap(g, "boxclose", kMove);
-    need(settle(g), "the box's close");
+    close(g, "boxclose");
     need(SysFigure::ArrToNum(game(g).globalinfo.goldnum) == gold + 600, "no gift");
     r.checkpoint("gift");
     return r.finish();

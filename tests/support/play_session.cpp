@@ -76,21 +76,24 @@ std::string labelDigits(GameHarness& game, const std::string& name) {
     return out;
 }
 
+bool closeReading(GameHarness& game) {
+    bool reading = false;
+    for (const auto& [layer, close] : {std::pair{"Zhunpcstage", "Zhuclose"}, std::pair{"mobinfostage", "mobclose"}}) {
+        if (!game.shown(layer)) continue;
+        reading = true;
+        auto button = game.img()->get<plat::Button>(close);
+        if (button && button->triggeredCount() > 0) game.tap(close);
+    }
+    return reading;
+}
+
 bool entryDone(GameHarness& game, int maxFrames) {
     for (int f = 0; f < maxFrames; ++f) {
         game.step();
         Sysinfo* info = game.info();
         const plat::Container* cover = game.sparr() ? (*game.sparr())["bgstage"] : nullptr;
         if (!info || !info->gp || info->gp->entering || (cover && cover->visible)) continue;
-        // The guide or the book that the entry opened: read, then closed, as a player would.
-        bool reading = false;
-        for (const auto& [layer, close] : {std::pair{"Zhunpcstage", "Zhuclose"}, std::pair{"mobinfostage", "mobclose"}}) {
-            if (!game.shown(layer)) continue;
-            reading = true;
-            auto button = game.img()->get<plat::Button>(close);
-            if (button && button->triggeredCount() > 0) game.tap(close);
-        }
-        if (!reading && !info->gp->GPdeal.moveboolean) return true;
+        if (!closeReading(game) && !info->gp->GPdeal.moveboolean) return true;
     }
     return false;
 }

@@ -29,6 +29,9 @@ bool enter(GameHarness& game, int stage, int floor = 1, bool goon = false, bool 
 // Steps until the level entry under way is over, closing the guide or the
 // book when the entry opened one.
 bool entryDone(GameHarness& game, int maxFrames = 600);
+// While the guide or the book shows: true, and its close is tapped once it
+// is attached (the dialog has dropped in), as a player who read it would.
+bool closeReading(GameHarness& game);
 
 // A screenshot into $KVR_SHOT_DIR (nothing when it is unset); true when written.
 bool shoot(GameHarness& game, const std::string& fileName);
