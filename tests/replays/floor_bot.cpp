@@ -149,9 +149,28 @@ bool settle(GameHarness& g, int maxFrames) {
     return false;
 }
 
-FloorEnd playFloor(GameHarness& g, int maxActions) {
+FloorEnd playFloor(GameHarness& g, FloorLog* log, int maxActions) {
+    FloorLog own;
+    FloorLog& done = log ? *log : own;
+    // What lay on the floor before the last action, to see what it changed.
+    auto census = [&] {
+        std::array<int, 3> n{}; // living monsters, keys, chests
+        for (const auto& e : map(g).entities) {
+            n[0] += living(e);
+            n[1] += numberOf(e.entityname) == 130;
+            n[2] += isChest(numberOf(e.entityname)) || (numberOf(e.entityname) % 2 == 1 && numberOf(e.entityname) >= 107 &&
+                                                        numberOf(e.entityname) <= 115);
+        }
+        return n;
+    };
+    std::array<int, 3> before = census();
     for (int action = 0; action < maxActions; ++action) {
         if (!settle(g)) return FloorEnd::Stuck;
+        const std::array<int, 3> now = census();
+        done.kills += std::max(0, before[0] - now[0]);
+        done.keyTaken |= now[1] < before[1];
+        done.chestTaken |= now[2] < before[2];
+        before = now;
         if (g.shown("doorstage")) return FloorEnd::Stairs;
         if (g.shown("winfailstage")) return FloorEnd::Result;
         const FloorMap& m = map(g);
@@ -165,6 +184,7 @@ FloorEnd playFloor(GameHarness& g, int maxActions) {
         }
         if (target >= 0) {
             trace(g, "strike", target);
+            ++done.strikes;
             tapCell(g, target);
             continue;
         }
@@ -191,6 +211,7 @@ FloorEnd playFloor(GameHarness& g, int maxActions) {
         if (step < 0) step = toward(chests, true);
         if (step < 0 && things.empty() && chests.empty() && exitCell >= 0) {
             trace(g, "exit", exitCell);
+            done.exitTouched = true;
             tapCell(g, exitCell); // the open exit answers a touch from anywhere
             continue;
         }

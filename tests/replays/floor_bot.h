@@ -19,9 +19,17 @@ void tapCell(GameHarness& g, int cell);
 
 // What ended a floor's play.
 enum class FloorEnd { Stairs, Result, Stuck };
+// What the party did on the way.
+struct FloorLog {
+    int strikes = 0;        // touches on attack markers
+    int kills = 0;          // monsters that fell
+    bool keyTaken = false;  // the floor key was picked up
+    bool chestTaken = false; // a chest's item went into the bag
+    bool exitTouched = false;
+};
 // Plays the current floor until the stairs dialog or the result panel shows
 // (Stuck after maxActions or with nothing left to do).
-FloorEnd playFloor(GameHarness& g, int maxActions = 250);
+FloorEnd playFloor(GameHarness& g, FloorLog* log = nullptr, int maxActions = 250);
 
 // The cell of the first entity with this name in the current map; -1 none.
 int cellOf(GameHarness& g, const std::string& name);

@@ -90,11 +90,16 @@ void meet(GameHarness& g, const std::string& npc) {
     g.step(kMove);
 }
 
-// Floors played until the result panel; a checkpoint at each stairs.
-void playToResult(RecordedGame& r, int maxFloors) {
+// Floors played until the result panel; a checkpoint at each stairs. Each
+// floor is won with a fight, its key and its door.
+void playToResult(RecordedGame& r, int maxFloors, FloorLog& last) {
     GameHarness& g = r.game();
     for (int f = 0; f < maxFloors; ++f) {
-        const FloorEnd end = playFloor(g);
+        last = {};
+        const FloorEnd end = playFloor(g, &last);
+        const std::string on = " on floor " + std::to_string(floorNumber(g));
+        need(last.kills > 0 && last.strikes > 0, "no fight" + on);
+        need(last.keyTaken && last.exitTouched, "no key or no door" + on);
         need(end != FloorEnd::Stuck, "stuck on floor " + std::to_string(floorNumber(g)));
         if (end == FloorEnd::Result) return;
         g.step(kMove);
@@ -125,8 +130,10 @@ RecordedGame::Recording stageOne() {
     need(entryDone(g), "stage 1's entry");
     need(stage(g) == 1 && floorNumber(g) == 1, "not on stage 1 floor 1");
     r.checkpoint("floor1");
-    playToResult(r, 3);
+    FloorLog last;
+    playToResult(r, 3, last);
     need(floorNumber(g) == 3, "the result came on floor " + std::to_string(floorNumber(g)));
+    need(last.chestTaken, "the last floor's chest was not opened");
     need(g.picture("winfailtitle") == "rtext066", "not a win");
     need(game(g).globalinfo.stageclear[0], "stage 1 is not marked cleared");
     g.step(kMove);
@@ -210,7 +217,9 @@ RecordedGame::Recording endlessTower() {
     need(stage(g) == -1 && floorNumber(g) == 1, "not on the tower's first floor");
     r.checkpoint("floor1");
     for (int f = 1; f <= 2; ++f) {
-        need(playFloor(g) == FloorEnd::Stairs, "no stairs on tower floor " + std::to_string(f));
+        FloorLog log;
+        need(playFloor(g, &log) == FloorEnd::Stairs, "no stairs on tower floor " + std::to_string(f));
+        need(log.kills > 0 && log.keyTaken, "no fight or no key on tower floor " + std::to_string(f));
         g.step(kMove);
         tap(g, "dooryes");
         need(entryDone(g), "the next floor's entry");
