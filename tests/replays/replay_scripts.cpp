@@ -281,6 +281,33 @@ RecordedGame::Recording wearGear() {
     return r.finish();
 }
 
+// The gear keeper's first offer bought, then worn from the bag.
+RecordedGame::Recording buyGear() {
+    RecordedGame r(seeded(23), savedTown(3, 3000, [](GameRecord& rec) {
+                       rec.globalinfo.bagsize = SysFigure::NumEncrypt(10);
+                       rec.bagslots.assign(10, std::nullopt);
+                   }));
+    GameHarness& g = r.game();
+    continueToSaved(r);
+    meet(g, "block141"); // the gear keeper
+    need(g.shown("shopstage"), "the gear shop did not open");
+    tap(g, "shopthingbg0");
+    tap(g, "bagequip", 50); // buy
+    const GameRecord& rec = game(g);
+    need(!rec.bagslots.empty() && rec.bagslots[0] && std::holds_alternative<EquipItem>(*rec.bagslots[0]),
+         "nothing bought");
+    const BagSlot bought = rec.bagslots[0];
+    r.checkpoint("bought");
+    close(g, "bagclose");
+    tap(g, "bag", kMove);
+    tap(g, "bagthingbg0");
+    tap(g, "bagequip", 30); // wear
+    need(game(g).bagslots[0] != bought, "the bought piece is not worn");
+    r.checkpoint("worn");
+    close(g, "bagclose");
+    return r.finish();
+}
+
 // A gift code sent to the maker's server (one of our own on 127.0.0.1): its
 // reply is kept in the replay, which plays without the server.
 RecordedGame::Recording giftCode() {
@@ -324,6 +351,7 @@ const std::vector<ReplayScript>& replayScripts() {
         {"endless_tower", endlessTower},
         {"language_change", languageChange},
         {"wear_gear", wearGear},
+        {"buy_gear", buyGear},
         {"gift_code", giftCode},
     };
     return scripts;
