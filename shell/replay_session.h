@@ -42,7 +42,6 @@ public:
     bool changedSinceLastAsked();
 
 private:
-    friend class ReplayPlatform;
     void add(ReplayEvent e);
     void onTouch(plat::TouchPhase phase, double x, double y);
     std::string buttonAt(double x, double y) const;

@@ -1,5 +1,6 @@
 #include "tests/replays/floor_bot.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -93,8 +94,8 @@ int firstStep(GameHarness& g, const std::vector<int>& goals, bool besideOnly, bo
             if (nx < 0 || nx > 5 || ny < 0 || ny > 5) continue;
             const int n = nx + 6 * ny;
             if (from[static_cast<std::size_t>(n)] != -2) continue;
-            if (!passable(n) && !(besideOnly ? false : std::find(goals.begin(), goals.end(), n) != goals.end()))
-                continue;
+            const bool goalCell = !besideOnly && std::find(goals.begin(), goals.end(), n) != goals.end();
+            if (!passable(n) && !goalCell) continue;
             from[static_cast<std::size_t>(n)] = c;
             queue.push_back(n);
         }
