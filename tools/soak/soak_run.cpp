@@ -108,6 +108,16 @@ std::string labelOf(const plat::DisplayObject& o) {
     return s;
 }
 
+// Where an object lies, in output pixels.
+plat::Rect screenRect(const plat::DisplayObject& o) {
+    plat::Rect b = o.boundsOnScreen();
+    if (const plat::Root* r = o.root()) {
+        b.x += r->viewport().x;
+        b.y += r->viewport().y;
+    }
+    return b;
+}
+
 bool within(const plat::DisplayObject* hit, const plat::DisplayObject* obj) {
     for (const plat::DisplayObject* p = hit; p; p = p->parent())
         if (p == obj) return true;
@@ -329,9 +339,8 @@ private:
                 fail("the start menu offers no continue for the saved game");
                 return false;
             }
-            const plat::Rect b = go->boundsOnScreen();
-            const plat::Rect& v = go->root()->viewport();
-            const double x = v.x + b.x + b.width / 2, y = v.y + b.y + b.height / 2;
+            const plat::Rect b = screenRect(*go);
+            const double x = b.x + b.width / 2, y = b.y + b.height / 2;
             engine().touch(plat::TouchPhase::Began, x, y);
             frames(1);
             engine().touch(plat::TouchPhase::Ended, x, y);
@@ -590,11 +599,7 @@ private:
     void reachable(std::vector<Target>& ts) {
         const double W = o_.width, H = o_.height;
         std::erase_if(ts, [&](Target& t) {
-            plat::Rect b = t.obj->boundsOnScreen();
-            if (plat::Root* r = t.obj->root()) {
-                b.x += r->viewport().x;
-                b.y += r->viewport().y;
-            }
+            const plat::Rect b = screenRect(*t.obj);
             t.b = b;
             const double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
             if (b.width <= 0 || b.height <= 0 || cx < 0 || cy < 0 || cx >= W || cy >= H) return true;
@@ -611,12 +616,7 @@ private:
         for (int i = 0; i < count; ++i) {
             plat::DisplayObject* o = w->img()[stem + std::to_string(i)];
             if (!o || !o->shownOnScreen()) continue;
-            plat::Rect b = o->boundsOnScreen();
-            if (plat::Root* r = o->root()) {
-                b.x += r->viewport().x;
-                b.y += r->viewport().y;
-            }
-            cells.push_back({o, b, true});
+            cells.push_back({o, screenRect(*o), true});
         }
         return cells;
     }
@@ -680,27 +680,23 @@ private:
             const plat::DisplayObject* m = world()->img()["landmove" + cells[i].obj->name.substr(6)];
             if (m && m->shownOnScreen()) marked.push_back(cells[i]);
         }
+        // Taps on a target of a kind, somewhere near its centre.
+        struct TapOn {
+            Move move;
+            const std::vector<Target>* from;
+            double spread;
+        };
+        const TapOn taps[] = {{Move::Marked, &marked, 0.7}, {Move::Cell, &cells, 0.7},    {Move::Bar, &bar, 0.7},
+                              {Move::Live, &live, 0.6},     {Move::Button, &buttons, 0.9}, {Move::Area, &areas, 0.95}};
         for (;;) {
             Action a;
-            switch (pickMove(!cells.empty())) {
-            case Move::Marked:
-                if (marked.empty()) continue;
-                return tapOn(any(marked), 0.7);
-            case Move::Cell:
-                if (cells.empty()) continue;
-                return tapOn(any(cells), 0.7);
-            case Move::Bar:
-                if (bar.empty()) continue;
-                return tapOn(any(bar), 0.7);
-            case Move::Live:
-                if (live.empty()) continue;
-                return tapOn(any(live), 0.6);
-            case Move::Button:
-                if (buttons.empty()) continue;
-                return tapOn(any(buttons), 0.9);
-            case Move::Area:
-                if (areas.empty()) continue;
-                return tapOn(any(areas), 0.95);
+            const Move move = pickMove(!cells.empty());
+            if (const auto* t = std::find_if(std::begin(taps), std::end(taps), [&](const TapOn& k) { return k.move == move; });
+                t != std::end(taps)) {
+                if (t->from->empty()) continue;
+                return tapOn(any(*t->from), t->spread);
+            }
+            switch (move) {
             case Move::Drag: {
                 // Between grid cells, or from anything reachable to anything.
                 std::vector<Target> from = cells.empty() ? live : cells;
@@ -741,6 +737,7 @@ private:
                 a.kind = Action::Kind::Wait;
                 a.frames = framesAfter() + pick(60);
                 return a;
+            default: continue;
             }
         }
     }
