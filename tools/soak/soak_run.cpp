@@ -61,6 +61,16 @@ void writeNote() {
     if (n && ::write(2, gCrashNote, n) < 0) return;
 }
 
+// A step that runs this long (wall clock) means the game hangs.
+constexpr unsigned kStepSeconds = 120;
+
+extern "C" void onStepTimeout(int) {
+    static const char kHung[] = "kvr_soak: a step has run for two minutes: the game hangs\n";
+    if (::write(2, kHung, sizeof kHung - 1) < 0) ::_exit(1);
+    writeNote();
+    ::_exit(1);
+}
+
 extern "C" void onFatalSignal(int sig) {
     writeNote();
     std::signal(sig, SIG_DFL);
@@ -75,6 +85,7 @@ void installCrashNote() {
     __sanitizer_set_death_callback(writeNote);
 #endif
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(sig, onFatalSignal);
+    std::signal(SIGALRM, onStepTimeout);
 }
 
 struct FileStamp {
@@ -157,6 +168,7 @@ public:
         prog_.reset();
         if (log_) std::fclose(log_);
         gCrashNote[0] = '\0';
+        ::alarm(0);
     }
 
     // The sound effects an episode played, as a measure of what it reached.
@@ -239,8 +251,9 @@ private:
     }
 
     void setCrashNote() {
+        ::alarm(kStepSeconds);
         std::snprintf(gCrashNote, sizeof gCrashNote,
-                      "\nkvr_soak: crashed in build %d, seed %llu, episode %d, step %d; the touch list is in %s\n",
+                      "\nkvr_soak: stopped in build %d, seed %llu, episode %d, step %d; the touch list is in %s\n",
                       static_cast<int>(o_.build), static_cast<unsigned long long>(o_.seed), result_.episode,
                       result_.step, o_.logPath.empty() ? "(no list kept)" : o_.logPath.c_str());
     }
