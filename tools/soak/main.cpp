@@ -28,7 +28,7 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: kvr_soak [--steps N] [--seed S] [--build 0|1|2|all] [--episode-steps E]\n"
-                 "                [--width W --height H] [--res-dir DIR] [--log-dir DIR] [--keep] [--trace]\n"
+                 "                [--width W --height H] [--res-dir DIR] [--log-dir DIR] [--keep] [--trace] [--rush]\n"
                  "       kvr_soak --replay LIST [--res-dir DIR] [--trace]\n");
 }
 
@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--keep" || a == "--trace") {
-            (a == "--keep" ? keep : base.trace) = true;
+        if (a == "--keep" || a == "--trace" || a == "--rush") {
+            (a == "--keep" ? keep : a == "--trace" ? base.trace : base.rush) = true;
             continue;
         }
         if (i + 1 >= argc) {

@@ -592,6 +592,7 @@ private:
 
     int framesAfter() {
         const int r = pick(100);
+        if (o_.rush) return r < 90 ? 1 + pick(3) : 4 + pick(40);
         if (r < 50) return 1 + pick(5);
         if (r < 85) return 6 + pick(25);
         return 31 + pick(60);

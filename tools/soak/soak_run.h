@@ -24,6 +24,7 @@ struct Options {
     std::string logPath;     // the touch list, written as it goes ("" for none)
     std::string dataRoot;    // data folders go under it
     bool trace = false;      // a line a step on stderr
+    bool rush = false;       // touches one to three frames apart, mostly
 };
 
 struct Result {
