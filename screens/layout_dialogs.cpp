@@ -227,8 +227,8 @@ Table stairs() {
     append(t, {
         pic(L + "bg6", L, "image088", "center", from(P, 110)),
         onPlate(L + "bg7", L, "rtext089", L + "bg6"),
-        btn("doorclose", L, "button063", "button100", "button060", 90, from(P, 240)),
-        btn("dooryes", L, "button062", "button100", "button001", "right90", from(P, 240)),
+        btn("doorclose", L, "button063", "button100", "button060", rowStart(), from(P, 240)),
+        btn("dooryes", L, "button062", "button100", "button001", rowEnd(), from(P, 240)),
     });
     return t;
 }
@@ -250,8 +250,8 @@ Table bagEnlargement() {
         pic(L + "bg9", L, "rtext101", from(P, 24), from(P, 170)),
         pic(L + "bg10", L, "image069", past(L + "bg9", 6), centerOn(L + "bg9")),
         num("bagupcostgold", L, from(L + "bg10", 6), centerOn(L + "bg10")),
-        btn("bagupclose", L, "button063", "button100", "button060", 90, "center65"),
-        btn("bagupyes", L, "button067", "button100", "button013", "right90", "center65"),
+        btn("bagupclose", L, "button063", "button100", "button060", rowStart(), "center65"),
+        btn("bagupyes", L, "button067", "button100", "button013", rowEnd(), "center65"),
     });
     return t;
 }

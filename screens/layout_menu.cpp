@@ -54,20 +54,21 @@ Table partyBuilder() {
         pic(L + "bg3", L, "image004", "center", from(P, 20)),
         onPlate(L + "bg4", L, "rtext002", L + "bg3"),
         // HP and MP at the left, attack and defence at the right, level with the
-        // card's numbers that stand beside them.
-        pic(L + "hp", L, "image051", from(P, 4), from(P, 155)),
-        pic(L + "mp", L, "image050", from(P, 4), from(P, 185)),
+        // card's numbers and close beside them (HP and MP end where their numbers
+        // begin, 62 in; attack and defence start after theirs, which end by 150).
+        pic(L + "hp", L, "image051", from(P, 18), from(P, 155)),
+        pic(L + "mp", L, "image050", from(P, 18), from(P, 185)),
         pic(L + "hp2", L, "image009", past(L + "hp", 2), from(P, 155)),
         pic(L + "mp2", L, "image010", past(L + "mp", 2), from(P, 185)),
-        pic(L + "atk", L, "image007", from(P, 168), from(P, 158)),
-        pic(L + "def", L, "image008", from(P, 168), from(P, 186)),
+        pic(L + "atk", L, "image007", from(P, 153), from(P, 158)),
+        pic(L + "def", L, "image008", from(P, 153), from(P, 186)),
         pic(L + "atk2", L, "image013", past(L + "atk", 2), from(P, 158)),
         pic(L + "def2", L, "image021", past(L + "def", 2), from(P, 186)),
         card("buildhero", L, from(P, 103), from(P, 76)),
     };
     append(t, {
-        btn("buildrnd", L, "button014", "button100", "button015", 90, from(P, 240)),
-        btn("buildyes", L, "button012", "button100", "button013", "right90", from(P, 240)),
+        btn("buildrnd", L, "button014", "button100", "button015", rowStart(), from(P, 240)),
+        btn("buildyes", L, "button012", "button100", "button013", rowEnd(), from(P, 240)),
         btn("buildclose", L, "button016", "button102", "", endOn(P, -4), from(P, 4)),
     });
     return t;

@@ -96,8 +96,8 @@ Table giftCode() {
     }
     for (int k = 0; k < 8; ++k) t.push_back(onPlate("key" + s(k), L, "item002", "keybg" + s(k)));
     append(t, {
-        btn("keyyes", L, "button001", "button100", "button012", 90, from(P, 240)),
-        btn("keyclose", L, "button058", "button100", "button063", "right90", from(P, 240)),
+        btn("keyyes", L, "button001", "button100", "button012", rowStart(), from(P, 240)),
+        btn("keyclose", L, "button058", "button100", "button063", rowEnd(), from(P, 240)),
     });
     return t;
 }
@@ -111,8 +111,8 @@ Table confirm() {
         onPlate("confirmname", L, "rtext118", L + "bg3"),
         pic(L + "bg5", L, "image088", "center", "center"),
         onPlate("confirmtext", L, "rtext119", L + "bg5"),
-        btn("confirmyes", L, "button001", "button100", "button012", 90, "center115"),
-        btn("confirmclose", L, "button058", "button100", "button063", "right90", "center115"),
+        btn("confirmyes", L, "button001", "button100", "button012", rowStart(), "center115"),
+        btn("confirmclose", L, "button058", "button100", "button063", rowEnd(), "center115"),
     };
 }
 
@@ -170,8 +170,8 @@ Table ratingPrompt() {
     append(t, {
         pic(L + "bg5", L, "image088", "center", "center"),
         onPlate(L + "text", L, "rtext178", L + "bg5"),
-        btn(L + "yes", L, "button012", "button100", "button013", 90, "center115"),
-        btn(L + "close", L, "button059", "button100", "button060", "right90", "center115"),
+        btn(L + "yes", L, "button012", "button100", "button013", rowStart(), "center115"),
+        btn(L + "close", L, "button059", "button100", "button060", rowEnd(), "center115"),
     });
     return t;
 }

@@ -101,6 +101,10 @@ inline Ctl card(std::string name, std::string layer, Coord x = {}, Coord y = {})
 inline Ctl onPlate(std::string name, std::string layer, std::string res, const std::string& plate) {
     return pic(std::move(name), std::move(layer), std::move(res), centerOn(plate), centerOn(plate));
 }
+// The two ends of a dialog's button row: 56 units in from the screen's edges, so two
+// 84-unit buttons keep 80 units between them and never read as one.
+inline Coord rowStart() { return 56.0; }
+inline Coord rowEnd() { return "right56"; }
 inline Ctl hidden(Ctl c) { c.visible = false; return c; }
 inline Ctl stretched(Ctl c, double sx, double sy) { c.scax = sx; c.scay = sy; return c; }
 

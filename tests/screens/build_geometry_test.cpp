@@ -311,14 +311,14 @@ TEST(BuildGeometry, InventoryPlacesAtTTwo) {
 
 TEST(BuildGeometry, FixedAndPanelDialogPlaces) {
     Built b(360, 640);
-    // Fixed: title 120 above the centre, buttons 115 below; two buttons 90 in from the edges.
+    // Fixed: title 120 above the centre, buttons 115 below; two buttons 56 in from the edges.
     plat::DisplayObject* title = b["confirmstagebg3"];
     EXPECT_DOUBLE_EQ(title->y + title->height() / 2, 320 - 120);
     plat::DisplayObject* yes = b["confirmyes"];
     plat::DisplayObject* no = b["confirmclose"];
     EXPECT_DOUBLE_EQ(yes->y + yes->height() / 2, 320 + 115);
-    EXPECT_DOUBLE_EQ(yes->x, 90);
-    EXPECT_DOUBLE_EQ(no->x + no->width(), 360 - 90);
+    EXPECT_DOUBLE_EQ(yes->x, 56);
+    EXPECT_DOUBLE_EQ(no->x + no->width(), 360 - 56);
     // Text pictures sit centred on their plates.
     plat::DisplayObject* name = b["confirmname"];
     EXPECT_DOUBLE_EQ(name->x + name->width() / 2, title->x + title->width() / 2);

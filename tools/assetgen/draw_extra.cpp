@@ -360,8 +360,9 @@ void hudBar(Ctx& ctx, Canvas& c) {
         c.fillRect(0, c.h - 28, c.w, 1, brass);
     } else {
         insetCell(c, 1, 1, 68, 22, hex(0x241e2c));
-        insetCell(c, 81, 46, 37, 10, hex(0x1a1420));
-        insetCell(c, 151, 46, 37, 10, hex(0x1a1420));
+        // The HP and MP wells reach under the slash that ends each bar (114..120, 184..190).
+        insetCell(c, 81, 46, 39, 10, hex(0x1a1420));
+        insetCell(c, 151, 46, 39, 10, hex(0x1a1420));
         // Pairs: food / capacity between their counters, floor / floor count in their strip
         // with a flight of stairs before it.
         if (groups.size() > 0 && groups[0].first.size() >= 2) {

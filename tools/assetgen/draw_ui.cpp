@@ -380,10 +380,12 @@ void drawGauge(Ctx& ctx, Canvas& c) {
         return;
     }
     Ramp r = rampOf(col);
-    c.fillRect(0, 0, c.w, c.h, r[2]);
-    c.fillRect(0, 0, c.w, std::max(1, c.h / 3), r[3]);
-    c.fillRect(0, 0, c.w, 1, r[4]);
-    c.fillRect(0, c.h - std::max(1, c.h / 4), c.w, std::max(1, c.h / 4), r[1]);
+    // gap=N: the top N rows stay clear (a picture laid over the bar's end covers the rest).
+    const int gap = std::clamp(ctx.m.num("gap", 0), 0, c.h - 1), h = c.h - gap;
+    c.fillRect(0, gap, c.w, h, r[2]);
+    c.fillRect(0, gap, c.w, std::max(1, h / 3), r[3]);
+    c.fillRect(0, gap, c.w, 1, r[4]);
+    c.fillRect(0, c.h - std::max(1, h / 4), c.w, std::max(1, h / 4), r[1]);
 }
 
 void drawCell(Ctx& ctx, Canvas& c) {
@@ -584,6 +586,8 @@ bool drawUi(Ctx& ctx, Canvas& c) {
         drawSwitch(ctx, c);
     } else if (k == "slash") {
         // A thin separator kept off both edges: the numbers beside it stand close.
+        // backing=N: a dark block N rows high behind it ends a bar that runs beneath.
+        if (int b = std::min(ctx.m.num("backing", 0), c.h); b > 0) c.fillRect(0, 0, c.w, b, hex(0x1a1420));
         separator(c, c.w / 2, 1, c.h - 1);
     } else if (k == "panel") {
         darkPanel(c, 0, 0, c.w, c.h, ctx.seed);
