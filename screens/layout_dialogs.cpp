@@ -78,8 +78,11 @@ Table stagePicker() {
         pic(L + "bg5", L, "block100", from(P, 16), past(L + "bg3", 4)),
         pic(L + "bg6", L, "image088", "center", from(P, 120)),
         pic(L + "bg7", L, "image086", past(L + "bg5", 10), centerOn(L + "bg5")),
-        pic("floorname", L, "rtext020", from(L + "bg7", 6), centerOn(L + "bg7")),
-        pic("floorclear", L, "image153", past("floorname", 4), centerOn(L + "bg7")),
+        // Both languages' name pictures are 22 high and start at the plate's left end
+        // (the English ones 200 wide, their words ending before the mark); the cleared
+        // mark keeps the plate's right end, whichever picture the name shows.
+        pic("floorname", L, "rtext020", from(L + "bg7"), centerOn(L + "bg7")),
+        pic("floorclear", L, "image153", endOn(L + "bg7", -4), centerOn(L + "bg7")),
         onPlate("floortext", L, "rtext064", L + "bg6"),
     });
     // The page plate with its numbers, then the row's buttons.

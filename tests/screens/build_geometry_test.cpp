@@ -206,8 +206,8 @@ TEST(BuildGeometry, InventoryPlacesAtTTwo) {
         {"winfailclose y", CY("winfailclose"), H / 2 + 100 * t},
         {"aboutclose y", CY("aboutclose"), H / 2 + 110 * t},
         {"storyclose y", CY("storyclose"), H / 2 + 110 * t},
-        {"bagupclose x", L("bagupclose"), 90 * t},
-        {"bagupyes right", R("bagupyes"), W - 90 * t},
+        {"bagupclose x", L("bagupclose"), 56 * t},
+        {"bagupyes right", R("bagupyes"), W - 56 * t},
         {"bagupyes y", CY("bagupyes"), H / 2 + 65 * t},
         {"webgold text y", CY("webgoldstagebg6"), H / 2 - 10 * t},
         // Counters beside their pictures.
