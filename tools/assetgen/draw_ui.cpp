@@ -119,7 +119,9 @@ void drawText(Ctx& ctx, Canvas& c) {
             st.outlineR = c.h >= 26 ? 2 : 1, st.bottom = hex(0xffe8a0);
             std::string pos = ctx.m.get("pos");
             int lip = std::max(2, c.h / 10);
-            if (pos == "right") x = c.w / 3, w = c.w - c.w / 3 - 2, h = c.h - lip;
+            // from=N: a small icon leaves the caption more room, from x = N on.
+            const int from = std::clamp(ctx.m.num("from", c.w / 3), 0, c.w / 2);
+            if (pos == "right") x = from, w = c.w - from - 2, h = c.h - lip;
             else if (pos == "bottom") y = c.h * 52 / 100, h = c.h - y - lip / 2;
             else if (pos == "center") h = c.h - lip;
             // Ideographs fill their em: they may take more of a short caption box.
