@@ -3,6 +3,7 @@
 // by control names, as a player would, and marks checkpoints on the way.
 // Run them again (KVR_RECORD_REPLAYS=1) when a layout or a timing changes.
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -19,6 +20,8 @@ struct ReplayScript {
     std::function<RecordedGame::Recording()> record;
 };
 const std::vector<ReplayScript>& replayScripts();
+// Test listings name the replay rather than dumping its bytes.
+inline void PrintTo(const ReplayScript& s, std::ostream* os) { *os << s.name; }
 
 // A step of a script that did not go as the script expects.
 struct ScriptFailed : std::runtime_error {
