@@ -462,23 +462,29 @@ TEST_F(Drawing, CaptionsKeepTheSmallestSizeAndButtonsOneLine) {
     EXPECT_GT(checked, 300);
 }
 
+uint32_t rgbKey(const ag::Rgba& p) { return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b; }
+
+// A glyph's outline is its commonest opaque colour; every other opaque pixel is stroke.
+uint32_t commonestOpaque(const ag::Canvas& c) {
+    std::map<uint32_t, int> freq;
+    for (auto& p : c.px)
+        if (p.a == 255) ++freq[rgbKey(p)];
+    uint32_t outline = 0;
+    int most = 0;
+    for (auto& [k, n] : freq)
+        if (n > most) most = n, outline = k;
+    return outline;
+}
+
 // A label steps its glyphs two units less than their width: the next glyph's outline
 // must not paint over the previous glyph's strokes.
 TEST_F(Drawing, OverlappingGlyphsKeepEveryStroke) {
     ASSERT_TRUE(ok_);
     auto inkOf = [](const ag::Canvas& c) {
-        // The outline is the commonest opaque colour; every other opaque pixel is stroke.
-        std::map<uint32_t, int> freq;
-        auto key = [](const ag::Rgba& p) { return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b; };
-        for (auto& p : c.px)
-            if (p.a == 255) ++freq[key(p)];
-        uint32_t outline = 0;
-        int most = 0;
-        for (auto& [k, n] : freq)
-            if (n > most) most = n, outline = k;
+        const uint32_t outline = commonestOpaque(c);
         int ink = 0;
         for (auto& p : c.px)
-            if (p.a == 255 && key(p) != outline) ++ink;
+            if (p.a == 255 && rgbKey(p) != outline) ++ink;
         return ink;
     };
     int checked = 0;
@@ -504,20 +510,12 @@ TEST_F(Drawing, EveryDigitGlyphIsNineRowsTall) {
     for (const ag::Entry& e : manifestRows()) {
         if (e.kind != "glyph" || e.name.size() < 5 || e.name[4] < '0' || e.name[4] > '9') continue;
         ag::Canvas g = ag::drawEntry(e, ag::Lang::EN, *fonts_);
-        // The outline is the commonest opaque colour; the rest of the opaque pixels is ink.
-        auto key = [](const ag::Rgba& p) { return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b; };
-        std::map<uint32_t, int> freq;
-        for (auto& p : g.px)
-            if (p.a == 255) ++freq[key(p)];
-        uint32_t outline = 0;
-        int most = 0;
-        for (auto& [k, n] : freq)
-            if (n > most) most = n, outline = k;
+        const uint32_t outline = commonestOpaque(g);
         int top = g.h, bottom = -1;
         for (int y = 0; y < g.h; ++y)
             for (int x = 0; x < g.w; ++x) {
                 const ag::Rgba p = g.get(x, y);
-                if (p.a == 255 && key(p) != outline) top = std::min(top, y), bottom = std::max(bottom, y);
+                if (p.a == 255 && rgbKey(p) != outline) top = std::min(top, y), bottom = std::max(bottom, y);
             }
         EXPECT_GE(bottom - top + 1, 9) << e.name;
         ++checked;
