@@ -44,8 +44,9 @@ bool AtlasLoad::step() {
     if (finished_) return true;
     ++steps_;
     if (!pageLoad_) {
+        // The names in one frame, the page from the next.
         if (!begin()) return finished_ = true;
-        if (finished_) return true; // the kept atlas
+        return finished_; // the kept atlas is ready at once
     }
     if (!pageLoad_->step()) return false;
     finished_ = true;

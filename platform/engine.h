@@ -25,6 +25,14 @@ public:
     virtual std::vector<PictureLook> looks() const = 0;
 };
 
+// A drawn frame's sprite list, kept (with the pages it draws from) to be
+// drawn again by plain SDL calls.
+class RecordedFrame {
+public:
+    virtual ~RecordedFrame() = default;
+    virtual std::size_t size() const = 0;
+};
+
 // Drawing backend. The SDL backend draws into a window; the headless one only
 // draws into an offscreen buffer when a screenshot is asked for.
 class Renderer {
@@ -51,6 +59,12 @@ public:
     // With a path, also writes what it drew as a PNG (offscreen backends).
     virtual bool drawRecordedPlain(const std::string& pngPath = "") {
         (void)pngPath;
+        return false;
+    }
+    // The recorded list, taken away to be drawn later by drawPlain.
+    virtual std::unique_ptr<RecordedFrame> takeRecorded() { return nullptr; }
+    virtual bool drawPlain(const RecordedFrame& frame) {
+        (void)frame;
         return false;
     }
     // How the last frame's pictures were drawn.

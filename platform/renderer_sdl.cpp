@@ -262,7 +262,9 @@ public:
 
     bool step() override {
         if (done_) return true;
-        if (!texture_ && !start()) {
+        if (!texture_) {
+            // Making the texture clears it, which is a frame's work of its own.
+            if (start()) return false;
             // Not a file this reader takes: the whole picture in one go.
             done_ = true;
             page_ = fallback_(path_);
@@ -413,20 +415,21 @@ public:
         return c;
     }
 
+    std::unique_ptr<RecordedFrame> takeRecorded() override {
+        auto f = std::make_unique<Recorded>();
+        f->commands.swap(recorded_);
+        return f;
+    }
+
+    bool drawPlain(const RecordedFrame& frame) override {
+        auto* f = dynamic_cast<const Recorded*>(&frame);
+        if (!f) return false;
+        plainAll(f->commands);
+        return true;
+    }
+
     bool drawRecordedPlain(const std::string& pngPath) override {
-        // Every picture scaled from its page with blending, one SDL call each.
-        SDL_Renderer* r = ctx_->renderer;
-        SDL_RenderSetClipRect(r, nullptr);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        for (const Command& c : recorded_) {
-            SDL_RenderSetClipRect(r, &c.clip);
-            if (c.isQuad) fill(c.quad);
-            else plainCopy(c.sprite);
-        }
-        SDL_RenderSetClipRect(r, nullptr);
-        SDL_RenderFlush(r);
+        plainAll(recorded_);
         if (pngPath.empty()) return true;
         if (!ctx_->target || IMG_SavePNG(ctx_->target, pngPath.c_str()) != 0) {
             displayLog("picture " + pngPath + " not written");
@@ -434,6 +437,7 @@ public:
         }
         return true;
     }
+
 
     bool screenshot(const std::vector<RootPtr>& roots, const std::string& pngPath) override {
         SDL_Renderer* r = ctx_->renderer;
@@ -565,7 +569,7 @@ private:
         sp.bright = toByte(bright);
         sp.blend = add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         sp.mode = smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
-        if (recording_) recorded_.push_back({sp, Fill{}, false, rootClip_});
+        if (recording_) recorded_.push_back({sp, Fill{}, false, rootClip_, tex->page});
         copy(sp);
     }
 
@@ -817,7 +821,7 @@ private:
                             m.apply({q.quadWidth, q.quadHeight})};
             for (int i = 0; i < 4; ++i) f.corners[i] = {static_cast<float>(pts[i].x), static_cast<float>(pts[i].y)};
         }
-        if (recording_) recorded_.push_back({Sprite{}, f, true, rootClip_});
+        if (recording_) recorded_.push_back({Sprite{}, f, true, rootClip_, nullptr});
         fill(f);
     }
 
@@ -849,7 +853,28 @@ private:
         Fill quad;
         bool isQuad = false;
         SDL_Rect clip{}; // the root's viewport
+        std::shared_ptr<TexturePage> page; // kept while the list is
     };
+    struct Recorded final : RecordedFrame {
+        std::vector<Command> commands;
+        std::size_t size() const override { return commands.size(); }
+    };
+
+    void plainAll(const std::vector<Command>& commands) {
+        // Every picture scaled from its page with blending, one SDL call each.
+        SDL_Renderer* r = ctx_->renderer;
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        for (const Command& c : commands) {
+            SDL_RenderSetClipRect(r, &c.clip);
+            if (c.isQuad) fill(c.quad);
+            else plainCopy(c.sprite);
+        }
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_RenderFlush(r);
+    }
 
     std::shared_ptr<SdlContext> ctx_;
     int w_, h_;

@@ -191,7 +191,7 @@ TEST(AtlasLoading, BandsOfRowsLooksAndTheKeptAtlas) {
     AtlasLoad load(r, dir.file("atlas.png"), dir.file("atlas.xml"), 16);
     int steps = 0;
     while (!load.step()) ++steps;
-    EXPECT_EQ(steps + 1, 4); // 64 rows, 16 a step
+    EXPECT_EQ(steps + 1, 6); // the names, the texture, then 64 rows 16 a step
     auto atlas = load.take();
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->size(), 6u);

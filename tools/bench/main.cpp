@@ -83,22 +83,34 @@ public:
             return 1;
         }
         const std::string size = std::to_string(w_) + " x " + std::to_string(h_);
-        screen(size, "start menu", true);
+        screen("start menu", true);
         if (!playScreen()) {
             std::fprintf(stderr, "bench: no play screen at %dx%d\n", w_, h_);
             return 1;
         }
-        screen(size, "play screen", true);
+        screen("play screen", true);
         sparr()["Bagstage"]->visible = true;
-        screen(size, "bag open", true);
+        screen("bag open", true);
         sparr()["Bagstage"]->visible = false;
-        screen(size, "idle play screen", false);
-        restart();
+        screen("idle play screen", false);
+        Load again;
+        restart(again);
+        // The game's own peak, before the plain loop's temporary pictures.
         struct rusage ru {};
         ::getrusage(RUSAGE_SELF, &ru);
-        std::printf("| %s | longest frame until the atlas is in | %.1f ms | after a world restart: %.1f ms |\n", size.c_str(), atlasFrame_, restartAtlasFrame_);
-        std::printf("| %s | start-up to the faded-in start menu | %d frames (%.2f s at 60 fps) | %.0f ms of work |\n",
-                    size.c_str(), startFrames_, startFrames_ / 60.0, startMs_);
+        for (Scene& sc : scenes_) plainLoop(sc);
+        for (const Scene& sc : scenes_) {
+            const Stats g = stats(sc.game), p = stats(sc.plain);
+            std::printf("| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %zu | %.1f MB | %s |\n", size.c_str(),
+                        sc.name.c_str(), g.median, g.p99, p.median, p.p99, p.median > 0 ? g.median / p.median : 0.0,
+                        sc.recorded ? sc.recorded->size() : 0, sc.kept / 1048576.0, sc.same ? "yes" : "NO");
+        }
+        std::printf("| %s | atlas: frames reading it, the longest | %d frames | %.1f ms |\n", size.c_str(), load_.atlasFrames,
+                    load_.atlasLongest);
+        std::printf("| %s | after a world restart (kept atlas) | %d frames | %.1f ms |\n", size.c_str(), again.atlasFrames,
+                    again.atlasLongest);
+        std::printf("| %s | start-up to the faded-in start menu | %d frames (%.2f s at 60 fps) | %.0f ms of work, longest frame %.1f ms |\n",
+                    size.c_str(), load_.frames, load_.frames / 60.0, load_.workMs, load_.longest);
         std::printf("| %s | peak memory | %.1f MB | |\n", size.c_str(), ru.ru_maxrss / 1024.0);
         std::fflush(stdout);
         return 0;
@@ -120,19 +132,24 @@ private:
     }
     double stepMs_ = 0;
 
-    // Frames until the start menu has faded in; atlasMs is the longest frame
-    // until the atlas has arrived (it loads over several).
-    bool runUntilStarted(double& atlasMs, int& frames, double& workMs) {
-        frames = 0;
-        workMs = 0;
-        atlasMs = 0;
-        bool arrived = false;
-        for (; frames < 5000; ++frames) {
+    struct Load {
+        int frames = 0, atlasFrames = 0;
+        double workMs = 0, longest = 0, atlasLongest = 0;
+    };
+
+    // Frames until the start menu has faded in. The atlas is asked for with
+    // the loading picture and read in the frames after, until it is in.
+    bool runUntilStarted(Load& l) {
+        for (; l.frames < 5000; ++l.frames) {
+            const bool reading = world() && world()->img()["loadingstagebg"] && !world()->sysinfo().atlas;
             const double ms = frame(false);
-            if (o_.frameLog && ms > 10) std::fprintf(stderr, "frame %d: %.1f ms (step %.1f)\n", frames, ms, stepMs_);
-            workMs += ms;
-            if (!arrived) atlasMs = std::max(atlasMs, ms);
-            arrived = arrived || (world() && world()->sysinfo().atlas);
+            if (o_.frameLog && ms > 10) std::fprintf(stderr, "frame %d: %.1f ms (step %.1f)\n", l.frames, ms, stepMs_);
+            l.workMs += ms;
+            l.longest = std::max(l.longest, ms);
+            if (reading) {
+                ++l.atlasFrames;
+                l.atlasLongest = std::max(l.atlasLongest, ms);
+            }
             if (world() && world()->step() == World::Step::Running) return true;
         }
         return false;
@@ -153,16 +170,13 @@ private:
         kvr::HostConfig hc;
         hc.servers = kvr::ServerConfig::offline();
         host_ = std::make_unique<Kelvoran>(*platform_, std::move(hc));
-        double work = 0;
-        runUntilStarted(atlasFrame_, startFrames_, work);
-        startMs_ = msSince(t0);
+        runUntilStarted(load_);
+        load_.workMs = msSince(t0); // with making the platform and the host
     }
 
-    void restart() {
+    void restart(Load& l) {
         host_->so().set(kvr::keys::rel, 0);
-        int frames = 0;
-        double work = 0;
-        runUntilStarted(restartAtlasFrame_, frames, work);
+        runUntilStarted(l);
     }
 
     // The play screen from the screen construction and the game view: a
@@ -186,38 +200,46 @@ private:
         return true;
     }
 
-    void screen(const std::string& size, const std::string& name, bool changing) {
+    struct Scene {
+        std::string name;
+        std::vector<double> game, plain;
+        std::unique_ptr<plat::RecordedFrame> recorded;
+        std::uint64_t hash = 0; // of the game's picture
+        std::size_t kept = 0;
+        bool same = false;
+    };
+
+    void screen(const std::string& name, bool changing) {
         for (int i = 0; i < 5; ++i) frame(true);
-        std::vector<double> game;
-        for (int i = 0; i < o_.frames; ++i) game.push_back(frame(changing));
-        // The same frame's sprite list, drawn by the plain loop.
+        Scene sc;
+        sc.name = name;
+        for (int i = 0; i < o_.frames; ++i) sc.game.push_back(frame(changing));
+        // One frame's sprite list, for the plain loop once the game is done.
         plat::Renderer& r = engine().renderer();
         r.recordSprites(true);
         frame(true);
         r.recordSprites(false);
-        const std::size_t sprites = r.recordedSprites();
-        std::vector<double> plain;
-        for (int i = 0; i < o_.frames; ++i) {
-            const auto t0 = Clock::now();
-            r.drawRecordedPlain();
-            plain.push_back(msSince(t0));
-        }
-        // The game's picture against the plain loop's, pixel for pixel.
-        r.drawRecordedPlain();
-        const std::uint64_t plainHash = r.pictureHash();
-        frame(true);
-        const bool same = r.pictureHash() == plainHash;
-        const std::size_t kept = r.drawCounts().scaledBytes;
+        sc.recorded = r.takeRecorded();
+        sc.hash = r.pictureHash();
+        sc.kept = r.drawCounts().scaledBytes;
         if (!o_.shots.empty()) {
             std::string file = name;
             std::replace(file.begin(), file.end(), ' ', '_');
             engine().screenshot(o_.shots + "/" + file + "_" + std::to_string(w_) + ".png");
         }
-        const Stats g = stats(game), p = stats(plain);
-        std::printf("| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %zu | %.1f MB | %s |\n", size.c_str(), name.c_str(),
-                    g.median, g.p99, p.median, p.p99, p.median > 0 ? g.median / p.median : 0.0, sprites,
-                    kept / 1048576.0, same ? "yes" : "NO");
-        std::fflush(stdout);
+        scenes_.push_back(std::move(sc));
+    }
+
+    void plainLoop(Scene& sc) {
+        if (!sc.recorded) return;
+        plat::Renderer& r = engine().renderer();
+        for (int i = 0; i < o_.frames; ++i) {
+            const auto t0 = Clock::now();
+            r.drawPlain(*sc.recorded);
+            sc.plain.push_back(msSince(t0));
+        }
+        // The game's picture against the plain loop's, pixel for pixel.
+        sc.same = r.pictureHash() == sc.hash;
     }
 
     const Options& o_;
@@ -225,8 +247,8 @@ private:
     std::string dataDir_;
     std::unique_ptr<plat::Platform> platform_;
     std::unique_ptr<Kelvoran> host_;
-    double atlasFrame_ = 0, restartAtlasFrame_ = 0, startMs_ = 0;
-    int startFrames_ = 0;
+    Load load_;
+    std::vector<Scene> scenes_;
 };
 
 // 10,000 tweens added in one frame and ending together.
