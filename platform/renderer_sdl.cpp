@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numbers>
 
@@ -56,6 +58,9 @@ struct SdlContext {
     struct ScaledCopy {
         SDL_Texture* texture = nullptr; // part-transparent pixels left out
         std::vector<Run> runs;          // and kept here
+        // Every opaque pixel in rectangles (picture pixels), when copying
+        // them unblended costs less than blending the whole copy.
+        std::vector<SDL_Rect> solid;
         std::size_t bytes = 0;
         std::uint64_t used = 0; // frame
     };
@@ -340,6 +345,7 @@ class SdlRenderer final : public Renderer {
 public:
     SdlRenderer(std::shared_ptr<SdlContext> ctx, int w, int h) : ctx_(std::move(ctx)), w_(w), h_(h) {
     }
+    ~SdlRenderer() override { dropUnder(); }
 
     std::shared_ptr<TexturePage> loadPng(const std::string& path) override {
         SDL_Surface* s = IMG_Load(path.c_str());
@@ -481,7 +487,6 @@ private:
     }
 
     void drawAll(const std::vector<RootPtr>& roots) {
-        if (recording_) recorded_.clear();
         SDL_Renderer* r = ctx_->renderer;
         ++ctx_->frame;
         frame_ = {};
@@ -496,26 +501,197 @@ private:
         SDL_RendererInfo info;
         frame_.software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         frame_.clip = {0, 0, frame_.targetW, frame_.targetH};
-        SDL_RenderSetClipRect(r, nullptr);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
+        // The tree's pictures and quads in drawing order, then drawn.
+        commands_.clear();
         for (const auto& root : roots) {
             if (!root || root->disposed()) continue;
             const Rect& v = root->viewport();
-            SDL_Rect clip{static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)),
-                          static_cast<int>(std::lround(v.width)), static_cast<int>(std::lround(v.height))};
-            SDL_RenderSetClipRect(r, &clip);
-            rootClip_ = clip;
-            const SDL_Rect whole{0, 0, frame_.targetW, frame_.targetH};
-            frame_.clip = whole;
-            SDL_IntersectRect(&clip, &whole, &frame_.clip);
+            rootClip_ = {static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)),
+                         static_cast<int>(std::lround(v.width)), static_cast<int>(std::lround(v.height))};
             Matrix m;
             m.tx = v.x;
             m.ty = v.y;
             drawObject(*root, m, 1, 1, false);
         }
+        if (recording_) recorded_ = commands_;
         SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        clipSet_ = false;
+        std::size_t from = 0;
+        const std::size_t n = commands_.size();
+        const std::size_t cover = coverIndex();
+        if (cover < n) {
+            const Sprite& c = commands_[cover].sprite;
+            const SDL_Rect& area = commands_[cover].clip;
+            bool inside = true; // every command before it draws within its root
+            for (std::size_t i = 0; i < cover && inside; ++i) {
+                SDL_Rect both;
+                inside = SDL_IntersectRect(&commands_[i].clip, &area, &both) && SDL_RectEquals(&both, &commands_[i].clip);
+            }
+            if (inside && (c.look->colour & 0xFF) == 255 && c.alpha == 255) {
+                // Nothing drawn before an opaque cover of its root shows.
+                from = cover;
+                counts_.hidden = cover;
+            } else if (cover == 0 && frame_.software) {
+                // A see-through cover on the cleared target gives one colour
+                // all over its root: found once, then filled.
+                const std::uint64_t key = std::uint64_t{c.look->colour} << 16 | std::uint64_t{c.alpha} << 8 | c.bright;
+                SDL_Rect area;
+                const SDL_Rect whole{0, 0, frame_.targetW, frame_.targetH};
+                SDL_IntersectRect(&commands_[0].clip, &whole, &area);
+                if (firstCover_.known && firstCover_.key == key) {
+                    SDL_RenderSetClipRect(r, &area);
+                    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+                    const Uint32 p = firstCover_.pixel;
+                    SDL_SetRenderDrawColor(r, static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8),
+                                           static_cast<Uint8>(p), static_cast<Uint8>(p >> 24));
+                    SDL_RenderFillRect(r, &area);
+                    ++counts_.fills;
+                } else {
+                    run(0, 1);
+                    Uint32 p = 0;
+                    const SDL_Rect one{area.x, area.y, 1, 1};
+                    firstCover_.known = SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_ARGB8888, &p, 4) == 0;
+                    firstCover_.key = key;
+                    firstCover_.pixel = p;
+                }
+                clipSet_ = false;
+                from = 1;
+            } else if (frame_.software) {
+                // What lies under a see-through cover (a dialog's dimmed
+                // backdrop) is kept as drawn while it stays the same.
+                const std::uint64_t sig = signature(cover);
+                if (under_.texture && under_.sig == sig && under_.w == frame_.targetW && under_.h == frame_.targetH) {
+                    SDL_SetTextureBlendMode(under_.texture, SDL_BLENDMODE_NONE);
+                    SDL_RenderCopy(r, under_.texture, nullptr, nullptr);
+                    under_.used = ctx_->frame;
+                    counts_.hidden = cover + 1;
+                } else {
+                    run(0, cover + 1);
+                    keepUnder(sig);
+                }
+                from = cover + 1;
+            }
+        }
+        run(from, n);
+        SDL_RenderSetClipRect(r, nullptr);
+        if (!recording_) commands_.clear(); // let go of pages
+    }
+
+    void run(std::size_t from, std::size_t to) {
+        SDL_Renderer* r = ctx_->renderer;
+        for (std::size_t i = from; i < to; ++i) {
+            const Command& c = commands_[i];
+            if (!clipSet_ || !SDL_RectEquals(&c.clip, &activeClip_)) {
+                SDL_RenderSetClipRect(r, &c.clip);
+                activeClip_ = c.clip;
+                clipSet_ = true;
+                const SDL_Rect whole{0, 0, frame_.targetW, frame_.targetH};
+                frame_.clip = whole;
+                SDL_IntersectRect(&c.clip, &whole, &frame_.clip);
+            }
+            if (c.isQuad) fill(c.quad);
+            else copy(c.sprite);
+        }
+    }
+
+    // The last picture that covers all its root shows with one colour (a
+    // stretched backdrop drawn as a fill); npos when there is none.
+    std::size_t coverIndex() const {
+        if (!frame_.unitScale) return std::string::npos;
+        for (std::size_t i = commands_.size(); i-- > 0;) {
+            const Command& c = commands_[i];
+            if (c.isQuad) continue;
+            const Sprite& sp = c.sprite;
+            if (!sp.look || !sp.look->uniform || sp.blend != SDL_BLENDMODE_BLEND || sp.angle != 0 ||
+                sp.flip != SDL_FLIP_NONE)
+                continue;
+            const SDL_Rect d{static_cast<int>(sp.dst.x), static_cast<int>(sp.dst.y), static_cast<int>(sp.dst.w),
+                             static_cast<int>(sp.dst.h)};
+            const bool scaled = d.w != sp.src.w || d.h != sp.src.h;
+            SDL_Rect area;
+            const SDL_Rect whole{0, 0, frame_.targetW, frame_.targetH};
+            if (!SDL_IntersectRect(&c.clip, &whole, &area)) continue;
+            SDL_Rect covered;
+            if (scaled && SDL_IntersectRect(&d, &area, &covered) && SDL_RectEquals(&covered, &area)) return i;
+        }
+        return std::string::npos;
+    }
+
+    // What the commands up to and including `last` draw, as one number.
+    std::uint64_t signature(std::size_t last) const {
+        std::uint64_t h = 14695981039346656037ull;
+        auto mix = [&h](std::uint64_t v) {
+            for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+        };
+        auto bits = [](float f) {
+            std::uint32_t u = 0;
+            std::memcpy(&u, &f, sizeof u);
+            return u;
+        };
+        mix(static_cast<std::uint64_t>(frame_.targetW) << 32 | static_cast<std::uint32_t>(frame_.targetH));
+        for (std::size_t i = 0; i <= last; ++i) {
+            const Command& c = commands_[i];
+            mix(static_cast<std::uint64_t>(c.clip.x) << 32 | static_cast<std::uint32_t>(c.clip.y));
+            mix(static_cast<std::uint64_t>(c.clip.w) << 32 | static_cast<std::uint32_t>(c.clip.h));
+            if (c.isQuad) {
+                const Fill& f = c.quad;
+                mix(1u | static_cast<std::uint64_t>(f.colour.r) << 8 | static_cast<std::uint64_t>(f.colour.g) << 16 |
+                    static_cast<std::uint64_t>(f.colour.b) << 24 | static_cast<std::uint64_t>(f.colour.a) << 32 |
+                    static_cast<std::uint64_t>(f.blend) << 40 | static_cast<std::uint64_t>(f.rect) << 48);
+                for (const SDL_FPoint& p : f.corners) mix(static_cast<std::uint64_t>(bits(p.x)) << 32 | bits(p.y));
+                continue;
+            }
+            const Sprite& sp = c.sprite;
+            // Pages are named by serial: an address may come back for another page.
+            mix(sp.page ? sp.page->serial() : reinterpret_cast<std::uintptr_t>(sp.texture));
+            mix(static_cast<std::uint64_t>(sp.src.x) << 32 | static_cast<std::uint32_t>(sp.src.y));
+            mix(static_cast<std::uint64_t>(sp.src.w) << 32 | static_cast<std::uint32_t>(sp.src.h));
+            mix(static_cast<std::uint64_t>(bits(sp.dst.x)) << 32 | bits(sp.dst.y));
+            mix(static_cast<std::uint64_t>(bits(sp.dst.w)) << 32 | bits(sp.dst.h));
+            std::uint64_t angle = 0;
+            std::memcpy(&angle, &sp.angle, sizeof angle);
+            mix(angle);
+            mix(static_cast<std::uint64_t>(sp.flip) | static_cast<std::uint64_t>(sp.alpha) << 8 |
+                static_cast<std::uint64_t>(sp.bright) << 16 | static_cast<std::uint64_t>(sp.blend) << 24 |
+                static_cast<std::uint64_t>(sp.mode) << 32);
+        }
+        return h;
+    }
+
+    // Reads back what the target holds now as the picture under the cover.
+    void keepUnder(std::uint64_t sig) {
+        SDL_Renderer* r = ctx_->renderer;
+        const int w = frame_.targetW, h = frame_.targetH;
+        const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+        if (!under_.texture || under_.w != w || under_.h != h) {
+            dropUnder();
+            // It shares the kept copies' memory bound: the copies drawn under
+            // the cover are the ones it stands in for.
+            if (!makeRoom(bytes, true)) return;
+            under_.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (!under_.texture) return;
+            under_.w = w;
+            under_.h = h;
+            ctx_->scaledBytes += bytes;
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        under_.sig = 0;
+        if (SDL_LockTexture(under_.texture, nullptr, &pixels, &pitch) != 0) return;
+        const bool ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+        SDL_UnlockTexture(under_.texture);
+        if (ok) under_.sig = sig;
+        under_.used = ctx_->frame;
+    }
+
+    void dropUnder() {
+        if (!under_.texture) return;
+        SDL_DestroyTexture(under_.texture);
+        ctx_->scaledBytes -= static_cast<std::size_t>(under_.w) * under_.h * 4;
+        under_ = {};
     }
 
     void drawObject(const DisplayObject& o, const Matrix& parent, double alpha, double bright, bool add) {
@@ -569,8 +745,7 @@ private:
         sp.bright = toByte(bright);
         sp.blend = add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         sp.mode = smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
-        if (recording_) recorded_.push_back({sp, Fill{}, false, rootClip_, tex->page});
-        copy(sp);
+        commands_.push_back({sp, Fill{}, false, rootClip_, recording_ ? tex->page : nullptr});
     }
 
     // One picture as SDL is asked to draw it.
@@ -628,8 +803,19 @@ private:
                     SDL_Renderer* r = ctx_->renderer;
                     SDL_SetTextureAlphaMod(c->texture, sp.alpha);
                     SDL_SetTextureColorMod(c->texture, sp.bright, sp.bright, sp.bright);
-                    SDL_SetTextureBlendMode(c->texture, mode);
-                    SDL_RenderCopy(r, c->texture, nullptr, &d);
+                    if (!mods && blend && !c->solid.empty()) {
+                        // Blending leaves the clear pixels as they are and
+                        // puts the opaque ones down as they stand.
+                        SDL_SetTextureBlendMode(c->texture, SDL_BLENDMODE_NONE);
+                        for (const SDL_Rect& s : c->solid) {
+                            const SDL_Rect from{s.x * k, s.y * k, s.w * k, s.h * k};
+                            const SDL_Rect to{d.x + from.x, d.y + from.y, from.w, from.h};
+                            SDL_RenderCopy(r, c->texture, &from, &to);
+                        }
+                    } else {
+                        SDL_SetTextureBlendMode(c->texture, mode);
+                        SDL_RenderCopy(r, c->texture, nullptr, &d);
+                    }
                     ++counts_.scaled;
                     if (!c->runs.empty()) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
                     for (const auto& run : c->runs) {
@@ -706,6 +892,27 @@ private:
         return t;
     }
 
+    // Drops kept copies, least recently drawn first, until `bytes` more fit
+    // the bound; copies drawn in this frame only when `thisFrame`. The
+    // picture under the cover goes when it was not drawn in this frame.
+    bool makeRoom(std::size_t bytes, bool thisFrame) {
+        auto& cache = ctx_->scaled;
+        if (under_.texture && under_.used != ctx_->frame && ctx_->scaledBytes + bytes > SdlContext::kScaledBytes)
+            dropUnder();
+        while (ctx_->scaledBytes + bytes > SdlContext::kScaledBytes) {
+            auto oldest = cache.end();
+            for (auto i = cache.begin(); i != cache.end(); ++i)
+                if ((thisFrame || i->second.used != ctx_->frame) &&
+                    (oldest == cache.end() || i->second.used < oldest->second.used))
+                    oldest = i;
+            if (oldest == cache.end()) return false;
+            SDL_DestroyTexture(oldest->second.texture);
+            ctx_->scaledBytes -= oldest->second.bytes;
+            cache.erase(oldest);
+        }
+        return true;
+    }
+
     // The picture at k times its size, made on first use; nullptr past the memory bound.
     const SdlContext::ScaledCopy* scaledCopy(const Sprite& sp, int k) {
         const SdlContext::ScaledKey key{sp.page->serial(), sp.src.x, sp.src.y, sp.src.w, sp.src.h, k};
@@ -718,17 +925,7 @@ private:
         const int w = sp.src.w * k, h = sp.src.h * k;
         const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
         if (bytes > SdlContext::kScaledBytes / 4) return nullptr;
-        // Make room from copies not drawn in this frame, least recently drawn first.
-        while (ctx_->scaledBytes + bytes > SdlContext::kScaledBytes) {
-            auto oldest = cache.end();
-            for (auto i = cache.begin(); i != cache.end(); ++i)
-                if (i->second.used != ctx_->frame && (oldest == cache.end() || i->second.used < oldest->second.used))
-                    oldest = i;
-            if (oldest == cache.end()) return nullptr;
-            SDL_DestroyTexture(oldest->second.texture);
-            ctx_->scaledBytes -= oldest->second.bytes;
-            cache.erase(oldest);
-        }
+        if (!makeRoom(bytes, false)) return nullptr;
         SDL_Renderer* r = ctx_->renderer;
         SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!t) return nullptr;
@@ -744,12 +941,15 @@ private:
         SDL_GetTextureScaleMode(sp.texture, &had);
         SDL_SetTextureScaleMode(sp.texture, SDL_ScaleModeNearest);
         SDL_RenderCopy(r, sp.texture, &sp.src, nullptr);
-        SdlContext::ScaledCopy made{t, {}, bytes, ctx_->frame};
+        SdlContext::ScaledCopy made{t, {}, {}, bytes, ctx_->frame};
         bool ok = true;
-        if (!sp.look->solidAlpha) {
-            // Take the part-transparent pixels out into runs.
-            std::vector<Uint32> px(static_cast<std::size_t>(w) * h);
+        std::vector<Uint32> px;
+        if (!sp.look->opaque) {
+            px.resize(static_cast<std::size_t>(w) * h);
             ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0;
+        }
+        if (ok && !sp.look->solidAlpha) {
+            // Take the part-transparent pixels out into runs.
             for (int y = 0; ok && y < sp.src.h; ++y) {
                 const Uint32* row = px.data() + static_cast<std::size_t>(y) * k * w;
                 for (int x = 0; x < sp.src.w;) {
@@ -772,6 +972,10 @@ private:
             ok = ok && SDL_UpdateTexture(t, nullptr, px.data(), w * 4) == 0;
             made.bytes += made.runs.size() * sizeof(SdlContext::Run);
         }
+        if (ok && !px.empty()) {
+            made.solid = solidRects(px, w, sp.src.w, sp.src.h, k);
+            made.bytes += made.solid.size() * sizeof(SDL_Rect);
+        }
         SDL_SetRenderTarget(r, before); // flushes the copy first
         SDL_SetTextureScaleMode(sp.texture, had);
         SDL_RenderSetClipRect(r, &frame_.clip); // a target change drops the clip
@@ -781,6 +985,45 @@ private:
         }
         ctx_->scaledBytes += made.bytes;
         return &(cache[key] = std::move(made));
+    }
+
+    // The opaque pixels of a copy k times its picture's size, as rectangles
+    // of picture pixels (runs of a row, grown down while the rows below have
+    // the same run); none when there are so many that blending costs less.
+    static std::vector<SDL_Rect> solidRects(const std::vector<Uint32>& px, int pitch, int w, int h, int k) {
+        std::vector<SDL_Rect> done, open, next;
+        for (int y = 0; y <= h; ++y) {
+            next.clear();
+            const Uint32* row = y < h ? px.data() + static_cast<std::size_t>(y) * k * pitch : nullptr;
+            for (int x = 0; row && x < w;) {
+                if (row[x * k] >> 24 != 255) {
+                    ++x;
+                    continue;
+                }
+                int n = 1;
+                while (x + n < w && row[(x + n) * k] >> 24 == 255) ++n;
+                next.push_back({x, y, n, 1});
+                x += n;
+            }
+            // Rectangles whose run goes on in this row grow; the others are done.
+            std::size_t j = 0;
+            for (SDL_Rect& o : open) {
+                while (j < next.size() && next[j].x < o.x) ++j;
+                if (j < next.size() && next[j].x == o.x && next[j].w == o.w) {
+                    next[j] = o;
+                    ++next[j].h;
+                    ++j;
+                } else {
+                    done.push_back(o);
+                }
+            }
+            open.swap(next);
+        }
+        // One copy call costs about as much as blending a few hundred pixels.
+        const long blendCost = static_cast<long>(w) * h * k * k;
+        const long rectCost = static_cast<long>(done.size()) * 400 + blendCost / 8;
+        if (done.empty() || rectCost >= blendCost) return {};
+        return done;
     }
 
     void plainCopy(const Sprite& sp) {
@@ -821,8 +1064,7 @@ private:
                             m.apply({q.quadWidth, q.quadHeight})};
             for (int i = 0; i < 4; ++i) f.corners[i] = {static_cast<float>(pts[i].x), static_cast<float>(pts[i].y)};
         }
-        if (recording_) recorded_.push_back({Sprite{}, f, true, rootClip_, nullptr});
-        fill(f);
+        commands_.push_back({Sprite{}, f, true, rootClip_, nullptr});
     }
 
     // A solid quad: a rectangle (corner and size) or four turned corners.
@@ -881,6 +1123,22 @@ private:
     double nextFrame_ = 0; // seconds on the performance counter
     bool recording_ = false;
     std::vector<Command> recorded_;
+    std::vector<Command> commands_; // this frame's
+    SDL_Rect activeClip_{};
+    bool clipSet_ = false;
+    // The target as drawn up to a see-through cover of it, and what drew it.
+    struct Under {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        std::uint64_t sig = 0;
+        std::uint64_t used = 0; // frame
+    } under_;
+    // The colour a see-through cover gives on the cleared target.
+    struct FirstCover {
+        bool known = false;
+        std::uint64_t key = 0; // the cover's colour, alpha and brightness
+        Uint32 pixel = 0;      // ARGB8888
+    } firstCover_;
     struct FrameState {
         bool unitScale = false, software = false;
         int targetW = 0, targetH = 0;
@@ -901,9 +1159,18 @@ void startImage() {
 
 } // namespace
 
+// Pictures come and go in large blocks (kept copies, text, pages): a fixed
+// threshold keeps every large block in its own mapping, given back when
+// freed, where glibc's moving threshold would keep freed ones in the heap.
+void keepLargeBlocksApart() {
+    static const bool once = mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0;
+    (void)once;
+}
+
 std::unique_ptr<Renderer> makeHeadlessRenderer(int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
+    keepLargeBlocksApart();
     startImage();
     auto ctx = std::make_shared<SdlContext>();
     ctx->headless = true;
@@ -927,6 +1194,7 @@ std::unique_ptr<Renderer> makeWindowRenderer(int width, int height, const std::s
     height = std::max(1, height);
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    keepLargeBlocksApart();
     auto ctx = std::make_shared<SdlContext>();
     ctx->headless = false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

@@ -116,14 +116,14 @@ TEST(FastDraw, SamePixelsAsPlainScaledBlendedCopies) {
     // One-colour pictures stretched: inside, over everything, faded, dimmed.
     show(root, atlas, "tint", 150, 20, 5);
     show(root, atlas, "wall", 170, 100, 3);
-    show(root, atlas, "tint", -40, -40, 40);
-    show(root, atlas, "tint", -40, -40, 40)->setAlpha(0.4);
+    show(root, atlas, "tint", 5, -40, 40); // (a cover of the whole root is tested below)
+    show(root, atlas, "tint", 5, -40, 40)->setAlpha(0.4);
     show(root, atlas, "wall", 100, -5, 6)->brightness = 0.7;
     // A root over part of the output: its pictures are cut at its edges.
     auto side = h.engine().createRoot({120, 70, 60, 50});
     show(*side, atlas, "soft", -10, 10, 3);
     show(*side, atlas, "ring", 20, 5, 2);
-    show(*side, atlas, "tint", -5, -5, 10);
+    show(*side, atlas, "tint", 5, -5, 10);
 
     Renderer& r = h.engine().renderer();
     r.recordSprites(true);
@@ -286,4 +286,66 @@ TEST(AtlasLoading, OtherPngKindsAndDamagedFiles) {
     EXPECT_FALSE(bad.loaded());
     EXPECT_EQ(r.atlasShelf().page, nullptr);
     setLogQuiet(false);
+}
+
+TEST(FastDraw, UnderACoverOfTheWholeRoot) {
+    TempDir dir;
+    writeAtlas(dir);
+    SceneHarness h(200, 150);
+    TextureAtlas atlas;
+    ASSERT_TRUE(atlas.load(h.engine().renderer(), dir.file("atlas.png"), dir.file("atlas.xml")));
+    Container& root = *h.root();
+    Renderer& r = h.engine().renderer();
+    auto layer = std::make_shared<Container>();
+    root.addChild(layer);
+    auto play = [&](const std::string& picture, double x, double y, double scale) { return show(*layer, atlas, picture, x, y, scale); };
+    play("tint", -40, -40, 40); // the first cover: one colour on the cleared target
+    PicturePtr moving = play("soft", 10, 10, 3);
+    play("solid", 60, 20, 2);
+    play("ring", 100, 60, 3);
+    play("opaque", 140, 90, 2)->setAlpha(0.7);
+    // A dialog: its dimmed backdrop over the whole root, and what it shows.
+    auto dialog = std::make_shared<Container>();
+    root.addChild(dialog);
+    PicturePtr dim = show(*dialog, atlas, "tint", -40, -40, 40);
+    dim->setAlpha(0.5);
+    show(*dialog, atlas, "ring", 30, 40, 4);
+    show(*dialog, atlas, "solid", 120, 30, 3);
+    int shot = 0;
+    // Each frame against SDL's plain drawing of its sprite list.
+    auto frame = [&]() {
+        const std::string fast = dir.file("fast" + std::to_string(shot) + ".png");
+        const std::string plain = dir.file("plain" + std::to_string(shot++) + ".png");
+        r.recordSprites(true);
+        EXPECT_TRUE(h.screenshot(fast));
+        const Renderer::DrawCounts c = r.drawCounts();
+        r.recordSprites(false);
+        EXPECT_TRUE(r.drawRecordedPlain(plain));
+        EXPECT_EQ(pngDifference(plain, fast), 0) << "frame " << shot - 1;
+        return c;
+    };
+    EXPECT_EQ(frame().hidden, 0u);   // drawn in full, and what lies under the backdrop kept
+    EXPECT_EQ(frame().hidden, 6u);   // the kept picture instead of the play layer and the backdrop
+    moving->x = 30;                  // a change under the backdrop shows
+    EXPECT_EQ(frame().hidden, 0u);
+    EXPECT_EQ(frame().hidden, 6u);
+    dim->setAlpha(0.6);              // and so does one of the backdrop
+    EXPECT_EQ(frame().hidden, 0u);
+    dialog->visible = false;         // without the dialog every picture is drawn
+    EXPECT_EQ(frame().hidden, 0u);
+    EXPECT_GT(frame().fills, 0u);    // the first cover, filled once its colour is known
+    // An opaque cover of the whole root: nothing under it is drawn.
+    dialog->visible = true;
+    dim->setTexture(atlas.texture("wall"));
+    dim->setAlpha(1);
+    EXPECT_EQ(frame().hidden, 5u);
+    // A root over a part of the target: under its cover only its own part is kept.
+    auto side = h.engine().createRoot({100, 50, 60, 50});
+    show(*side, atlas, "ring", 5, 5, 2);
+    show(*side, atlas, "tint", -20, -20, 20)->setAlpha(0.4);
+    show(*side, atlas, "solid", 10, 10, 2);
+    dim->setTexture(atlas.texture("tint"));
+    dim->setAlpha(0.5);
+    frame();
+    EXPECT_GT(frame().hidden, 0u);
 }
