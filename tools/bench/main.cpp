@@ -1,8 +1,10 @@
 // Drawing benchmark: the real game on the SDL software renderer, drawing every
 // frame into an offscreen buffer, against a plain SDL loop that draws the same
-// sprite list (one scaled, blended copy from the atlas per picture).
+// sprite list (one scaled, blended copy from the atlas per picture). Also a
+// run of turns on the headless game, which draws nothing.
 //
 //   kvr_bench [--frames N] [--sizes 360x640,1080x2340] [--shots DIR] [--res-dir DIR] [--frame-log]
+//             [--turns N]
 //
 // Each size runs in its own child process, so the peak memory is that size's.
 #include <sys/resource.h>
@@ -19,8 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "online/gp_talk.h"
 #include "platform/random.h"
 #include "platform/services.h"
+#include "play/gp.h"
+#include "play/gp_atk.h"
 #include "screens/sys_build.h"
 #include "shell/kelvoran.h"
 #include "shell/save_keys.h"
@@ -28,6 +33,8 @@
 #include "state/floor_gen.h"
 #include "state/new_game.h"
 #include "state/sys_build_data.h"
+#include "state/sys_figure.h"
+#include "tools/common/level_entry.h"
 
 #ifndef KVR_RES_DIR
 #define KVR_RES_DIR "res"
@@ -60,6 +67,7 @@ struct Options {
     std::string shots;
     std::string resDir = KVR_RES_DIR;
     bool frameLog = false; // start-up frames over 10 ms to stderr
+    int turns = 10000;
 };
 
 class Bench {
@@ -93,6 +101,16 @@ public:
         screen("bag open", true);
         sparr()["Bagstage"]->visible = false;
         screen("idle play screen", false);
+        if (!town()) {
+            std::fprintf(stderr, "bench: no town at %dx%d\n", w_, h_);
+            return 1;
+        }
+        screen("town, ten chat players", true, [this](int f) { townFrame(f); });
+        if (!fight()) {
+            std::fprintf(stderr, "bench: no fight at %dx%d\n", w_, h_);
+            return 1;
+        }
+        screen("fight: particles, damage numbers", true, [this](int) { fightFrame(); });
         Load again;
         restart(again);
         // The game's own peak, before the plain loop's temporary pictures.
@@ -155,11 +173,11 @@ private:
         return false;
     }
 
-    void startUp() {
+    void startUp(bool draw = true) {
         const auto t0 = Clock::now();
         plat::PlatformOptions po;
         po.headless = true;
-        po.drawFrames = true;
+        po.drawFrames = draw;
         po.width = w_;
         po.height = h_;
         po.dataDir = dataDir_;
@@ -200,6 +218,149 @@ private:
         return true;
     }
 
+    // Frames until the level entry under way is over.
+    bool entered() {
+        for (int i = 0; i < 900; ++i) {
+            frame(false);
+            if (kvr::tools::entryOver(*world(), engine())) return true;
+        }
+        return false;
+    }
+
+    // The town through the real level entry, with ten other players from
+    // the chat's player list. They step and talk through the chat's own
+    // receive path (the relayed actions), as the chat server relays them.
+    bool town() {
+        if (!kvr::tools::enterLevel(world(), 0, 1, 1) || !entered()) return false;
+        GPTalk& talk = *world()->sysinfo().gpTalk;
+        talk.ownnum = 1;
+        talk.stop = false;
+        talk.talkplayer.clear();
+        const FloorMap& m = world()->sysinfo().sysBuildData->mapinfo;
+        taken_.assign(36, false);
+        taken_[static_cast<std::size_t>(m.partycell.index())] = true;
+        for (const MapEntity& e : m.entities)
+            if (!e.entityname.empty()) taken_[static_cast<std::size_t>(e.entitycell.index())] = true;
+        for (int p = 0, cell = 0; p < 10 && cell < 36; ++cell) {
+            if (taken_[static_cast<std::size_t>(cell)]) continue;
+            taken_[static_cast<std::size_t>(cell)] = true;
+            ++p;
+            players_.push_back(cell);
+            kvr::talk::Row row = {std::to_string(cell % 6), std::to_string(cell / 6), "minor003", "wepon101",
+                                  "body004", "face007", "bg0", "block13", "120", "20", "15", "6",
+                                  std::to_string(kFirstPlayer + p - 1)};
+            talk.talkplayer[kFirstPlayer + p - 1] = row;
+        }
+        talk.bulidtalkplayer();
+        return players_.size() == 10;
+    }
+    static constexpr int kFirstPlayer = 100;
+    std::vector<int> players_; // their cells
+    std::vector<bool> taken_;  // cells with a player, the party or a thing
+    plat::SeededRandom townRandom_{3};
+
+    // Every third frame a player steps to a neighbouring cell; every
+    // twelfth one says a line over its cell.
+    void townFrame(int f) {
+        GPTalk& talk = *world()->sysinfo().gpTalk;
+        kvr::talk::Rows rows;
+        const int p = (f / 3) % static_cast<int>(players_.size());
+        const std::string number = std::to_string(kFirstPlayer + p);
+        int& cell = players_[static_cast<std::size_t>(p)];
+        if (f % 3 == 0) {
+            static const int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            const auto* s = kSteps[static_cast<int>(townRandom_.next() * 4) % 4];
+            const int x = cell % 6 + s[0], y = cell / 6 + s[1];
+            if (x >= 0 && x < 6 && y >= 0 && y < 6 && !taken_[static_cast<std::size_t>(x + 6 * y)]) {
+                taken_[static_cast<std::size_t>(cell)] = false;
+                cell = x + 6 * y;
+                taken_[static_cast<std::size_t>(cell)] = true;
+                rows.push_back({number, "m", std::to_string(x), std::to_string(y)});
+            }
+        }
+        if (f % 12 == 0)
+            rows.push_back({number, "t", "Anyone for the tower? Floor " + std::to_string(f / 12), std::to_string(cell % 6),
+                            std::to_string(cell / 6), "0"});
+        if (!rows.empty()) talk.action(rows);
+    }
+
+    // Stage 1 through the real level entry, then a floor of its own: two
+    // monsters beside the party and two that shoot from afar.
+    bool fight() {
+        if (!kvr::tools::enterLevel(world(), 1, 1, 1) || !entered()) return false;
+        placeMonsters();
+        return true;
+    }
+
+    void placeMonsters() {
+        Sysinfo& info = world()->sysinfo();
+        SysBuildData& d = *info.sysBuildData;
+        FloorMap& m = d.mapinfo;
+        m.partycell = {2, 3};
+        m.entities.clear();
+        auto mob = [&](const char* kind, CellPos at, int mobclass) {
+            MobRecord r;
+            r.entityname = kind;
+            r.entitycell = at;
+            r.mobclass = mobclass;
+            for (int i = 0; i < MobStats::size; ++i) r.mobstats[i] = SysFigure::NumEncrypt(0);
+            r.mobstats.mobhp = SysFigure::NumEncrypt(25);
+            r.mobstats.mobatk = SysFigure::NumEncrypt(3);
+            r.mobframe = "block16";
+            m.entities.push_back(MapEntity(r));
+        };
+        mob("mob001", {2, 2}, 0);
+        mob("mob002", {3, 3}, 0);
+        mob("mob021", {2, 0}, 2);
+        mob("mob000", {5, 3}, 2);
+        SysBuild2& b = info.sysBuild->sysb;
+        b.setmap(sparr(), world()->img(), info, m);
+        b.sethero(sparr(), world()->img(), info, true);
+    }
+
+    // The lead strikes the first monster left whenever the input is free; a
+    // new floor of monsters when none is left.
+    bool strike() {
+        Sysinfo& info = world()->sysinfo();
+        SysBuildData& d = *info.sysBuildData;
+        if (info.gp->GPdeal.moveboolean) return false;
+        for (auto& hero : d.playarr)
+            if (hero) hero->herostats.curhp = hero->herostats.maxhp;
+        d.allinfo.globalinfo.foodnum = SysFigure::NumEncrypt(1000);
+        for (const MapEntity& e : d.mapinfo.entities) {
+            if (e.entityname.rfind("mob", 0) != 0) continue;
+            // As the touch routing does for a tap on a monster's cell.
+            info.gpAtk->atk(sparr(), world()->img(), info, e.entitycell.index());
+            return true;
+        }
+        placeMonsters();
+        return false;
+    }
+    bool locked() { return world()->sysinfo().gp->GPdeal.moveboolean; }
+
+    void fightFrame() { strike(); }
+
+public:
+    // Turns on the headless game: each a blow of the lead (and the monsters'
+    // answer) once the input is free. Returns the frames they took.
+    long turns(int n, double& ms) {
+        const auto t0 = Clock::now();
+        long frames = 0;
+        for (int t = 0; t < n && frames < 1000L * n + 1000;) {
+            const bool tapped = strike();
+            engine().step();
+            ++frames;
+            if (tapped) ++t;
+        }
+        ms = msSince(t0);
+        return frames;
+    }
+    bool startTurns() {
+        startUp(false);
+        return world() && fight();
+    }
+
+private:
     struct Scene {
         std::string name;
         std::vector<double> game, plain;
@@ -209,11 +370,20 @@ private:
         bool same = false;
     };
 
-    void screen(const std::string& name, bool changing) {
-        for (int i = 0; i < 5; ++i) frame(true);
+    // Times the game's frames of a screen; `each` runs before every frame.
+    void screen(const std::string& name, bool changing, const std::function<void(int)>& each = nullptr) {
+        int f = 0;
+        for (int i = 0; i < 5; ++i, ++f) {
+            if (each) each(f);
+            frame(true);
+        }
         Scene sc;
         sc.name = name;
-        for (int i = 0; i < o_.frames; ++i) sc.game.push_back(frame(changing));
+        for (int i = 0; i < o_.frames; ++i, ++f) {
+            if (each) each(f);
+            sc.game.push_back(frame(changing));
+        }
+        if (each) each(f);
         // One frame's sprite list, for the plain loop once the game is done.
         plat::Renderer& r = engine().renderer();
         r.recordSprites(true);
@@ -250,6 +420,28 @@ private:
     Load load_;
     std::vector<Scene> scenes_;
 };
+
+// The headless game (nothing drawn) taking turns in a fight, in a process of its own.
+int turnRun(const Options& o) {
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        plat::setLogQuiet(true);
+        Bench b(o, 360, 640);
+        if (!b.startTurns()) {
+            std::fprintf(stderr, "bench: no fight for the turns\n");
+            std::_Exit(1);
+        }
+        double ms = 0;
+        const long frames = b.turns(o.turns, ms);
+        std::printf("| turns | %d turns of a fight, headless | %.0f ms, %.0f turns a second | %ld frames, %.1f us a frame |\n",
+                    o.turns, ms, ms > 0 ? o.turns * 1000.0 / ms : 0.0, frames, frames ? ms * 1000.0 / frames : 0.0);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
 
 // 10,000 tweens added in one frame and ending together.
 void tweens() {
@@ -293,8 +485,9 @@ int main(int argc, char** argv) {
         else if (a == "--sizes" && parseSizes(v, o.sizes)) {}
         else if (a == "--shots" && !v.empty()) o.shots = v;
         else if (a == "--res-dir" && !v.empty()) o.resDir = v;
+        else if (a == "--turns" && !v.empty()) o.turns = std::max(0, std::atoi(v.c_str()));
         else {
-            std::fprintf(stderr, "usage: kvr_bench [--frames N] [--sizes WxH,...] [--shots DIR] [--res-dir DIR] [--frame-log]\n");
+            std::fprintf(stderr, "usage: kvr_bench [--frames N] [--sizes WxH,...] [--shots DIR] [--res-dir DIR] [--frame-log] [--turns N]\n");
             return 2;
         }
         ++i;
@@ -315,5 +508,6 @@ int main(int argc, char** argv) {
         if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
     }
     tweens();
+    if (o.turns > 0) failed += turnRun(o);
     return failed ? 1 : 0;
 }

@@ -24,6 +24,7 @@
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
+#include "tools/common/level_entry.h"
 
 #ifndef KVR_RES_DIR
 #define KVR_RES_DIR "res"
@@ -68,29 +69,6 @@ bool showNamed(World* w, const std::string& name) {
 struct Entry {
     int stage = 0, floor = 1;
 };
-
-// Continues the saved game (a new seeded one when there is none) at the stage and floor,
-// as the start menu's continue does.
-bool enterLevel(World* w, const Entry& e, std::uint64_t seed) {
-    if (!w || w->step() != World::Step::Running) return false;
-    Sysinfo& info = w->sysinfo();
-    plat::SaveRecord& so = *info.so;
-    GameRecord record;
-    if (auto saved = kvr::loadPlaydata(so)) {
-        record = *saved;
-    } else {
-        plat::SeededRandom rnd(seed);
-        record = kvr::BuildHero(kvr::Rndhero(rnd, std::nullopt));
-    }
-    record.globalinfo.curstage = SysFigure::NumEncrypt(e.stage);
-    record.globalinfo.curfloor = SysFigure::NumEncrypt(e.floor);
-    kvr::storePlaydata(so, record);
-    info.sysBuildData->allinfo = record;
-    if (auto* menu = w->sparr()["menustage"]) menu->visible = false;
-    if (info.gp) info.gp->GPdeal.moveboolean = true;  // as the start menu leaves it
-    info.sysBuild->sysb.Startgame(w->sparr(), w->img(), info, e.stage, e.floor, true);
-    return true;
-}
 
 } // namespace
 
@@ -209,7 +187,7 @@ int main(int argc, char** argv) {
             showAt(f);
             auto ents = entries.equal_range(f);
             for (auto it = ents.first; it != ents.second; ++it)
-                if (!enterLevel(host.world(), it->second, po.seed)) {
+                if (!kvr::tools::enterLevel(host.world(), it->second.stage, it->second.floor, po.seed)) {
                     std::fprintf(stderr, "kvr_devshot: frame %ld: the world is not running yet\n", f);
                     rc = 1;
                 }
