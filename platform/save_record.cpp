@@ -218,6 +218,34 @@ bool SaveRecord::keepAside() {
     return false;
 }
 
+std::string SaveRecord::keepCopyAside(const std::string& why) {
+    const std::string folder = folderOf(path_);
+    if (!mkdirs(folder)) {
+        logLine("save record \"" + name_ + "\": cannot keep a copy aside (" + errnoText() + ")");
+        return {};
+    }
+    std::string stem = path_;
+    if (endsWith(stem, ".json")) stem.resize(stem.size() - 5);
+    const std::string text = recordToJson(values_);
+    for (int n = 1; n < 10000; ++n) {
+        const std::string aside = stem + ".corrupt-" + std::to_string(n) + ".json";
+        const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        const bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+        if (::close(fd) != 0 || !ok) {
+            ::unlink(aside.c_str());
+            break;
+        }
+        logLine("save record \"" + name_ + "\": " + why + "; a copy is kept as " + aside);
+        return aside;
+    }
+    logLine("save record \"" + name_ + "\": " + why + "; no copy could be kept aside (" + errnoText() + ")");
+    return {};
+}
+
 bool SaveRecord::flush() {
     // Never write over a file that was not read and is not kept aside yet.
     if (!unreadable_.empty() && !keepAside()) return false;

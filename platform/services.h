@@ -57,6 +57,10 @@ public:
     // Told of each flush: with the text about to be written (done false), and
     // again once that text is the file on disk (done true).
     std::function<void(const std::string& text, bool done)> onFlush;
+    // Writes the record as it stands in memory to the first free
+    // name.corrupt-<n>.json beside it, synced; the path, or "" when it failed
+    // (logged with `why`).
+    std::string keepCopyAside(const std::string& why);
 
 private:
     bool keepAside();

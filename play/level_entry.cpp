@@ -179,6 +179,7 @@ void rebuild(SysBuild2& sysb, SpArr& sparr, Img& img, Sysinfo& info, const Entry
     } else {
         // Nothing usable was saved: play on with the record in memory and save that.
         plat::logLine("Startgame: no usable saved game; the record in memory is saved");
+        kvr::setAsideUnusablePlaydata(so);
         kvr::storePlaydata(so, data.allinfo);
         record = data.allinfo;
     }

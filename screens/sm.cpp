@@ -40,6 +40,7 @@ bool chatOn(const plat::SaveRecord& so) {
 } // namespace
 
 void SM::startmenuset(Sysinfo& info, Img& img) {
+    if (info.so) kvr::setAsideUnusablePlaydata(*info.so);
     const bool saved = info.so && kvr::loadPlaydata(*info.so).has_value();
     const bool chinese = info.so && info.so->get("chn").text() == "chn";
     const kvr::BuildVariant b = info.build;

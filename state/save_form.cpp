@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "platform/services.h"
+#include "state/floor_gen.h"
+#include "state/sys_figure.h"
+#include "state/tables.h"
 
 namespace kvr {
 
@@ -157,6 +160,52 @@ std::string readText(const Value& v) {
 
 bool isCode(const Value& v, int code) { return v.isNumber() && v.number() == code; }
 
+// A number outside [lo, hi] is written anew at the nearer end; one inside
+// keeps its form.
+void clampNumber(ScrambledNumber& n, std::int64_t lo, std::int64_t hi) {
+    const std::int64_t v = SysFigure::ArrToNum(n);
+    if (v < lo || v > hi) n = SysFigure::NumEncrypt(std::clamp(v, lo, hi));
+}
+
+bool isDigits(const std::string& s, std::size_t from) {
+    if (s.size() != from + 3) return false;
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+// A picture name of the form stem + three digits, or stem + `fallback`.
+std::string pictureOr(const std::string& name, const std::string& stem, std::string_view fallback) {
+    if (name.rfind(stem, 0) == 0 && isDigits(name, stem.size())) return name;
+    return stem + std::string(fallback);
+}
+
+const char* stemOf(int type) {
+    if (type <= 2) return "wepon";
+    if (type <= 5) return "minor";
+    if (type == 6) return "body";
+    return type == 7 ? "chain" : "ring";
+}
+
+const std::vector<std::string>& idsOf(int type) {
+    const EquipIds& ids = equipids();
+    if (type <= 2) return ids.wepon[static_cast<std::size_t>(type)];
+    if (type <= 5) return ids.minor[static_cast<std::size_t>(type - 3)];
+    return type == 6 ? ids.body : ids.jewel;
+}
+
+// The frame of the highest tier whose row holds a stat.
+std::string frameOfRows(const EquipItem& e) {
+    static const char* const frames[5] = {"bg2", "bg3", "bg4", "bg5", "bg6"};
+    int top = 0;
+    for (int tier = 1; tier < 5; ++tier)
+        for (int i = 0; i < StatVector::size; ++i)
+            if (SysFigure::ArrToNum(e.row(tier)[i]) != 0) top = tier;
+    return frames[top];
+}
+
+bool isFrame(const std::string& f) { return f.size() == 3 && f.rfind("bg", 0) == 0 && f[2] >= '2' && f[2] <= '6'; }
+
 // Flags: at most `limit` entries; a short array is padded to `pad` with false.
 std::vector<bool> readFlags(const Value& v, std::size_t limit, std::size_t pad) {
     std::vector<bool> out;
@@ -173,10 +222,19 @@ std::vector<std::optional<ScrambledNumber>> readStartValues(const Value& v) {
     const auto& a = v.array();
     const std::size_t n = std::min<std::size_t>(a.size(), 3);
     for (std::size_t i = 0; i < n; ++i) {
-        if (a[i].isArray()) out.emplace_back(readNumber(a[i]));
-        else out.emplace_back(std::nullopt);
+        if (!a[i].isArray()) {
+            out.emplace_back(std::nullopt);
+            continue;
+        }
+        ScrambledNumber start = readNumber(a[i]);
+        clampNumber(start, -kMaxAmount, kMaxAmount);
+        out.emplace_back(std::move(start));
     }
     return out;
+}
+
+bool isMonsterKind(const std::string& k) {
+    return std::find(floormob.begin(), floormob.end(), k) != floormob.end();
 }
 
 StatVector readStats(const Value& v) {
@@ -191,19 +249,36 @@ std::optional<EquipItem> readEquip(const Value& v) {
     const int type = readInt(h[0], -1);
     if (!h[0].isNumber() || type < 0 || type > 8) return std::nullopt;
     EquipItem e;
+    // Ranges: level 1 to kMaxEquipLevel, value 0 to kMaxAmount, row entries
+    // 0 to kMaxStat; a picture of the wrong form is the type's first one, an
+    // unknown frame the frame of the highest tier the rows hold.
     e.equipheader.equiptype = type;
-    e.equipheader.equipimage = readText(h[1]);
-    e.equipheader.equiplevel = readInt(h[2]);
+    const auto& ids = idsOf(type);
+    e.equipheader.equipimage = pictureOr(readText(h[1]), stemOf(type), ids.empty() ? "000" : ids.front());
+    e.equipheader.equiplevel = static_cast<int>(std::clamp<std::int64_t>(readInt(h[2], 1), 1, kMaxEquipLevel));
     e.equipheader.qualityframe = readText(h[3]);
     e.equipheader.equipvalue = readNumber(h[4]);
+    clampNumber(e.equipheader.equipvalue, 0, kMaxAmount);
     const auto& texts = h[5].array();
     const std::size_t n = std::min<std::size_t>(texts.size(), 8);
     for (std::size_t i = 0; i < n; ++i) {
         if (texts[i].isText() && texts[i].text().size() <= kMaxTextLength) e.equipheader.textimages.emplace_back(texts[i].text());
         else e.equipheader.textimages.emplace_back(std::nullopt);
     }
-    for (int tier = 0; tier < 5; ++tier) e.row(tier) = readStats(v[static_cast<std::size_t>(tier + 1)]);
+    for (int tier = 0; tier < 5; ++tier) {
+        e.row(tier) = readStats(v[static_cast<std::size_t>(tier + 1)]);
+        for (int i = 0; i < StatVector::size; ++i) clampNumber(e.row(tier)[i], 0, kMaxStat);
+    }
+    if (!isFrame(e.equipheader.qualityframe)) e.equipheader.qualityframe = frameOfRows(e);
     return e;
+}
+
+// A stack holds 1 to kMaxStack: a larger count is the limit, and a stack of
+// none is no item.
+bool stackCount(ScrambledNumber& count) {
+    if (SysFigure::ArrToNum(count) < 1) return false;
+    clampNumber(count, 1, kMaxStack);
+    return true;
 }
 
 template <class T> std::optional<T> readAs(const Value& v) {
@@ -246,42 +321,71 @@ std::optional<BagItem> readItem(const Value& v) {
         if (!v[1].isNumber()) return std::nullopt;
         const int skill = readInt(v[1], -1);
         if (skill < 0 || skill > 11) return std::nullopt;
-        return BagItem(RuneItem{skill, readNumber(v[2]), readNumber(v[3])});
+        RuneItem r{skill, readNumber(v[2]), readNumber(v[3])};
+        clampNumber(r.runelevel, 0, kMaxRuneLevel);
+        clampNumber(r.runevalue, 0, kMaxAmount);
+        return BagItem(std::move(r));
     }
     if (isCode(head, StoneItem::code)) {
         if (!v[1].isNumber()) return std::nullopt;
         const int grade = readInt(v[1], -1);
         if (grade < 0 || grade > 3) return std::nullopt;
-        return BagItem(StoneItem{grade, readNumber(v[2])});
+        StoneItem st{grade, readNumber(v[2])};
+        if (!stackCount(st.stonecount)) return std::nullopt;
+        return BagItem(std::move(st));
     }
     const double kind = head.number();
-    for (int k = 11; k <= 24; ++k)
-        if (kind == k) return BagItem(ConsumableItem{k, readNumber(v[1])});
+    for (int k = 11; k <= 24; ++k) {
+        if (kind != k) continue;
+        ConsumableItem c{k, readNumber(v[1])};
+        if (!stackCount(c.thingcount)) return std::nullopt;
+        return BagItem(std::move(c));
+    }
     return std::nullopt;
 }
 
 std::optional<HeroRecord> readHero(const Value& v) {
     if (!v[0].isArray()) return std::nullopt;
     HeroRecord h;
-    for (std::size_t i = 0; i < 4; ++i) h.basestats[i] = readNumber(v[0][i]);
+    // Ranges: the base stats are those of every hero, training levels 1 to
+    // kMaxStat; a face of the wrong form is the first face.
+    for (std::size_t i = 0; i < 4; ++i) {
+        h.basestats[i] = readNumber(v[0][i]);
+        clampNumber(h.basestats[i], herobasedata[i], herobasedata[i]);
+    }
     h.weaponslot = readEquipFor(v[1], 1);
     h.minorslot = readEquipFor(v[2], 2);
     h.bodyslot = readEquipFor(v[3], 3);
     h.chainslot = readEquipFor(v[4], 4);
     h.ringslot = readEquipFor(v[5], 5);
-    h.facename = readText(v[6]);
+    const auto& faces = equipids().face;
+    h.facename = pictureOr(readText(v[6]), "face", faces.empty() ? "000" : faces.front());
     h.fuwenslot1 = readAs<RuneItem>(v[7]);
     h.fuwenslot2 = readAs<RuneItem>(v[8]);
-    for (std::size_t i = 0; i < 4; ++i) h.statlevels[i] = readNumber(v[9][i]);
+    for (std::size_t i = 0; i < 4; ++i) {
+        h.statlevels[i] = readNumber(v[9][i]);
+        clampNumber(h.statlevels[i], 1, kMaxStat);
+    }
     return h;
 }
 
+// Ranges of globalinfo: gold, hor, food capacity and bonus 0 to kMaxAmount,
+// food and the start HP and MP -kMaxAmount to kMaxAmount, bag size kMinBagSize to kMaxBagSlots,
+// progress and the stage picker's page 1 to 32, kills 0 to kMaxAmount.
+// An unknown stage is the town; the floor is 1 to the stage's last floor
+// (1 to kMaxEndlessFloor in the endless tower and the town), the deepest
+// endless floor 1 to kMaxEndlessFloor. Monster kinds that are not kinds
+// empty the list, so the floor draws its kinds afresh.
 globalinfo readGlobal(const Value& v) {
     globalinfo g;
     g.goldnum = readNumber(v[0]);
+    clampNumber(g.goldnum, 0, kMaxAmount);
     g.hornum = readNumber(v[1]);
+    clampNumber(g.hornum, 0, kMaxAmount);
     g.foodcap = readNumber(v[2]);
+    clampNumber(g.foodcap, 0, kMaxAmount);
     g.bagsize = readNumber(v[3]);
+    clampNumber(g.bagsize, kMinBagSize, static_cast<std::int64_t>(kMaxBagSlots));
     g.statseen = readFlags(v[4], 16, 16);
     // A party order must name each slot once; anything else is the plain order.
     std::array<int, 3> order{readInt(v[5][0], -1), readInt(v[5][1], -1), readInt(v[5][2], -1)};
@@ -289,21 +393,30 @@ globalinfo readGlobal(const Value& v) {
     std::sort(sorted.begin(), sorted.end());
     g.partyorder = sorted == std::array<int, 3>{0, 1, 2} ? order : std::array<int, 3>{0, 1, 2};
     g.progress = readNumber(v[6]);
+    clampNumber(g.progress, 1, 32);
     g.mobseen = readFlags(v[7], kMobseenLimit, 0);
-    g.curfloor = readNumber(v[8]);
     g.curstage = readNumber(v[9]);
+    const std::int64_t stage = SysFigure::ArrToNum(g.curstage);
+    if (stage < -1 || stage > 32) g.curstage = SysFigure::NumEncrypt(0);
+    g.curfloor = readNumber(v[8]);
+    const bool stageFloor = stage >= 1 && stage <= 32;
+    clampNumber(g.curfloor, 1, stageFloor ? floorsOf(static_cast<int>(stage)) : kMaxEndlessFloor);
     g.foodnum = readNumber(v[10]);
-    g.stagepage = std::max(1, readInt(v[11], 1));
+    clampNumber(g.foodnum, -kMaxAmount, kMaxAmount);
+    g.stagepage = std::clamp(readInt(v[11], 1), 1, 32);
     g.starthp = readStartValues(v[12]);
     g.startmp = readStartValues(v[13]);
     g.npcmet = readFlags(v[14], kNpcmetLimit, kNpcmetLimit);
     g.stageclear = readFlags(v[15], kStageclearLimit, kStageclearLimit);
     g.foodbonus = readNumber(v[16]);
+    clampNumber(g.foodbonus, 0, kMaxAmount);
     g.endlessbest = readNumber(v[17]);
+    clampNumber(g.endlessbest, 1, kMaxEndlessFloor);
     const auto& kinds = v[18].array();
     const std::size_t n = std::min(kinds.size(), kMaxFloorKinds);
     for (std::size_t i = 0; i < n; ++i) g.floorkinds.push_back(readText(kinds[i]));
-    g.killnum = std::max(0, readInt(v[19]));
+    if (!std::all_of(g.floorkinds.begin(), g.floorkinds.end(), isMonsterKind)) g.floorkinds.clear();
+    g.killnum = static_cast<int>(std::clamp<std::int64_t>(readInt(v[19]), 0, kMaxAmount));
     return g;
 }
 
@@ -340,6 +453,14 @@ std::optional<GameRecord> readPlaydata(const Value& v) {
 std::optional<GameRecord> loadPlaydata(const plat::SaveRecord& so) {
     if (!so.has(kPlaydataKey)) return std::nullopt;
     return readPlaydata(so.get(kPlaydataKey));
+}
+
+bool setAsideUnusablePlaydata(plat::SaveRecord& so) {
+    if (!so.has(kPlaydataKey) || readPlaydata(so.get(kPlaydataKey))) return false;
+    if (so.keepCopyAside("the saved game is unusable").empty()) return false;
+    so.remove(kPlaydataKey);
+    so.flush();
+    return true;
 }
 
 void storePlaydata(plat::SaveRecord& so, const GameRecord& r) {

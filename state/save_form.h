@@ -1,8 +1,10 @@
 #pragma once
 // The saved game: a GameRecord as the save record's value tree, positional
 // like the record itself. Reading validates every element: a missing, short,
-// ill-typed or oversized element reads as empty or 0, and a tree that holds
-// no usable game reads as no saved game.
+// ill-typed or oversized element reads as empty or 0, a value out of its
+// range is brought into it, and a tree that holds no usable game reads as no
+// saved game.
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,6 +25,17 @@ inline constexpr std::size_t kMaxNumberCodes = 16;  // a longer scrambled number
 inline constexpr std::size_t kMaxTextLength = 64;   // a longer text reads as ""
 inline constexpr std::size_t kMaxBagSlots = 2500;   // slots past this are dropped
 inline constexpr std::size_t kMaxFloorKinds = 16;
+
+// The ranges that reading brings a game's values into. Every value that a
+// game can reach lies inside them; a value outside is taken to the nearest
+// end (the rules themselves are beside the readers).
+inline constexpr std::int64_t kMaxAmount = 999999999;     // gold, hor, food, values, start HP and MP, kills
+inline constexpr std::int64_t kMaxStat = 9999999;         // an item row entry, a training level
+inline constexpr std::int64_t kMaxEndlessFloor = 1000000;
+inline constexpr std::int64_t kMaxEquipLevel = kMaxEndlessFloor / 4; // an endless chest's level is floor / 4
+inline constexpr std::int64_t kMaxRuneLevel = 99999;
+inline constexpr std::int64_t kMinBagSize = 10;
+inline constexpr std::int64_t kMaxStack = 99;
 
 // ---- Writing ----
 plat::Value numberValue(const ScrambledNumber& n);
@@ -49,6 +62,10 @@ std::optional<GameRecord> readPlaydata(const plat::Value& v);
 // ---- The save record ----
 // The saved game, or nullopt when there is none (or it is unusable).
 std::optional<GameRecord> loadPlaydata(const plat::SaveRecord& so);
+// A saved game that does not read as one is copied aside with the whole
+// record (name.corrupt-<n>.json) and taken out of it, so that no new game is
+// written over it. True when it was moved aside.
+bool setAsideUnusablePlaydata(plat::SaveRecord& so);
 // Writes the whole record and flushes.
 void storePlaydata(plat::SaveRecord& so, const GameRecord& r);
 // Writes one element of the saved record (0 globalinfo, 1 bagslots, 2 to 4

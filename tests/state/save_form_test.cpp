@@ -168,8 +168,7 @@ TEST(SaveForm, CorruptElementsReadAsEmptyOrZero) {
         {"mobseen oversized", withGlobal(7, Value(Array(5000, Value(true)))),
          [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.mobseen.size(), kvr::kMobseenLimit); }},
         {"stagepage NaN", withGlobal(11, Value(std::nan(""))), [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.stagepage, 1); }},
-        {"stagepage huge", withGlobal(11, Value(1e300)),
-         [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.stagepage, std::numeric_limits<int>::max()); }},
+        {"stagepage huge", withGlobal(11, Value(1e300)), [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.stagepage, 32); }},
         {"starthp oversized", withGlobal(12, Value(Array(50, good[0][0]))),
          [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.starthp.size(), 3u); }},
         {"npcmet oversized", withGlobal(14, Value(Array(40, Value(true)))),
@@ -190,7 +189,7 @@ TEST(SaveForm, CorruptElementsReadAsEmptyOrZero) {
          }(),
          [](const GameRecord& r) {
              EXPECT_EQ(SysFigure::ArrToNum(r.globalinfo.foodcap), 120);
-             EXPECT_TRUE(r.globalinfo.bagsize.empty());
+             EXPECT_EQ(SysFigure::ArrToNum(r.globalinfo.bagsize), 10);
              EXPECT_EQ(r.globalinfo.npcmet.size(), 12u);
          }},
         {"bag items of unknown or broken forms", [&] {
@@ -202,7 +201,7 @@ TEST(SaveForm, CorruptElementsReadAsEmptyOrZero) {
                  Value(Array{Value(11.5), good[0][0]}),                        // not a whole kind
                  Value(Array{Value(Array{Value(12)})}),                        // equipment type 12
                  Value("sword"),
-                 Value(Array{Value(13), good[0][0]}),                          // a good consumable
+                 Value(Array{Value(13), kvr::numberValue(S(3))}),              // a good consumable
              });
              return t;
          }(),
@@ -231,7 +230,7 @@ TEST(SaveForm, CorruptElementsReadAsEmptyOrZero) {
              const HeroRecord& h = *r.partyheroes[0];
              EXPECT_FALSE(h.weaponslot || h.bodyslot || h.fuwenslot1);
              EXPECT_TRUE(h.minorslot.has_value());
-             EXPECT_EQ(h.facename, "");
+             EXPECT_EQ(h.facename, "face000");
          }},
         {"textimages oversized and ill-typed", [&] {
              Value t = good;
