@@ -348,7 +348,7 @@ std::optional<HeroRecord> readHero(const Value& v) {
     if (!v[0].isArray()) return std::nullopt;
     HeroRecord h;
     // Ranges: the base stats are those of every hero, training levels 1 to
-    // kMaxStat; a face of the wrong form is the first face.
+    // kMaxTrainingLevel; a face of the wrong form is the first face.
     for (std::size_t i = 0; i < 4; ++i) {
         h.basestats[i] = readNumber(v[0][i]);
         clampNumber(h.basestats[i], herobasedata[i], herobasedata[i]);
@@ -364,7 +364,7 @@ std::optional<HeroRecord> readHero(const Value& v) {
     h.fuwenslot2 = readAs<RuneItem>(v[8]);
     for (std::size_t i = 0; i < 4; ++i) {
         h.statlevels[i] = readNumber(v[9][i]);
-        clampNumber(h.statlevels[i], 1, kMaxStat);
+        clampNumber(h.statlevels[i], 1, kMaxTrainingLevel);
     }
     return h;
 }

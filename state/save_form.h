@@ -30,7 +30,8 @@ inline constexpr std::size_t kMaxFloorKinds = 16;
 // game can reach lies inside them; a value outside is taken to the nearest
 // end (the rules themselves are beside the readers).
 inline constexpr std::int64_t kMaxAmount = 999999999;     // gold, hor, food, values, start HP and MP, kills
-inline constexpr std::int64_t kMaxStat = 9999999;         // an item row entry, a training level
+inline constexpr std::int64_t kMaxStat = 9999999;         // an item row entry
+inline constexpr std::int64_t kMaxTrainingLevel = 24;
 inline constexpr std::int64_t kMaxEndlessFloor = 1000000;
 inline constexpr std::int64_t kMaxEquipLevel = kMaxEndlessFloor / 4; // an endless chest's level is floor / 4
 inline constexpr std::int64_t kMaxRuneLevel = 99999;

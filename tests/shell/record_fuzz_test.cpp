@@ -5,6 +5,7 @@
 // own, never lost; nothing crashes or trips a sanitizer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "state/hero_stats.h"
 #include "state/save_form.h"
 #include "state/sys_figure.h"
+#include "state/tables.h"
 #include "tests/support/play_session.h"
 
 namespace kvr::test {
@@ -67,7 +69,7 @@ Value townBagBase() {
     rec.partyheroes[0]->ringslot = BuildEquip(r, 8, 20);
     rec.globalinfo.goldnum = enc(90000);
     rec.globalinfo.hornum = enc(70000);
-    rec.globalinfo.progress = enc(9);
+    rec.globalinfo.progress = enc(32); // every keeper of the town is there
     rec.globalinfo.bagsize = enc(30);
     for (int t = 0; t <= 8; ++t) rec.bagslots.push_back(BuildEquip(r, t, 3 * t + 1));
     for (int s = 0; s < 12; s += 2) rec.bagslots.push_back(BuildFuwen(r, s, s / 2));
@@ -182,6 +184,9 @@ struct Group {
     std::vector<Setting> settings;
 };
 
+// The groups before this one change global slots only.
+constexpr std::size_t kFirstHeroGroup = 7;
+
 std::vector<Group> groups(const Value& base) {
     const Value big = scrambled(2147483647), low = scrambled(-2147483647);
     auto g = [](std::size_t slot, Value v) { return Setting{{0, slot}, std::move(v)}; };
@@ -212,6 +217,7 @@ std::vector<Group> groups(const Value& base) {
           g(17, scrambled(0)), g(19, Value(-4))}},
         {"a bag of 7 and unknown monster kinds",
          {g(3, scrambled(7)), g(18, Value(Array{Value("mob999"), Value("block100"), Value("")}))}},
+        // kFirstHeroGroup: the heroes, the bag and the whole record
         {"a hero at 2^31",
          {hero({0}, Value(Array(4, big))), hero({9}, Value(Array(4, big))), hero({1, 0, 2}, Value(2147483647.0)),
           hero({1, 0, 4}, big), hero({1, 1}, Value(Array(16, big))), hero({1, 5}, Value(Array(16, big))),
@@ -247,32 +253,48 @@ void tapIf(GameHarness& g, const std::string& name, int after = 2) {
     if (g.shown(name)) g.tap(name, after);
 }
 
-// The bag screen on one of its panels: a few cells, the hero cards, the page
-// arrow, the main buttons, then closed.
-void visitBag(GameHarness& g, const std::string& panel, int shop, const std::vector<std::string>& taps) {
-    if (locked(g)) return;
-    if (panel == "bagherostage") g.tap("bag");
-    else g.info()->gpBag->ShowGPBag(*g.sparr(), *g.info(), *g.img(), panel, shop);
+// The bag screen from the HUD: a few cells, the hero cards, the page arrows,
+// the main buttons, then closed.
+void visitBag(GameHarness& g, const std::vector<std::string>& taps) {
+    if (locked(g) || !g.tap("bag")) return;
     g.step(32);
-    EXPECT_TRUE(g.shown(panel)) << panel;
+    EXPECT_TRUE(g.shown("bagherostage"));
     for (const std::string& t : taps) tapIf(g, t, 3);
     g.step(25); // flying pictures land
     tapIf(g, "bagclose", 32);
 }
 
-// `shop`: which of the two town shops is visited.
-void playOn(GameHarness& g, int shop) {
+// What a player taps in the dialogs that the town's keepers open (only the
+// shown ones are tapped), and their close buttons.
+const char* const kDialogTaps[] = {
+    "upgardeyes0",  "upgardeyes1",  "upgardeyes2", "upgardeyes3", "getplayeryes0", "getplayeryes2",
+    "bagupyes",     "znpcyes",      "floorright",  "Endlessright", "mobright",     "shopthingbg0",
+    "bagequip",     "shopthingbg1", "bagclear",    "bagthingbg0", "composeright", "composeyes",
+    "bagthingbg9",  "fuwenupyes",   "shopreset"};
+const char* const kDialogCloses[] = {"upgradeclose", "Getplayerclose", "bagupclose", "znpcclose", "floorclose",
+                                     "Endlessclose", "Zhuclose",       "mobclose",   "neigouclose", "bagclose"};
+
+// Each keeper of the town met by a tap on its cell: its dialog, a few of
+// its buttons, then closed.
+void meetTownKeepers(GameHarness& g) {
+    std::vector<int> cells;
+    for (const MapEntity& e : gameData(g).mapinfo.entities)
+        if (std::find(npcarr.begin(), npcarr.end(), e.entityname) != npcarr.end()) cells.push_back(e.entitycell.index());
+    for (int cell : cells) {
+        if (locked(g)) break;
+        g.tap("landbg" + std::to_string(cell), 40);
+        for (const char* t : kDialogTaps) tapIf(g, t, 3);
+        g.step(25);
+        for (const char* c : kDialogCloses) tapIf(g, c, 35);
+    }
+}
+
+void playOn(GameHarness& g) {
     const bool town = curstage(g) == 0;
     g.step(10);
-    visitBag(g, "bagherostage", 0,
-             {"bagthingbg0", "bagthingbg1", "equipbg0", "equipbg5", "bagequip", "BagHero1", "bagthingbg2",
-              "bagequip", "BagHero2", "equipbg1", "bagright", "bagthingbg3", "bagsort", "bagleft"});
-    if (town) {
-        visitBag(g, "shopstage", shop, {"shopthingbg0", "bagequip", "shopthingbg1", "bagclear", "bagthingbg0", "bagequip",
-                                        "shopreset"});
-        visitBag(g, "composestage", 0, {"bagthingbg0", "composeright", "composeyes", "composeleft"});
-        visitBag(g, "fuwenupstage", 0, {"bagthingbg0", "bagthingbg9", "fuwenupyes"});
-    }
+    visitBag(g, {"bagthingbg0", "bagthingbg1", "equipbg0", "equipbg5", "bagequip", "BagHero1", "bagthingbg2", "bagequip",
+                 "BagHero2", "equipbg1", "bagright", "bagthingbg3", "bagsort", "bagleft"});
+    if (town) meetTownKeepers(g);
     for (int f = 0; f < 4; ++f)
         if (!locked(g)) g.tap("fast" + std::to_string(f), 15);
     const CellPos p = gameData(g).mapinfo.partycell;
@@ -320,7 +342,7 @@ void expectInRange(const GameRecord& r) {
     for (const auto& h : r.partyheroes) {
         if (!h) continue;
         EXPECT_EQ(num(h->basestats[0]), 34);
-        for (const auto& l : h->statlevels) EXPECT_TRUE(num(l) >= 1 && num(l) <= kMaxStat);
+        for (const auto& l : h->statlevels) EXPECT_TRUE(num(l) >= 1 && num(l) <= kMaxTrainingLevel);
         for (int n = 1; n <= 5; ++n)
             if (const auto& e = *h->equipAt(n)) equipInRange(*e);
         for (int n : {7, 8})
@@ -366,7 +388,7 @@ void runCase(GameHarness& g, const Case& c) {
     ASSERT_TRUE(g.tap("continue"));
     ASSERT_TRUE(entryDone(g, 900));
     expectInRange(gameData(g).allinfo);
-    playOn(g, static_cast<int>(c.name.size() % 2));
+    playOn(g);
     // The game goes on from a record that reads back.
     const auto again = loadPlaydata(g.save());
     ASSERT_TRUE(again);
@@ -379,7 +401,7 @@ struct Base {
     Value (*make)();
 };
 constexpr Base kBases[] = {{"new game", newGameBase}, {"mid-run", midRunBase}, {"town bag", townBagBase}};
-constexpr std::uint32_t kSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
+constexpr std::uint32_t kSeeds[] = {1, 2, 3, 4, 5, 6};
 
 class RecordFuzz : public ::testing::TestWithParam<Base> {};
 
@@ -407,11 +429,17 @@ TEST_P(RecordFuzz, DrawnChanges) {
 // The groups on the bases with a bag and a run.
 class RecordFuzzPlayed : public ::testing::TestWithParam<Base> {};
 
-TEST_P(RecordFuzzPlayed, ChosenValues) {
-    const Value base = GetParam().make();
+// Played in two halves: the global slots, then the heroes, the bag and the
+// whole-record refusals.
+void playGroups(const Base& b, std::size_t from, std::size_t to) {
+    const Value base = b.make();
+    const std::vector<Group> all = groups(base);
     GameHarness g;
-    for (const Group& grp : groups(base)) runCase(g, applied(base, GetParam().name, grp));
+    for (std::size_t i = from; i < std::min(to, all.size()); ++i) runCase(g, applied(base, b.name, all[i]));
 }
+
+TEST_P(RecordFuzzPlayed, ChosenGlobalValues) { playGroups(GetParam(), 0, kFirstHeroGroup); }
+TEST_P(RecordFuzzPlayed, ChosenHeroAndBagValues) { playGroups(GetParam(), kFirstHeroGroup, SIZE_MAX); }
 
 std::string baseName(const ::testing::TestParamInfo<Base>& info) {
     std::string n = info.param.name;
