@@ -88,6 +88,35 @@ TEST(Packer, ShelvesNeverOverlapAndStayOnThePage) {
     }
 }
 
+TEST(Packer, ShortPicturesFillTheRoomUnderATallOne) {
+    // A 100 high picture and four of 49 beside it, two over two: one shelf.
+    std::vector<ag::Placed> items{{"tall", 100, 100, 0, 0}};
+    for (int i = 0; i < 4; ++i) items.push_back({"s" + std::to_string(i), 49, 49, 0, 0});
+    EXPECT_EQ(ag::packShelves(items, 200, 1), 100);
+    std::vector<std::pair<int, int>> at;
+    for (const auto& it : items) at.push_back({it.x, it.y});
+    EXPECT_EQ(at, (std::vector<std::pair<int, int>>{{0, 0}, {101, 0}, {151, 0}, {101, 50}, {151, 50}}));
+}
+
+TEST(Packer, RowsNoPictureCrossesComeAtLeastOnceAShelf) {
+    // The game cuts the page into bands of rows between shelves.
+    std::vector<ag::Placed> items;
+    ag::Dice d(7);
+    for (int i = 0; i < 600; ++i) items.push_back({"p" + std::to_string(i), d.range(1, 200), d.range(1, 90), 0, 0});
+    int w = 0, h = 0;
+    ASSERT_TRUE(ag::packAtlas(items, w, h));
+    std::vector<int> crossed(static_cast<std::size_t>(h) + 1, 0);
+    for (const auto& it : items)
+        for (int y = it.y + 1; y < it.y + it.h; ++y) crossed[static_cast<std::size_t>(y)] = 1;
+    int last = 0;
+    for (int y = 1; y <= h; ++y) {
+        if (crossed[static_cast<std::size_t>(y)]) continue;
+        EXPECT_LE(y - last, 91) << "no free line between rows " << last << " and " << y;
+        last = y;
+    }
+    EXPECT_EQ(last, h);
+}
+
 TEST(Packer, TooMuchForOnePageIsReported) {
     std::vector<ag::Placed> items;
     for (int i = 0; i < 40; ++i) items.push_back({"big" + std::to_string(i), 1024, 1024, 0, 0});

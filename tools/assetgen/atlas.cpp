@@ -8,6 +8,58 @@
 
 namespace ag {
 
+namespace {
+
+// How far down from its top each stretch of a shelf is taken.
+struct Span {
+    int x, w, used;
+};
+
+struct Shelf {
+    int y, h;
+    std::vector<Span> sky; // left to right, covering the whole width
+};
+
+// The highest free place of w x h in the shelf (then the leftmost); false when none.
+bool fitIn(const Shelf& s, int w, int h, int width, int& bestX, int& bestTop) {
+    bool found = false;
+    for (std::size_t i = 0; i < s.sky.size(); ++i) {
+        const int x = s.sky[i].x;
+        if (x + w > width) break;
+        int top = 0;
+        for (std::size_t j = i; j < s.sky.size() && s.sky[j].x < x + w; ++j) top = std::max(top, s.sky[j].used);
+        if (top + h > s.h) continue;
+        if (!found || top < bestTop) {
+            found = true;
+            bestX = x;
+            bestTop = top;
+        }
+    }
+    return found;
+}
+
+void takeIn(Shelf& s, int x, int w, int bottom) {
+    std::vector<Span> sky;
+    for (const Span& sp : s.sky) {
+        const int end = sp.x + sp.w;
+        if (end <= x || sp.x >= x + w) {
+            sky.push_back(sp);
+            continue;
+        }
+        if (sp.x < x) sky.push_back({sp.x, x - sp.x, sp.used});
+        if (sp.x <= x) sky.push_back({x, w, bottom});
+        if (end > x + w) sky.push_back({x + w, end - x - w, sp.used});
+    }
+    // Neighbours taken as far join.
+    s.sky.clear();
+    for (const Span& sp : sky) {
+        if (!s.sky.empty() && s.sky.back().used == sp.used) s.sky.back().w += sp.w;
+        else s.sky.push_back(sp);
+    }
+}
+
+} // namespace
+
 int packShelves(std::vector<Placed>& items, int pageW, int gap) {
     std::vector<Placed*> order;
     for (auto& it : items) order.push_back(&it);
@@ -16,19 +68,34 @@ int packShelves(std::vector<Placed>& items, int pageW, int gap) {
         if (a->w != b->w) return a->w > b->w;
         return a->name < b->name;
     });
-    int x = 0, y = 0, shelfH = 0;
+    // Each picture goes where it fits highest on the first shelf with room,
+    // under shorter pictures of a taller shelf too; a shelf is as high as its
+    // first picture. No picture crosses a shelf's edge, so the page can be
+    // cut into bands of rows between shelves. The gap after the last
+    // picture of a row or a column may fall off the page.
+    const int width = pageW + gap;
+    std::vector<Shelf> shelves;
+    int height = 0;
     for (auto* p : order) {
-        if (x > 0 && x + p->w > pageW) {
-            y += shelfH + gap;
-            x = 0;
-            shelfH = 0;
+        const int w = p->w + gap, h = p->h + gap;
+        int x = 0, top = 0;
+        Shelf* in = nullptr;
+        for (Shelf& s : shelves)
+            if (fitIn(s, w, h, width, x, top)) {
+                in = &s;
+                break;
+            }
+        if (!in) {
+            shelves.push_back({height, h, {{0, width, 0}}});
+            height += h;
+            in = &shelves.back();
+            fitIn(*in, w, h, width, x, top);
         }
+        takeIn(*in, x, w, top + h);
         p->x = x;
-        p->y = y;
-        x += p->w + gap;
-        shelfH = std::max(shelfH, p->h);
+        p->y = in->y + top;
     }
-    return y + shelfH;
+    return std::max(0, height - gap);
 }
 
 bool packAtlas(std::vector<Placed>& items, int& pageW, int& pageH) {

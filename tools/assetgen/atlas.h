@@ -13,8 +13,10 @@ struct Placed {
     int x = 0, y = 0;
 };
 
-// Places every item on shelves of a page `pageW` wide (tallest first, then by name) with
-// `gap` transparent pixels between pictures. Returns the page height used.
+// Places every item on shelves of a page `pageW` wide (tallest first, then by name;
+// shorter ones also under short pictures of a taller shelf) with `gap` transparent
+// pixels between pictures. No picture crosses a shelf's top or bottom edge. Returns
+// the page height used.
 int packShelves(std::vector<Placed>& items, int pageW, int gap = 1);
 // Chooses the narrowest power-of-two-ish width (1024..4096) whose page stays within 4096
 // high; `pageW`/`pageH` receive the page size. False when even 4096 x 4096 is too small.
