@@ -35,8 +35,10 @@ void stamp(const std::string& path, fs::file_time_type& time, std::uintmax_t& si
 
 // ---- AtlasLoad ----
 
-AtlasLoad::AtlasLoad(Renderer& renderer, std::string pngPath, std::string xmlPath, int rowsPerStep)
-    : renderer_(renderer), png_(std::move(pngPath)), xml_(std::move(xmlPath)), rowsPerStep_(std::max(1, rowsPerStep)) {}
+AtlasLoad::AtlasLoad(Renderer& renderer, std::string pngPath, std::string xmlPath, int rowsPerStep,
+                     std::size_t bandBytes)
+    : renderer_(renderer), png_(std::move(pngPath)), xml_(std::move(xmlPath)), rowsPerStep_(std::max(1, rowsPerStep)),
+      bandBytes_(bandBytes) {}
 
 AtlasLoad::~AtlasLoad() = default;
 
@@ -56,10 +58,10 @@ bool AtlasLoad::step() {
 
 bool AtlasLoad::begin() {
     AtlasShelf& shelf = renderer_.atlasShelf();
-    if (shelf.page && shelf.png == png_ && shelf.xml == xml_ && sameFile(png_, shelf.pngTime, shelf.pngSize) &&
+    if (!shelf.pages.empty() && shelf.png == png_ && shelf.xml == xml_ && sameFile(png_, shelf.pngTime, shelf.pngSize) &&
         sameFile(xml_, shelf.xmlTime, shelf.xmlSize)) {
         atlas_ = std::make_unique<TextureAtlas>();
-        atlas_->page_ = shelf.page;
+        atlas_->pages_ = shelf.pages;
         atlas_->regions_ = shelf.regions;
         finished_ = true;
         return true;
@@ -91,46 +93,56 @@ bool AtlasLoad::begin() {
         entries_.push_back({std::move(name), {x, y, w, h}});
         rects.push_back({x, y, w, h});
     }
-    // A different atlas replaces the kept one: never hold both pages at once.
+    // A different atlas replaces the kept one: never hold both at once.
     shelf.clear();
-    pageLoad_ = renderer_.beginPng(png_, std::move(rects), rowsPerStep_);
+    pageLoad_ = renderer_.beginPng(png_, std::move(rects), rowsPerStep_, bandBytes_);
     return pageLoad_ != nullptr;
 }
 
 bool AtlasLoad::end() {
-    std::shared_ptr<TexturePage> page = pageLoad_->page();
+    const std::vector<PageBand> bands = pageLoad_->bands();
     const std::vector<PictureLook> looks = pageLoad_->looks();
     pageLoad_.reset();
-    if (!page) {
+    if (bands.empty()) {
         displayLog("atlas: cannot load picture " + png_);
         return false;
     }
     atlas_ = std::make_unique<TextureAtlas>();
-    const double pw = page->width(), ph = page->height();
+    const double pw = bands.front().page->width();
+    const double ph = bands.back().top + bands.back().page->height();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
         const Rect& r = e.rect;
-        // Keep the region inside the page; a bad entry never reads past it.
+        // Keep the region inside the picture; a bad entry never reads past it.
         double x0 = std::clamp(r.x, 0.0, pw), y0 = std::clamp(r.y, 0.0, ph);
         double x1 = std::clamp(r.x + std::max(r.width, 0.0), 0.0, pw);
         double y1 = std::clamp(r.y + std::max(r.height, 0.0), 0.0, ph);
         if (x0 != r.x || y0 != r.y || x1 - x0 != r.width || y1 - y0 != r.height)
             displayLog("atlas: region of " + e.name + " lies outside the page; clipped");
+        // The band it starts in; bands are cut where no region crosses, so
+        // it ends there too (a file read as one band has only the one).
+        std::size_t b = 0;
+        while (b + 1 < bands.size() && bands[b + 1].top <= y0) ++b;
+        const double top = bands[b].top, bottom = top + bands[b].page->height();
+        if (y1 > bottom) {
+            displayLog("atlas: region of " + e.name + " crosses a band of the page; clipped");
+            y1 = bottom;
+        }
         auto tex = std::make_shared<Texture>();
-        tex->page = page;
-        tex->region = {x0, y0, x1 - x0, y1 - y0};
+        tex->page = bands[b].page;
+        tex->region = {x0, y0 - top, x1 - x0, y1 - y0};
         tex->name = e.name;
         if (i < looks.size()) tex->look = looks[i];
         atlas_->regions_[e.name] = std::move(tex);
     }
-    atlas_->page_ = page;
+    for (const PageBand& b : bands) atlas_->pages_.push_back(b.page);
     entries_.clear();
     AtlasShelf& shelf = renderer_.atlasShelf();
     shelf.png = png_;
     shelf.xml = xml_;
     stamp(png_, shelf.pngTime, shelf.pngSize);
     stamp(xml_, shelf.xmlTime, shelf.xmlSize);
-    shelf.page = page;
+    shelf.pages = atlas_->pages_;
     shelf.regions = atlas_->regions_;
     return true;
 }
@@ -144,7 +156,7 @@ bool TextureAtlas::load(Renderer& renderer, const std::string& pngPath, const st
     }
     std::unique_ptr<TextureAtlas> done = job.take();
     if (!done) return false;
-    page_ = std::move(done->page_);
+    pages_ = std::move(done->pages_);
     regions_ = std::move(done->regions_);
     return true;
 }
@@ -189,7 +201,7 @@ std::vector<std::string> TextureAtlas::names() const {
 void TextureAtlas::clear() {
     regions_.clear();
     placeholders_.clear();
-    page_.reset();
+    pages_.clear();
 }
 
 } // namespace plat

@@ -1,6 +1,7 @@
 #pragma once
-// A texture atlas: one PNG page plus an XML file naming its sub-pictures
+// A texture atlas: one PNG file plus an XML file naming its sub-pictures
 // (<TextureAtlas imagePath="..."><SubTexture name x y width height/>...).
+// The file may be held as several pages, each a band of its rows.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -30,14 +31,14 @@ public:
     std::vector<std::string> names() const;
     std::size_t size() const { return regions_.size(); }
     void clear();
-    bool loaded() const { return page_ != nullptr; }
-    const std::shared_ptr<TexturePage>& page() const { return page_; }
+    bool loaded() const { return !pages_.empty(); }
+    const std::vector<std::shared_ptr<TexturePage>>& pages() const { return pages_; }
     // Size of a placeholder picture in pixels.
     static constexpr double kPlaceholderSize = 32;
 
 private:
     friend class AtlasLoad;
-    std::shared_ptr<TexturePage> page_;
+    std::vector<std::shared_ptr<TexturePage>> pages_;
     std::map<std::string, TexturePtr> regions_;
     // One placeholder per missing name, so each is logged once and keeps its name.
     mutable std::map<std::string, TexturePtr> placeholders_;
@@ -49,17 +50,20 @@ struct AtlasShelf {
     std::string png, xml;
     std::filesystem::file_time_type pngTime, xmlTime;
     std::uintmax_t pngSize = 0, xmlSize = 0;
-    std::shared_ptr<TexturePage> page;
+    std::vector<std::shared_ptr<TexturePage>> pages;
     std::map<std::string, TexturePtr> regions;
     void clear() { *this = AtlasShelf{}; }
 };
 
-// Loads an atlas over several frames: the names first, then the page a band
-// of rows at each step. A kept atlas of the same files is ready at once.
+// Loads an atlas over several frames: the names first, then the pages, each
+// made in a step of its own and filled a few rows at each step. A kept atlas
+// of the same files is ready at once.
 class AtlasLoad {
 public:
-    static constexpr int kRowsPerStep = 256;
-    AtlasLoad(Renderer& renderer, std::string pngPath, std::string xmlPath, int rowsPerStep = kRowsPerStep);
+    static constexpr int kRowsPerStep = 192;
+    static constexpr std::size_t kBandBytes = 8u << 20;
+    AtlasLoad(Renderer& renderer, std::string pngPath, std::string xmlPath, int rowsPerStep = kRowsPerStep,
+              std::size_t bandBytes = kBandBytes);
     ~AtlasLoad();
     AtlasLoad(const AtlasLoad&) = delete;
     AtlasLoad& operator=(const AtlasLoad&) = delete;
@@ -75,6 +79,7 @@ private:
     Renderer& renderer_;
     std::string png_, xml_;
     int rowsPerStep_;
+    std::size_t bandBytes_;
     int steps_ = 0;
     bool finished_ = false;
     struct Entry {

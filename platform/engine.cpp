@@ -23,7 +23,10 @@ public:
         done_ = true;
         return true;
     }
-    std::shared_ptr<TexturePage> page() override { return page_; }
+    std::vector<PageBand> bands() override {
+        if (!page_) return {};
+        return {{page_, 0}};
+    }
     std::vector<PictureLook> looks() const override { return {}; }
 
 private:
@@ -35,7 +38,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<PageLoad> Renderer::beginPng(const std::string& path, std::vector<Rect>, int) {
+std::unique_ptr<PageLoad> Renderer::beginPng(const std::string& path, std::vector<Rect>, int, std::size_t) {
     return std::make_unique<WholePageLoad>(*this, path);
 }
 

@@ -14,13 +14,22 @@
 
 namespace plat {
 
-// A picture file loading over several frames, a band of rows at each step.
+// Rows top .. top + page->height() - 1 of a picture file, as one page.
+struct PageBand {
+    std::shared_ptr<TexturePage> page;
+    int top = 0;
+};
+
+// A picture file loading over several frames, a few rows at each step. A
+// large file becomes several pages, each a band of whole rows that no region
+// asked for crosses, so that no one step makes a large texture.
 class PageLoad {
 public:
     virtual ~PageLoad() = default;
-    // Loads the next band; true once finished (page() is then set, or null when it failed).
+    // Loads the next rows; true once finished.
     virtual bool step() = 0;
-    virtual std::shared_ptr<TexturePage> page() = 0;
+    // Once finished: the bands top to bottom, or none when it failed.
+    virtual std::vector<PageBand> bands() = 0;
     // The looks of the regions asked for, in their order, once finished.
     virtual std::vector<PictureLook> looks() const = 0;
 };
@@ -39,9 +48,11 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     virtual std::shared_ptr<TexturePage> loadPng(const std::string& path) = 0;
-    // Loads a PNG rowsPerStep rows at a time, finding the looks of the given
-    // regions on the way. Backends without it load the file in one step.
-    virtual std::unique_ptr<PageLoad> beginPng(const std::string& path, std::vector<Rect> regions, int rowsPerStep);
+    // Loads a PNG rowsPerStep rows at a time into bands of about bandBytes,
+    // finding the looks of the given regions on the way. Backends without
+    // it load the file in one step, as one band.
+    virtual std::unique_ptr<PageLoad> beginPng(const std::string& path, std::vector<Rect> regions, int rowsPerStep,
+                                               std::size_t bandBytes);
     // The last atlas loaded, kept for a world restart in the same language.
     AtlasShelf& atlasShelf() { return shelf_; }
     // A line of UTF-8 text, drawn in rgba on a transparent page, px pixels high.

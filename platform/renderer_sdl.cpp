@@ -252,54 +252,94 @@ private:
     std::size_t next_ = 0;
 };
 
-// A PNG decoded a band of rows at a time straight into its texture, so the
-// whole decoded picture is never held beside it.
+// Where a picture of the given height is cut into bands of at most maxRows
+// rows: lines no region crosses, the first 0 and the last the height. A band
+// grows past maxRows only where regions leave no line to cut at.
+std::vector<int> bandCuts(const std::vector<Rect>& regions, int height, int maxRows) {
+    // crossed[y] > 0: a region holds both row y - 1 and row y.
+    std::vector<int> crossed(static_cast<std::size_t>(height) + 2, 0);
+    for (const Rect& r : regions) {
+        if (!(r.height > 0) || !std::isfinite(r.y) || !std::isfinite(r.height)) continue;
+        const int y0 = static_cast<int>(std::clamp(std::floor(r.y), 0.0, static_cast<double>(height)));
+        const int y1 = static_cast<int>(std::clamp(std::ceil(r.y + r.height), 0.0, static_cast<double>(height)));
+        if (y1 - y0 < 2) continue;
+        ++crossed[static_cast<std::size_t>(y0) + 1];
+        --crossed[static_cast<std::size_t>(y1)];
+    }
+    for (std::size_t y = 1; y < crossed.size(); ++y) crossed[y] += crossed[y - 1];
+    std::vector<int> cuts{0};
+    maxRows = std::max(1, maxRows);
+    for (int top = 0; top < height;) {
+        const int want = std::min(height, top + maxRows);
+        int y = want;
+        while (y > top && y < height && crossed[static_cast<std::size_t>(y)] > 0) --y;
+        if (y == top) {
+            y = want;
+            while (y < height && crossed[static_cast<std::size_t>(y)] > 0) ++y;
+        }
+        cuts.push_back(y);
+        top = y;
+    }
+    return cuts;
+}
+
+// A PNG decoded a few rows at a time straight into its textures, one for
+// each band of rows, so the whole decoded picture is never held beside them
+// and no one step clears a large texture.
 class SdlPageLoad final : public PageLoad {
 public:
     using Fallback = std::function<std::shared_ptr<TexturePage>(const std::string&)>;
     SdlPageLoad(std::shared_ptr<SdlContext> ctx, std::string path, std::vector<Rect> regions, int rows,
-                Fallback fallback)
+                std::size_t bandBytes, Fallback fallback)
         : ctx_(std::move(ctx)), path_(std::move(path)), regions_(std::move(regions)), rowsPerStep_(rows),
-          fallback_(std::move(fallback)) {}
+          bandBytes_(bandBytes), fallback_(std::move(fallback)) {}
     ~SdlPageLoad() override {
         if (texture_) SDL_DestroyTexture(texture_);
     }
 
     bool step() override {
         if (done_) return true;
-        if (!texture_) {
-            // Making the texture clears it, which is a frame's work of its own.
-            if (start()) return false;
-            // Not a file this reader takes: the whole picture in one go.
-            done_ = true;
-            page_ = fallback_(path_);
-            return true;
+        if (!opened_) {
+            opened_ = true;
+            if (!open()) {
+                // Not a file this reader takes: the whole picture in one go.
+                done_ = true;
+                if (auto page = fallback_(path_)) bands_.push_back({page, 0});
+                return true;
+            }
         }
         const int w = png_.width();
-        const int y0 = png_.rowsRead();
-        const int n = png_.read(band_.data(), w * 4, rowsPerStep_);
-        if (n < 0) return fail(png_.error());
-        scan_->rows(band_.data(), w * 4, y0, n);
-        if (n > 0) {
-            if (format_ != SDL_PIXELFORMAT_RGBA32) // ARGB8888: B, G, R, A in memory
-                for (std::size_t i = 0; i < static_cast<std::size_t>(w) * n * 4; i += 4) std::swap(band_[i], band_[i + 2]);
-            SDL_Rect rect{0, y0, w, n};
-            if (SDL_UpdateTexture(texture_, &rect, band_.data(), w * 4) != 0) return fail(SDL_GetError());
+        const int top = cuts_[bands_.size()], bottom = cuts_[bands_.size() + 1];
+        if (!texture_) {
+            // Making a texture clears it, which is a step's work of its own.
+            texture_ = SDL_CreateTexture(ctx_->renderer, format_, SDL_TEXTUREACCESS_STATIC, w, bottom - top);
+            if (!texture_) return fail(SDL_GetError());
+            SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+            return false;
         }
-        if (!png_.finished()) return false;
+        const int y0 = png_.rowsRead();
+        const int n = png_.read(band_.data(), w * 4, std::min(rowsPerStep_, bottom - y0));
+        if (n <= 0) return fail(n < 0 ? png_.error() : "rows missing");
+        scan_->rows(band_.data(), w * 4, y0, n);
+        if (format_ != SDL_PIXELFORMAT_RGBA32) // ARGB8888: B, G, R, A in memory
+            for (std::size_t i = 0; i < static_cast<std::size_t>(w) * n * 4; i += 4) std::swap(band_[i], band_[i + 2]);
+        SDL_Rect rect{0, y0 - top, w, n};
+        if (SDL_UpdateTexture(texture_, &rect, band_.data(), w * 4) != 0) return fail(SDL_GetError());
+        if (y0 + n < bottom) return false;
+        bands_.push_back({std::make_shared<SdlPage>(ctx_, texture_, w, bottom - top), top});
+        texture_ = nullptr;
+        if (bands_.size() + 1 < cuts_.size()) return false;
         done_ = true;
         looks_ = scan_->looks();
-        page_ = std::make_shared<SdlPage>(ctx_, texture_, w, png_.height());
-        texture_ = nullptr;
         band_ = {};
         return true;
     }
-    std::shared_ptr<TexturePage> page() override { return page_; }
+    std::vector<PageBand> bands() override { return done_ ? bands_ : std::vector<PageBand>{}; }
     std::vector<PictureLook> looks() const override { return looks_; }
 
 private:
-    bool start() {
-        if (!png_.open(path_)) return false;
+    bool open() {
+        if (!png_.open(path_) || png_.width() <= 0 || png_.height() <= 0) return false;
         // The format SDL would pick for the decoded picture, so pictures draw as before.
         format_ = SDL_PIXELFORMAT_RGBA32;
         SDL_RendererInfo info;
@@ -308,10 +348,9 @@ private:
             for (Uint32 i = 0; i < info.num_texture_formats; ++i) has = has || info.texture_formats[i] == format_;
             if (!has) format_ = SDL_PIXELFORMAT_ARGB8888;
         }
-        texture_ = SDL_CreateTexture(ctx_->renderer, format_, SDL_TEXTUREACCESS_STATIC, png_.width(), png_.height());
-        if (!texture_) return false;
-        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-        band_.assign(static_cast<std::size_t>(png_.width()) * 4 * static_cast<std::size_t>(rowsPerStep_), 0);
+        const std::size_t rowBytes = static_cast<std::size_t>(png_.width()) * 4;
+        cuts_ = bandCuts(regions_, png_.height(), static_cast<int>(std::min<std::size_t>(bandBytes_ / rowBytes, INT_MAX)));
+        band_.assign(rowBytes * static_cast<std::size_t>(rowsPerStep_), 0);
         scan_ = std::make_unique<LookScan>(regions_, png_.width(), png_.height());
         return true;
     }
@@ -320,6 +359,7 @@ private:
         done_ = true;
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
+        bands_.clear();
         band_ = {};
         return true;
     }
@@ -328,15 +368,17 @@ private:
     std::string path_;
     std::vector<Rect> regions_;
     int rowsPerStep_;
+    std::size_t bandBytes_;
     Fallback fallback_;
     PngRows png_;
     Uint32 format_ = SDL_PIXELFORMAT_RGBA32;
-    SDL_Texture* texture_ = nullptr;
+    std::vector<int> cuts_;
+    std::vector<PageBand> bands_;  // made so far
+    SDL_Texture* texture_ = nullptr; // the band being filled
     std::vector<std::uint8_t> band_;
     std::unique_ptr<LookScan> scan_;
-    std::shared_ptr<TexturePage> page_;
     std::vector<PictureLook> looks_;
-    bool done_ = false;
+    bool opened_ = false, done_ = false;
 };
 
 Uint8 toByte(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
@@ -356,8 +398,9 @@ public:
         return std::make_shared<SdlPage>(ctx_, s);
     }
 
-    std::unique_ptr<PageLoad> beginPng(const std::string& path, std::vector<Rect> regions, int rowsPerStep) override {
-        return std::make_unique<SdlPageLoad>(ctx_, path, std::move(regions), std::max(1, rowsPerStep),
+    std::unique_ptr<PageLoad> beginPng(const std::string& path, std::vector<Rect> regions, int rowsPerStep,
+                                       std::size_t bandBytes) override {
+        return std::make_unique<SdlPageLoad>(ctx_, path, std::move(regions), std::max(1, rowsPerStep), bandBytes,
                                              [this](const std::string& p) { return loadPng(p); });
     }
 
@@ -541,6 +584,17 @@ private:
                 SDL_Rect area;
                 const SDL_Rect whole{0, 0, frame_.targetW, frame_.targetH};
                 SDL_IntersectRect(&commands_[0].clip, &whole, &area);
+                if ((!firstCover_.known || firstCover_.key != key) && !SDL_RectEmpty(&area)) {
+                    // Drawn on one pixel to find the colour SDL gives it.
+                    const SDL_Rect one{area.x, area.y, 1, 1};
+                    SDL_RenderSetClipRect(r, &one);
+                    frame_.clip = one;
+                    copy(c);
+                    Uint32 p = 0;
+                    firstCover_.known = SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_ARGB8888, &p, 4) == 0;
+                    firstCover_.key = key;
+                    firstCover_.pixel = p;
+                }
                 if (firstCover_.known && firstCover_.key == key) {
                     SDL_RenderSetClipRect(r, &area);
                     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -551,11 +605,6 @@ private:
                     ++counts_.fills;
                 } else {
                     run(0, 1);
-                    Uint32 p = 0;
-                    const SDL_Rect one{area.x, area.y, 1, 1};
-                    firstCover_.known = SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_ARGB8888, &p, 4) == 0;
-                    firstCover_.key = key;
-                    firstCover_.pixel = p;
                 }
                 clipSet_ = false;
                 from = 1;
@@ -943,37 +992,46 @@ private:
         SDL_RenderCopy(r, sp.texture, &sp.src, nullptr);
         SdlContext::ScaledCopy made{t, {}, {}, bytes, ctx_->frame};
         bool ok = true;
-        std::vector<Uint32> px;
+        // The copy's pixels at the picture's own size: one row of every k
+        // read back, every k-th pixel of it kept.
+        std::vector<Uint32> pic;
         if (!sp.look->opaque) {
-            px.resize(static_cast<std::size_t>(w) * h);
-            ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0;
+            pic.resize(static_cast<std::size_t>(sp.src.w) * sp.src.h);
+            std::vector<Uint32> row(static_cast<std::size_t>(w));
+            for (int y = 0; ok && y < sp.src.h; ++y) {
+                const SDL_Rect line{0, y * k, w, 1};
+                ok = SDL_RenderReadPixels(r, &line, SDL_PIXELFORMAT_ARGB8888, row.data(), w * 4) == 0;
+                for (int x = 0; x < sp.src.w; ++x) pic[static_cast<std::size_t>(y) * sp.src.w + x] = row[x * k];
+            }
         }
         if (ok && !sp.look->solidAlpha) {
             // Take the part-transparent pixels out into runs.
-            for (int y = 0; ok && y < sp.src.h; ++y) {
-                const Uint32* row = px.data() + static_cast<std::size_t>(y) * k * w;
+            for (int y = 0; y < sp.src.h; ++y) {
+                const Uint32* line = pic.data() + static_cast<std::size_t>(y) * sp.src.w;
                 for (int x = 0; x < sp.src.w;) {
-                    const Uint32 p = row[x * k];
+                    const Uint32 p = line[x];
                     const Uint32 a = p >> 24;
                     if (a == 0 || a == 255) {
                         ++x;
                         continue;
                     }
                     int n = 1;
-                    while (x + n < sp.src.w && row[(x + n) * k] == p) ++n;
+                    while (x + n < sp.src.w && line[x + n] == p) ++n;
                     made.runs.push_back({x, y, n, {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8),
                                                    static_cast<Uint8>(p), static_cast<Uint8>(a)}});
                     x += n;
                 }
             }
-            for (const auto& run : made.runs)
-                for (int yy = run.y * k; yy < (run.y + 1) * k; ++yy)
-                    std::fill_n(px.data() + static_cast<std::size_t>(yy) * w + run.x * k, run.n * k, Uint32{0});
-            ok = ok && SDL_UpdateTexture(t, nullptr, px.data(), w * 4) == 0;
+            std::vector<Uint32> clear;
+            for (const auto& run : made.runs) {
+                clear.assign(static_cast<std::size_t>(run.n) * k * k, 0);
+                const SDL_Rect at{run.x * k, run.y * k, run.n * k, k};
+                ok = ok && SDL_UpdateTexture(t, &at, clear.data(), run.n * k * 4) == 0;
+            }
             made.bytes += made.runs.size() * sizeof(SdlContext::Run);
         }
-        if (ok && !px.empty()) {
-            made.solid = solidRects(px, w, sp.src.w, sp.src.h, k);
+        if (ok && !pic.empty()) {
+            made.solid = solidRects(pic, sp.src.w, sp.src.h, k);
             made.bytes += made.solid.size() * sizeof(SDL_Rect);
         }
         SDL_SetRenderTarget(r, before); // flushes the copy first
@@ -987,21 +1045,22 @@ private:
         return &(cache[key] = std::move(made));
     }
 
-    // The opaque pixels of a copy k times its picture's size, as rectangles
-    // of picture pixels (runs of a row, grown down while the rows below have
-    // the same run); none when there are so many that blending costs less.
-    static std::vector<SDL_Rect> solidRects(const std::vector<Uint32>& px, int pitch, int w, int h, int k) {
+    // The opaque pixels of a w x h picture drawn k times its size, as
+    // rectangles of picture pixels (runs of a row, grown down while the rows
+    // below have the same run); none when there are so many that blending
+    // costs less.
+    static std::vector<SDL_Rect> solidRects(const std::vector<Uint32>& pic, int w, int h, int k) {
         std::vector<SDL_Rect> done, open, next;
         for (int y = 0; y <= h; ++y) {
             next.clear();
-            const Uint32* row = y < h ? px.data() + static_cast<std::size_t>(y) * k * pitch : nullptr;
+            const Uint32* row = y < h ? pic.data() + static_cast<std::size_t>(y) * w : nullptr;
             for (int x = 0; row && x < w;) {
-                if (row[x * k] >> 24 != 255) {
+                if (row[x] >> 24 != 255) {
                     ++x;
                     continue;
                 }
                 int n = 1;
-                while (x + n < w && row[(x + n) * k] >> 24 == 255) ++n;
+                while (x + n < w && row[x + n] >> 24 == 255) ++n;
                 next.push_back({x, y, n, 1});
                 x += n;
             }

@@ -38,16 +38,26 @@ void AssetLoader::loadPicture(const std::string& requested, std::function<void(p
 
 void AssetLoader::loadAtlas(const std::string& png, const std::string& xml,
                             std::function<void(std::unique_ptr<plat::TextureAtlas>)> done) {
-    std::shared_ptr<plat::AtlasLoad> job;
-    jobs_.push_back({std::max(1, delays_.atlas), [this, png, xml, done, job]() mutable {
-        if (!job)
-            job = std::make_shared<plat::AtlasLoad>(platform_.engine().renderer(), assetFile(platform_, png),
-                                                    assetFile(platform_, xml));
-        if (!job->step()) return false;
-        std::unique_ptr<plat::TextureAtlas> atlas = job->take();
-        job.reset();
-        if (!atlas) plat::logLine("asset: cannot load atlas " + png);
-        done(std::move(atlas));
+    struct State {
+        std::unique_ptr<plat::AtlasLoad> job;
+        std::unique_ptr<plat::TextureAtlas> atlas; // read, handed over at the next step
+    };
+    auto state = std::make_shared<State>();
+    jobs_.push_back({std::max(1, delays_.atlas), [this, png, xml, done, state] {
+        if (!state->atlas) {
+            if (!state->job)
+                state->job = std::make_unique<plat::AtlasLoad>(platform_.engine().renderer(), assetFile(platform_, png),
+                                                               assetFile(platform_, xml));
+            if (!state->job->step()) return false;
+            const bool read = state->job->steps() > 1;
+            state->atlas = state->job->take();
+            state->job.reset();
+            if (!state->atlas) plat::logLine("asset: cannot load atlas " + png);
+            // The last rows were a step's work: what waits for the atlas
+            // starts at the next step. A kept atlas goes at once.
+            if (read && state->atlas) return false;
+        }
+        done(std::move(state->atlas));
         return true;
     }});
 }

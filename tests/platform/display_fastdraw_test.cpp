@@ -239,20 +239,59 @@ TEST(AtlasLoading, BandsOfRowsLooksAndTheKeptAtlas) {
     EXPECT_TRUE(again.step());
     auto second = again.take();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->page(), atlas->page());
+    EXPECT_EQ(second->pages(), atlas->pages());
     EXPECT_EQ(second->texture("tint"), atlas->texture("tint"));
     // A changed file is read again.
     writeAtlas(dir);
     fs::last_write_time(dir.file("atlas.png"), fs::last_write_time(dir.file("atlas.png")) + std::chrono::seconds(2));
     TextureAtlas third;
     ASSERT_TRUE(third.load(r, dir.file("atlas.png"), dir.file("atlas.xml")));
-    EXPECT_NE(third.page(), atlas->page());
+    EXPECT_NE(third.pages(), atlas->pages());
     // Another atlas takes the kept one's place.
     writeAtlas(dir, "other");
     TextureAtlas other;
     ASSERT_TRUE(other.load(r, dir.file("other.png"), dir.file("other.xml")));
     EXPECT_EQ(r.atlasShelf().png, dir.file("other.png"));
-    EXPECT_EQ(r.atlasShelf().page, other.page());
+    EXPECT_EQ(r.atlasShelf().pages, other.pages());
+}
+
+// A page cut into bands of rows draws as the whole page did: cuts fall only
+// between rows no picture holds both of, and each band is made in a step.
+TEST(AtlasLoading, CutIntoBandsWhereNoPictureCrosses) {
+    TempDir dir;
+    writeAtlas(dir);
+    SceneHarness h(120, 90);
+    Renderer& r = h.engine().renderer();
+    AtlasLoad whole(r, dir.file("atlas.png"), dir.file("atlas.xml"), 16);
+    while (!whole.step()) {
+    }
+    auto one = whole.take();
+    r.atlasShelf().clear(); // read the files again
+    // 64 pixels a row: 12 rows a band, where no picture is in the way.
+    AtlasLoad cut(r, dir.file("atlas.png"), dir.file("atlas.xml"), 16, 12 * 64 * 4);
+    int steps = 1;
+    while (!cut.step()) ++steps;
+    auto banded = cut.take();
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(banded, nullptr);
+    ASSERT_EQ(one->pages().size(), 1u);
+    // Rows 0-15 hold the top pictures and 16-31 the ring; 32-63 are free.
+    const std::vector<int> heights{16, 16, 12, 12, 8};
+    ASSERT_EQ(banded->pages().size(), heights.size());
+    for (std::size_t i = 0; i < heights.size(); ++i) EXPECT_EQ(banded->pages()[i]->height(), heights[i]) << i;
+    EXPECT_EQ(steps, 1 + 2 * 5); // the names, then each band's texture and its rows
+    EXPECT_EQ(banded->texture("ring")->page, banded->pages()[1]);
+    EXPECT_EQ(banded->texture("ring")->region.y, 0);
+    const std::vector<std::string> names{"opaque", "solid", "soft", "ring", "tint", "wall"};
+    for (const TextureAtlas* a : {one.get(), banded.get()}) {
+        h.root()->removeChildren();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            show(*h.root(), *a, names[i], 2 + 19.0 * i, 2, 1);
+            show(*h.root(), *a, names[i], 2 + 38.0 * (i % 3), 24 + 33.0 * (i / 3), 2);
+        }
+        ASSERT_TRUE(h.screenshot(dir.file(a == one.get() ? "one.png" : "banded.png")));
+    }
+    EXPECT_EQ(pngDifference(dir.file("one.png"), dir.file("banded.png")), 0);
 }
 
 TEST(AtlasLoading, OtherPngKindsAndDamagedFiles) {
@@ -284,7 +323,7 @@ TEST(AtlasLoading, OtherPngKindsAndDamagedFiles) {
     EXPECT_FALSE(bad.load(r, dir.file("cut.png"), dir.file("cut.xml")));
     EXPECT_FALSE(bad.load(r, dir.file("text.png"), dir.file("cut.xml")));
     EXPECT_FALSE(bad.loaded());
-    EXPECT_EQ(r.atlasShelf().page, nullptr);
+    EXPECT_TRUE(r.atlasShelf().pages.empty());
     setLogQuiet(false);
 }
 
