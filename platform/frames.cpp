@@ -11,15 +11,28 @@ ListenerId FrameDispatcher::add(std::function<void()> fn) {
     return id;
 }
 
+namespace {
+
+// Ids only grow, and entries are kept in the order added.
+template <class Entries> auto findId(Entries& entries, ListenerId id) {
+    auto it = std::lower_bound(entries.begin(), entries.end(), id, [](const auto& e, ListenerId v) { return e->id < v; });
+    return it != entries.end() && (*it)->id == id ? it : entries.end();
+}
+
+} // namespace
+
 void FrameDispatcher::remove(ListenerId id) {
-    for (auto& e : entries_)
-        if (e->id == id) e->live = false;
-    compact();
+    auto it = findId(entries_, id);
+    if (it == entries_.end() || !(*it)->live) return;
+    (*it)->live = false;
+    ++dead_;
+    // Erased together: once a pass is over, or when half are gone.
+    if (depth_ == 0 && dead_ * 2 > entries_.size()) compact();
 }
 
 bool FrameDispatcher::contains(ListenerId id) const {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [id](const auto& e) { return e->live && e->id == id; });
+    auto it = findId(entries_, id);
+    return it != entries_.end() && (*it)->live;
 }
 
 void FrameDispatcher::dispatch() {
@@ -34,25 +47,25 @@ void FrameDispatcher::dispatch() {
     // Handlers added during this pass sit beyond n and first run next frame.
     const std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n && i < entries_.size(); ++i) {
-        std::shared_ptr<Entry> e = entries_[i]; // stays alive if it removes itself
+        // Entries are erased only between passes, so this one stays while it runs.
+        Entry* e = entries_[i].get();
         if (e->live) e->fn();
     }
 }
 
 void FrameDispatcher::clear() {
     for (auto& e : entries_) e->live = false;
+    dead_ = entries_.size();
     compact();
 }
 
-std::size_t FrameDispatcher::size() const {
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->live; }));
-}
+std::size_t FrameDispatcher::size() const { return entries_.size() - dead_; }
 
 void FrameDispatcher::compact() {
     // Only between passes, so indices stay put while handlers run.
-    if (depth_ > 0) return;
+    if (depth_ > 0 || dead_ == 0) return;
     std::erase_if(entries_, [](const auto& e) { return !e->live; });
+    dead_ = 0;
 }
 
 } // namespace plat

@@ -27,7 +27,9 @@ private:
         bool live;
     };
     void compact();
+    // In the order added, so by rising id.
     std::vector<std::shared_ptr<Entry>> entries_;
+    std::size_t dead_ = 0; // removed, not yet erased
     int depth_ = 0;
 };
 

@@ -246,6 +246,29 @@ TEST(FrameDispatcher, ChangesDuringDispatchNeverSkipOrRepeat) {
     EXPECT_FALSE(d.contains(self));
 }
 
+TEST(FrameDispatcher, RemovalsBetweenPassesKeepOrderAndCount) {
+    FrameDispatcher d;
+    std::vector<int> ran;
+    std::vector<ListenerId> ids;
+    for (int i = 0; i < 10; ++i) ids.push_back(d.add([&ran, i] { ran.push_back(i); }));
+    d.remove(ids[1]);
+    d.remove(ids[1]); // twice, and an id never given: no change
+    d.remove(ids.back() + 1000);
+    d.remove(ids[4]);
+    d.remove(ids[9]);
+    EXPECT_EQ(d.size(), 7u);
+    EXPECT_FALSE(d.contains(ids[4]));
+    EXPECT_TRUE(d.contains(ids[5]));
+    d.dispatch();
+    EXPECT_EQ(ran, (std::vector<int>{0, 2, 3, 5, 6, 7, 8}));
+    for (int i : {0, 2, 3, 5, 6, 7}) d.remove(ids[static_cast<std::size_t>(i)]);
+    ran.clear();
+    d.add([&ran] { ran.push_back(10); });
+    d.dispatch();
+    EXPECT_EQ(ran, (std::vector<int>{8, 10}));
+    EXPECT_EQ(d.size(), 2u);
+}
+
 TEST(FrameDispatcher, ClearAndThrowDuringDispatch) {
     FrameDispatcher d;
     int after = 0;

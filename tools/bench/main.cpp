@@ -318,8 +318,9 @@ private:
         b.sethero(sparr(), world()->img(), info, true);
     }
 
-    // The lead strikes the first monster left whenever the input is free; a
-    // new floor of monsters when none is left.
+    // The lead strikes the first monster beside the party whenever the input
+    // is free; a new floor of monsters when none is left there. True when a
+    // blow was struck (the game took the input lock for it).
     bool strike() {
         Sysinfo& info = world()->sysinfo();
         SysBuildData& d = *info.sysBuildData;
@@ -327,11 +328,14 @@ private:
         for (auto& hero : d.playarr)
             if (hero) hero->herostats.curhp = hero->herostats.maxhp;
         d.allinfo.globalinfo.foodnum = SysFigure::NumEncrypt(1000);
+        const CellPos at = d.mapinfo.partycell;
         for (const MapEntity& e : d.mapinfo.entities) {
             if (e.entityname.rfind("mob", 0) != 0) continue;
+            const CellPos c = e.entitycell;
+            if (std::abs(c.x - at.x) + std::abs(c.y - at.y) != 1) continue; // out of the sword's reach
             // As the touch routing does for a tap on a monster's cell.
-            info.gpAtk->atk(sparr(), world()->img(), info, e.entitycell.index());
-            return true;
+            info.gpAtk->atk(sparr(), world()->img(), info, c.index());
+            return info.gp->GPdeal.moveboolean;
         }
         placeMonsters();
         return false;
