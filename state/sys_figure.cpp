@@ -18,12 +18,19 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
 
 std::int64_t saturate32(std::int64_t v) { return v > kMax ? kMax : (v < kMin ? kMin : v); }
 
-bool isSign(const std::string& e) { return e == signmark || e == signmarkAlt; }
+// Marks and read codes are one character, digit codes two (read every frame
+// by the HUD, so compared by hand).
+bool isSign(const std::string& e) { return e.size() == 1 && (e[0] == signmark[0] || e[0] == signmarkAlt[0]); }
 
 // The digit of a code, or -1.
 int digitOf(const std::string& e) {
-    for (int d = 0; d < 10; ++d)
-        if (e == digitcodes[d] || e == readcodes[d]) return d;
+    if (e.size() == 1) {
+        for (int d = 0; d < 10; ++d)
+            if (e[0] == readcodes[d][0]) return d;
+    } else if (e.size() == 2) {
+        for (int d = 0; d < 10; ++d)
+            if (e[0] == digitcodes[d][0] && e[1] == digitcodes[d][1]) return d;
+    }
     return -1;
 }
 
