@@ -26,8 +26,9 @@ void FrameDispatcher::remove(ListenerId id) {
     if (it == entries_.end() || !(*it)->live) return;
     (*it)->live = false;
     ++dead_;
-    // Erased together: once a pass is over, or when half are gone.
-    if (depth_ == 0 && dead_ * 2 > entries_.size()) compact();
+    // Outside a pass at once (what it holds goes now); during one, all
+    // together once the pass is over.
+    compact();
 }
 
 bool FrameDispatcher::contains(ListenerId id) const {
