@@ -142,11 +142,7 @@ Root* DisplayObject::root() const {
 }
 
 void DisplayObject::removeFromParent() {
-    if (!parent_) return;
-    std::size_t i = parent_->childIndex(this);
-    if (i == static_cast<std::size_t>(-1)) return;
-    DisplayPtr self = parent_->childAt(i); // keeps this alive while it leaves
-    parent_->removeChild(self);
+    if (parent_) parent_->removeChildAt(parent_->childIndex(this));
 }
 
 ListenerId DisplayObject::onTouch(std::function<void(TouchEvent&)> fn) {
@@ -226,11 +222,13 @@ void Container::addChildAt(DisplayPtr child, std::size_t index) {
 }
 
 void Container::removeChild(const DisplayPtr& child) {
-    if (!child) return;
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
-    DisplayPtr keep = *it; // child may be the only owner's reference
-    children_.erase(it);
+    if (child && child->parent_ == this) removeChildAt(childIndex(child.get()));
+}
+
+void Container::removeChildAt(std::size_t index) {
+    if (index >= children_.size()) return;
+    DisplayPtr keep = children_[index]; // the child may be the only owner's reference
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
     keep->parent_ = nullptr;
     markDrawChanged();
 }

@@ -214,6 +214,7 @@ public:
     void addChild(DisplayPtr child);                  // on top; re-adding moves it to the top
     void addChildAt(DisplayPtr child, std::size_t index);
     void removeChild(const DisplayPtr& child);
+    void removeChildAt(std::size_t index); // past the end: nothing
     void removeChildren();
     std::size_t numChildren() const { return children_.size(); }
     const DisplayPtr& childAt(std::size_t i) const { return children_.at(i); }
