@@ -22,11 +22,22 @@ void AssetLoader::loadPicture(const std::string& requested, std::function<void(p
     jobs_.push_back({std::max(1, delays_.picture), [this, requested, done] {
         plat::TexturePtr tex;
         const std::string file = assetFile(platform_, requested);
-        if (auto page = platform_.engine().renderer().loadPng(file)) {
+        // Read with its look (opaque pictures need no blending); a region
+        // larger than any picture stands for the whole of it.
+        constexpr double kWhole = 1 << 20;
+        auto load = platform_.engine().renderer().beginPng(file, {plat::Rect{0, 0, kWhole, kWhole}}, 256,
+                                                           plat::AtlasLoad::kBandBytes * 8);
+        while (!load->step()) {
+        }
+        const std::vector<plat::PageBand> bands = load->bands();
+        const std::vector<plat::PictureLook> looks = load->looks();
+        if (bands.size() == 1 && bands[0].page) {
+            const auto& page = bands[0].page;
             auto t = std::make_shared<plat::Texture>();
             t->page = page;
             t->region = {0, 0, static_cast<double>(page->width()), static_cast<double>(page->height())};
             t->name = requested;
+            if (!looks.empty()) t->look = looks[0];
             tex = t;
         } else {
             plat::logLine("asset: cannot load picture " + file);

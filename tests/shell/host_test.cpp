@@ -140,6 +140,11 @@ TEST_P(ChainOrder, ReachesTheBuiltScreens) {
     EXPECT_TRUE(g.exists("totgamestage"));
     EXPECT_TRUE(g.exists("menustage"));
     EXPECT_TRUE(g.exists("loadingstagebg"));
+    // Read with its look: the loading picture is opaque, so it is drawn unblended.
+    auto* loading = dynamic_cast<plat::Picture*>((*g.img())["loadingstagebg"]);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->texture()->look.known);
+    EXPECT_TRUE(loading->texture()->look.opaque);
     EXPECT_FALSE(g.shown("bgstage"));
     EXPECT_DOUBLE_EQ(g.alpha("bgstage"), 1);
     EXPECT_TRUE(g.shown("menustage"));
