@@ -270,7 +270,7 @@ std::vector<int> bandCuts(const std::vector<Rect>& regions, int height, int maxR
     std::vector<int> cuts{0};
     maxRows = std::max(1, maxRows);
     for (int top = 0; top < height;) {
-        const int want = std::min(height, top + maxRows);
+        const int want = top + std::min(maxRows, height - top);
         int y = want;
         while (y > top && y < height && crossed[static_cast<std::size_t>(y)] > 0) --y;
         if (y == top) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 namespace kvr {
 
@@ -22,11 +23,11 @@ void AssetLoader::loadPicture(const std::string& requested, std::function<void(p
     jobs_.push_back({std::max(1, delays_.picture), [this, requested, done] {
         plat::TexturePtr tex;
         const std::string file = assetFile(platform_, requested);
-        // Read with its look (opaque pictures need no blending); a region
-        // larger than any picture stands for the whole of it.
+        // Read with its look (opaque pictures need no blending), as one band;
+        // a region larger than any picture stands for the whole of it.
         constexpr double kWhole = 1 << 20;
         auto load = platform_.engine().renderer().beginPng(file, {plat::Rect{0, 0, kWhole, kWhole}}, 256,
-                                                           plat::AtlasLoad::kBandBytes * 8);
+                                                           std::numeric_limits<std::size_t>::max());
         while (!load->step()) {
         }
         const std::vector<plat::PageBand> bands = load->bands();
