@@ -3,8 +3,7 @@
 #include "bag/bag_forge.h"
 
 #include "bag/gp_bag.h"
-#include "play/gp.h"
-#include "play/play_ui.h"
+#include "registry/controls.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "screens/systexiao.h"
@@ -16,8 +15,8 @@
 
 namespace {
 
-using kvr::play::setEnabled;
-using kvr::play::showPicture;
+using kvr::ui::setEnabled;
+using kvr::setPicture;
 
 std::string s(int n) { return std::to_string(n); }
 
@@ -39,8 +38,8 @@ const BagSlot& selected(const Sysinfo& info) {
 
 // The panel's target cell shows the selected bag cell's icon and frame.
 void showTarget(Img& img, const Sysinfo& info, const std::string& icon, const std::string& frame, int cell) {
-    showPicture(img, info, icon, cell >= 0 ? pictureOf(img, "bagthing" + s(cell)) : "bg14");
-    showPicture(img, info, frame, cell >= 0 ? pictureOf(img, "bagthingrate" + s(cell)) : "bg7");
+    setPicture(img, info, icon, cell >= 0 ? pictureOf(img, "bagthing" + s(cell)) : "bg14");
+    setPicture(img, info, frame, cell >= 0 ? pictureOf(img, "bagthingrate" + s(cell)) : "bg7");
 }
 
 // The burst over a panel's target cell, on the top layer.
@@ -94,7 +93,7 @@ void GPBagSet::setcomleftright(SpArr&, Sysinfo& info, Img& img) {
         setShown(img, "comcost" + s(g), true);
         SysFigure::point(LabelValue(need[static_cast<std::size_t>(g)]), img, info, "comcost" + s(g), {}, 2, "");
     }
-    showPicture(img, info, "comtext", std::string(kvr::cominfoarr[static_cast<std::size_t>(std::clamp(tier, 0, 3))]));
+    setPicture(img, info, "comtext", std::string(kvr::cominfoarr[static_cast<std::size_t>(std::clamp(tier, 0, 3))]));
     setEnabled(img, "composeleft", tier > 0);
     setEnabled(img, "composeright", tier < 3);
 }
@@ -103,7 +102,7 @@ void GPBagSet::setfuwenup(SpArr&, Sysinfo& info, Img& img) {
     const BagSlot& item = selected(info);
     const RuneItem* rune = item ? std::get_if<RuneItem>(&*item) : nullptr;
     showTarget(img, info, "fuwenupthing", "fuwenuprate", rune ? info.gpBag->choosenum : -1);
-    showPicture(img, info, "fuwenupbg", rune ? "block4" : "block5");
+    setPicture(img, info, "fuwenupbg", rune ? "block4" : "block5");
     setShown(img, "fuwenupnum", rune != nullptr);
     setShown(img, "fuwenupcostnum", true);
     setEnabled(img, "fuwenupyes", rune != nullptr);
@@ -148,7 +147,7 @@ void GPBagEquip::fuwenup(SpArr& sparr, Sysinfo& info, Img& img) {
     if (u.result != kvr::RuneUpgrade::Result::Upgraded) return;
     burst(sparr, info, img, "fuwenupbg");
     // A cost above 30 rolls down over the last 30 units only.
-    if (u.cost > 30 && info.gp) info.gp->nowhor = SysFigure::ArrToNum(r.globalinfo.hornum) + 30;
+    if (u.cost > 30 && info.counters) info.counters->nowhor = SysFigure::ArrToNum(r.globalinfo.hornum) + 30;
     afterChange(sparr, info, img);
 }
 
@@ -160,10 +159,10 @@ void attachWorkshops(GPBag& bag, SpArr& sparr, Sysinfo& info, Img& img) {
     Img* im = &img;
     GPBag* b = &bag;
     // The two yes buttons act even while an item flies; the arrows wait.
-    play::onPress(img, "composeyes", [b, sp, sys, im] { b->gpequip.compose(*sp, *sys, *im); });
-    play::onPress(img, "fuwenupyes", [b, sp, sys, im] { b->gpequip.fuwenup(*sp, *sys, *im); });
-    play::onPress(img, "composeleft", [b, sp, sys, im] { b->comleftright(*sp, *sys, *im, -1); });
-    play::onPress(img, "composeright", [b, sp, sys, im] { b->comleftright(*sp, *sys, *im, 1); });
+    ui::onPress(img, "composeyes", [b, sp, sys, im] { b->gpequip.compose(*sp, *sys, *im); });
+    ui::onPress(img, "fuwenupyes", [b, sp, sys, im] { b->gpequip.fuwenup(*sp, *sys, *im); });
+    ui::onPress(img, "composeleft", [b, sp, sys, im] { b->comleftright(*sp, *sys, *im, -1); });
+    ui::onPress(img, "composeright", [b, sp, sys, im] { b->comleftright(*sp, *sys, *im, 1); });
 }
 
 } // namespace kvr::bag

@@ -2,7 +2,7 @@
 // The bag screen's forge panel ("composestage") and rune-upgrade panel
 // ("fuwenupstage"): their drawing and buttons live in bag_forge.cpp, the
 // record-side forge and upgrade in state/shop_ops.
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 class GPBag;
 

@@ -1,8 +1,7 @@
 #include "bag/bag_shop.h"
 
-#include "play/combat_fx.h"
-#include "play/gp.h"
-#include "play/play_ui.h"
+#include "screens/combat_fx.h"
+#include "registry/controls.h"
 #include "screens/img_add.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
@@ -29,7 +28,7 @@ std::optional<BagItem> offerItem(const ShopOffer& offer) {
 
 namespace {
 
-using kvr::play::showPicture;
+using kvr::setPicture;
 
 std::string s(int n) { return std::to_string(n); }
 
@@ -68,21 +67,21 @@ void GPBagSet::setshop(SpArr&, Sysinfo& info, Img& img, bool roll) {
     if (info.random) shops.setshop(*info.random, info.gpBag->shop, static_cast<int>(progress), roll);
     for (int o = 0; o < kvr::kOffersPerShop; ++o) {
         const kvr::OfferLook look = kvr::offerlook(kvr::bag::offerAt(*this, o));
-        showPicture(img, info, "shopthingbg" + s(o), look.look);
+        setPicture(img, info, "shopthingbg" + s(o), look.look);
         setShown(img, "shopthingnum" + s(o), false);
         setShown(img, "shopthingrate" + s(o), look.shown);
         setShown(img, "shopthing" + s(o), look.shown);
         setShown(img, "shopthingprice" + s(o), look.shown);
         if (!look.shown) continue;
-        showPicture(img, info, "shopthingrate" + s(o), look.frame);
-        showPicture(img, info, "shopthing" + s(o), look.icon);
+        setPicture(img, info, "shopthingrate" + s(o), look.frame);
+        setPicture(img, info, "shopthing" + s(o), look.icon);
         label(img, info, "shopthingprice" + s(o), static_cast<long>(look.price), "");
         if (look.mpcost >= 0) label(img, info, "shopthingnum" + s(o), static_cast<long>(look.mpcost), "c");
     }
 }
 
 void GPBag::shopreset(SpArr& sparr, Sysinfo& info, Img& img) {
-    if (busy() || kvr::play::showing(sparr, "confirmstage") || !info.gpBagSet) return;
+    if (busy() || kvr::ui::showing(sparr, "confirmstage") || !info.gpBagSet) return;
     if (info.playSound) info.playSound("res/sound/click.mp3");
     // An offer's selection goes with the stock; a bag cell's stays.
     if (choosenum < 0) {
@@ -129,7 +128,7 @@ void GPBagEquip::sell(Sysinfo& info, SpArr& sparr, Img& img, int pagenum) {
     if (info.playSound) info.playSound("res/sound/get.mp3");
     if (info.sysBuild) info.sysBuild->sysb.setfast(sparr, img, info);
     info.gpBagSet->setbagthing(sparr, info, img);
-    if (!sale.emptied) showPicture(img, info, "bagthingbg" + s(cell), "block17");
+    if (!sale.emptied) setPicture(img, info, "bagthingbg" + s(cell), "block17");
 
     // The coin flies to the gold counter; the gold is credited when it lands.
     ++bag.coins;
@@ -145,7 +144,7 @@ void GPBagEquip::sell(Sysinfo& info, SpArr& sparr, Img& img, int pagenum) {
     const std::int64_t price = sale.price;
     coin.landed = [sys, b, price] {
         const std::int64_t gold = kvr::creditgold(sys->sysBuildData->allinfo, price);
-        if (price > 30 && sys->gp) sys->gp->nowgold = static_cast<long>(gold - 30);
+        if (price > 30 && sys->counters) sys->counters->nowgold = static_cast<long>(gold - 30);
         --b->coins;
     };
     kvr::fight::fly(sparr, img, info, std::move(coin));

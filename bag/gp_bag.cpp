@@ -3,10 +3,9 @@
 #include "bag/bag_forge.h"
 #include "bag/bag_shop.h"
 
-#include "play/gp.h"
-#include "play/play_ui.h"
-#include "screens/dialog_motion.h"
-#include "screens/sys_confirm.h"
+#include "registry/controls.h"
+#include "registry/dialog_motion.h"
+#include "menus/sys_confirm.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/save_form.h"
@@ -16,8 +15,8 @@
 
 namespace {
 
-using kvr::play::onPress;
-using kvr::play::showPicture;
+using kvr::ui::onPress;
+using kvr::setPicture;
 
 constexpr const char* kPanels[] = {"bagherostage", "shopstage", "composestage", "fuwenupstage"};
 constexpr const char* kButtons[] = {"bagleft",     "bagright",     "bagsort",      "bagclose",   "bagequip",
@@ -58,7 +57,7 @@ int GPBag::pages(const Sysinfo& info) const {
 
 void GPBag::ShowGPBag(SpArr& sparr, Sysinfo& info, Img& img, const std::string& sp2, int type, const std::string& sp) {
     if (!info.sysBuildData || !info.gpBagSet || !sparr[sp]) return;
-    kvr::play::setLock(info, true);
+    kvr::ui::setLock(info, true);
     const globalinfo& g = info.sysBuildData->allinfo.globalinfo;
     heronum = g.partyorder[0];
     pagenum = 1;
@@ -68,7 +67,7 @@ void GPBag::ShowGPBag(SpArr& sparr, Sysinfo& info, Img& img, const std::string& 
     mode_ = sp2;
     layer_ = sp;
     wait = false;
-    showPicture(img, info, "shopman", shop == 0 ? "block121" : "block141");
+    setPicture(img, info, "shopman", shop == 0 ? "block121" : "block141");
     // The panel shows before it is drawn, so that the selection knows its mode.
     for (const char* p : kPanels)
         if (plat::Container* c = sparr[p]) c->visible = sp2 == p;
@@ -96,7 +95,7 @@ void GPBag::attach(SpArr& sparr, Sysinfo& info, Img& img) {
 }
 
 void GPBag::detachAll(SpArr& sparr, Img& img) {
-    for (const char* b : kButtons) kvr::play::detach(img, b);
+    for (const char* b : kButtons) kvr::ui::detach(img, b);
     if (touch_ && sparr["stage"]) sparr["stage"]->removeTouch(touch_);
     touch_ = 0;
     touching_ = false;
@@ -138,7 +137,7 @@ void GPBag::bagclose(SpArr& sparr, Sysinfo& info, Img& img) {
     const std::string panel = mode_;
     kvr::dialogOut(sparr, info, layer_, [sys, sp, panel] {
         if (plat::Container* c = (*sp)[panel]) c->visible = false;
-        kvr::play::setLock(*sys, false);
+        kvr::ui::setLock(*sys, false);
     });
 }
 
@@ -196,7 +195,7 @@ std::string GPBag::sourceIcon() const {
 }
 
 void GPBag::bagstageontouch(SpArr& sparr, Sysinfo& info, Img& img, plat::TouchEvent& ev) {
-    if (busy() || kvr::play::showing(sparr, "confirmstage")) return;
+    if (busy() || kvr::ui::showing(sparr, "confirmstage")) return;
     switch (ev.phase) {
     case plat::TouchPhase::Began: began(sparr, info, img, ev.global); break;
     case plat::TouchPhase::Moved:
@@ -233,7 +232,7 @@ void GPBag::began(SpArr& sparr, Sysinfo& info, Img& img, plat::Point p) {
             if (holds) {
                 play(info, "res/sound/click.mp3");
                 select(sparr, info, img, -i - 1);
-                showPicture(img, info, "bagmovething", pictureOf(img, "equipthing" + s(i)));
+                setPicture(img, info, "bagmovething", pictureOf(img, "equipthing" + s(i)));
             } else {
                 select(sparr, info, img, -99);
             }
@@ -251,7 +250,7 @@ void GPBag::began(SpArr& sparr, Sysinfo& info, Img& img, plat::Point p) {
             if (icon != "bg14") {
                 play(info, "res/sound/click.mp3");
                 select(sparr, info, img, i);
-                showPicture(img, info, "bagmovething", icon);
+                setPicture(img, info, "bagmovething", icon);
             } else {
                 select(sparr, info, img, -99);
             }

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
+#include "state/consumables.h"
 #include "state/records.h"
 #include "state/shop_ops.h"
 
@@ -35,6 +36,9 @@ public:
 
 class GPBagUseThing {
 public:
+    // What a consumable shows and checks on the play screen (the play screen's
+    // hooks, connected by the world).
+    kvr::PlayHooks hooks;
     // Every change that the bag screen makes to the bag and the worn items.
     void UseThing(SpArr& sparr, Sysinfo& info, Img& img, int n, int heronum, int type, int m = -1);
 };

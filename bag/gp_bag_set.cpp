@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "play/play_ui.h"
+#include "registry/controls.h"
 #include "screens/sys_build.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
@@ -28,8 +28,8 @@ BagSlot& slotRef(GameRecord& r, int slot) {
 
 namespace {
 
-using kvr::play::setEnabled;
-using kvr::play::showPicture;
+using kvr::ui::setEnabled;
+using kvr::setPicture;
 
 long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
 std::string s(int n) { return std::to_string(n); }
@@ -103,9 +103,9 @@ void GPBagSet::setbagthing(SpArr&, Sysinfo& info, Img& img) {
         else if (item) look = lookOf(*item);
         setShown(img, "bagthing" + s(c), true);
         setShown(img, "bagthingnum" + s(c), false);
-        showPicture(img, info, "bagthingbg" + s(c), look.look);
-        showPicture(img, info, "bagthingrate" + s(c), look.frame);
-        showPicture(img, info, "bagthing" + s(c), look.icon);
+        setPicture(img, info, "bagthingbg" + s(c), look.look);
+        setPicture(img, info, "bagthingrate" + s(c), look.frame);
+        setPicture(img, info, "bagthing" + s(c), look.icon);
         if (slot < size && look.count) label(img, info, "bagthingnum" + s(c), *look.count);
     }
 }
@@ -133,7 +133,7 @@ void GPBagSet::setbaghero(SpArr& sparr, Sysinfo& info, Img& img) {
         const auto ku = static_cast<std::size_t>(k);
         const bool seen = ku < g.statseen.size() && g.statseen[ku];
         if (!seen) {
-            showPicture(img, info, "heroinfobg" + s(k), "image036");
+            setPicture(img, info, "heroinfobg" + s(k), "image036");
             label(img, info, "heroinfonum" + s(k), 0L, "");
             continue;
         }
@@ -142,7 +142,7 @@ void GPBagSet::setbaghero(SpArr& sparr, Sysinfo& info, Img& img) {
             const int type = rec->weaponslot->equipheader.equiptype;
             if (type >= 0 && type < 3) id = str(icons[ku].byWeaponType[static_cast<std::size_t>(type)]);
         }
-        showPicture(img, info, "heroinfobg" + s(k), "image" + id);
+        setPicture(img, info, "heroinfobg" + s(k), "image" + id);
         const int stat = kvr::infoarr[ku];
         long value = num(view->herostats[stat]);
         if (k == 8) value += num(ps.atkbuff);
@@ -159,9 +159,9 @@ void GPBagSet::setbaghero(SpArr& sparr, Sysinfo& info, Img& img) {
         } else if (const auto* r = rec->runeAt(el); r && *r) {
             look = lookOf(BagItem(**r));
         }
-        showPicture(img, info, "equipbg" + s(i), look.look);
-        showPicture(img, info, "equiprate" + s(i), look.frame);
-        showPicture(img, info, "equipthing" + s(i), look.icon);
+        setPicture(img, info, "equipbg" + s(i), look.look);
+        setPicture(img, info, "equiprate" + s(i), look.frame);
+        setPicture(img, info, "equipthing" + s(i), look.icon);
         setShown(img, "equipthing" + s(i), true);
         if (i >= 5) {
             if (look.count) label(img, info, "equipthingnum" + s(i), *look.count);
@@ -244,11 +244,11 @@ void GPBagSet::choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m) 
     // 1. The old highlight goes.
     if (m != -99) {
         if (m >= 0) {
-            showPicture(img, info, "bagthingbg" + s(m), plainLook(kvr::bag::slotAt(r, kvr::bag::slotOf(m, bag.pagenum))));
+            setPicture(img, info, "bagthingbg" + s(m), plainLook(kvr::bag::slotAt(r, kvr::bag::slotOf(m, bag.pagenum))));
         } else if (shopPanel) {
-            showPicture(img, info, "shopthingbg" + s(-m - 1), kvr::offerlook(kvr::bag::offerAt(*this, -m - 1)).look);
+            setPicture(img, info, "shopthingbg" + s(-m - 1), kvr::offerlook(kvr::bag::offerAt(*this, -m - 1)).look);
         } else {
-            showPicture(img, info, "equipbg" + s(-m - 1), -m - 1 < 5 ? "block5" : "block4");
+            setPicture(img, info, "equipbg" + s(-m - 1), -m - 1 < 5 ? "block5" : "block4");
         }
     }
     plat::ContainerPtr panel = sparr.get("baginfostage");
@@ -282,12 +282,12 @@ void GPBagSet::choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m) 
     if (panel) panel->visible = true;
     setEnabled(img, "bagequip", true);
     setEnabled(img, "bagclear", true);
-    showPicture(img, info, "bagclearbuttonup", "button035");
-    showPicture(img, info, "baginfopriceinfo", "image143");
+    setPicture(img, info, "bagclearbuttonup", "button035");
+    setPicture(img, info, "baginfopriceinfo", "image143");
 
     const CellLook look = lookOf(*item);
-    showPicture(img, info, "baginfothing", look.icon);
-    showPicture(img, info, "baginfobg2", look.frame);
+    setPicture(img, info, "baginfothing", look.icon);
+    setPicture(img, info, "baginfobg2", look.frame);
     const bool rune = std::holds_alternative<RuneItem>(*item);
     const bool stack = std::holds_alternative<StoneItem>(*item) || std::holds_alternative<ConsumableItem>(*item);
     const bool stone = std::holds_alternative<StoneItem>(*item);
@@ -296,29 +296,29 @@ void GPBagSet::choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m) 
     const int idx = n >= 0 ? n : -n - 1;
     switch (from) {
     case From::Worn:
-        showPicture(img, info, "bagequipbuttonup", "button037");
+        setPicture(img, info, "bagequipbuttonup", "button037");
         price = kvr::saleprice(*item);
-        showPicture(img, info, "equipbg" + s(idx), newLook);
+        setPicture(img, info, "equipbg" + s(idx), newLook);
         break;
     case From::Offer:
-        showPicture(img, info, "bagequipbuttonup", "button034");
-        if (stack) showPicture(img, info, "bagclearbuttonup", "button086");
+        setPicture(img, info, "bagequipbuttonup", "button034");
+        if (stack) setPicture(img, info, "bagclearbuttonup", "button086");
         else setEnabled(img, "bagclear", false);
-        showPicture(img, info, "baginfopriceinfo", "image142");
+        setPicture(img, info, "baginfopriceinfo", "image142");
         price = kvr::shopprice(kvr::bag::offerAt(*this, idx));
-        showPicture(img, info, "shopthingbg" + s(idx), newLook);
+        setPicture(img, info, "shopthingbg" + s(idx), newLook);
         break;
     case From::Bag:
         if (stack) newLook = "block17";
         if (stone) {
             if (heroPanel) setEnabled(img, "bagequip", false);
         } else {
-            showPicture(img, info, "bagequipbuttonup", stack ? "button034" : "button038");
+            setPicture(img, info, "bagequipbuttonup", stack ? "button034" : "button038");
         }
         if (bag.mode() == "composestage" || bag.mode() == "fuwenupstage") setEnabled(img, "bagequip", false);
-        else if (shopPanel) showPicture(img, info, "bagequipbuttonup", "image093");
+        else if (shopPanel) setPicture(img, info, "bagequipbuttonup", "image093");
         price = kvr::saleprice(*item);
-        showPicture(img, info, "bagthingbg" + s(idx), newLook);
+        setPicture(img, info, "bagthingbg" + s(idx), newLook);
         break;
     }
     (void)cell;
@@ -329,11 +329,11 @@ void GPBagSet::choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m) 
         const std::string rs = s(static_cast<int>(k));
         const bool in = k < rows.size();
         setShown(img, "baginfotext" + rs, in);
-        if (in) showPicture(img, info, "baginfotext" + rs, rows[k].picture);
+        if (in) setPicture(img, info, "baginfotext" + rs, rows[k].picture);
         if (k < 2) continue;
         const bool icon = in && !rows[k].icon.empty();
         setShown(img, "baginfoadd" + rs, icon);
-        if (icon) showPicture(img, info, "baginfoadd" + rs, rows[k].icon);
+        if (icon) setPicture(img, info, "baginfoadd" + rs, rows[k].icon);
         if (in && rows[k].number) label(img, info, "baginfonum" + rs, *rows[k].number, rows[k].glyphs);
         else setShown(img, "baginfonum" + rs, false);
     }

@@ -1,8 +1,7 @@
 #include "bag/gp_bag.h"
 
-#include "play/combat_fx.h"
-#include "play/gp.h"
-#include "play/play_ui.h"
+#include "screens/combat_fx.h"
+#include "registry/controls.h"
 #include "screens/img_add.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
@@ -15,7 +14,7 @@
 
 namespace {
 
-using kvr::play::showPicture;
+using kvr::setPicture;
 
 long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
 std::string s(int n) { return std::to_string(n); }
@@ -68,16 +67,16 @@ plat::Point flightPoint(SpArr& sparr, Img& img, const Sysinfo& info, const std::
 }
 
 void clearbag(Sysinfo& info, Img& img, int i) {
-    showPicture(img, info, "bagthingbg" + s(i), "block5");
-    showPicture(img, info, "bagthingrate" + s(i), "bg7");
-    showPicture(img, info, "bagthing" + s(i), "bg14");
+    setPicture(img, info, "bagthingbg" + s(i), "block5");
+    setPicture(img, info, "bagthingrate" + s(i), "bg7");
+    setPicture(img, info, "bagthing" + s(i), "bg14");
     setShown(img, "bagthingnum" + s(i), false);
 }
 
 void clearequip(Sysinfo& info, Img& img, int i) {
-    showPicture(img, info, "equipbg" + s(i), "block5");
-    showPicture(img, info, "equiprate" + s(i), "bg7");
-    showPicture(img, info, "equipthing" + s(i), i < 5 ? "bg" + s(8 + i) : "bg13");
+    setPicture(img, info, "equipbg" + s(i), "block5");
+    setPicture(img, info, "equiprate" + s(i), "bg7");
+    setPicture(img, info, "equipthing" + s(i), i < 5 ? "bg" + s(8 + i) : "bg13");
     setShown(img, "equipthing" + s(i), true);
     if (i >= 5) setShown(img, "equipthingnum" + s(i), false);
 }
@@ -91,7 +90,6 @@ void GPBagUseThing::UseThing(SpArr& sparr, Sysinfo& info, Img& img, int n, int h
     GPBag& bag = *info.gpBag;
     GPBagSet& set = *info.gpBagSet;
     SysBuild2* sysb = info.sysBuild ? &info.sysBuild->sysb : nullptr;
-    const kvr::PlayHooks hooks = info.gp ? info.gp->hooks : kvr::PlayHooks{};
     const bool town = num(r.globalinfo.curstage) == 0;
     const int page = bag.pagenum;
     const long size = num(r.globalinfo.bagsize);
@@ -107,7 +105,7 @@ void GPBagUseThing::UseThing(SpArr& sparr, Sysinfo& info, Img& img, int n, int h
     // Every flight clears the busy flag as it lands, the first of two as well.
     const auto landedCommon = [&info, &sparr, &img, &bag, sysb] {
         if (sysb) {
-            if (kvr::play::showing(sparr, "bagherostage")) sysb->sethero(sparr, img, info);
+            if (kvr::ui::showing(sparr, "bagherostage")) sysb->sethero(sparr, img, info);
             sysb->setfast(sparr, img, info);
         }
         bag.wait = false;
@@ -394,7 +392,7 @@ void GPBagUseThing::UseThing(SpArr& sparr, Sysinfo& info, Img& img, int n, int h
         // marked an equipment offer sold out; this shows it.
         food = false;
         const BagSlot& bought = kvr::bag::slotAt(r, m);
-        if (heronum > 30 && info.gp) info.gp->nowgold = num(r.globalinfo.goldnum) + 30;
+        if (heronum > 30 && info.counters) info.counters->nowgold = num(r.globalinfo.goldnum) + 30;
         if (bag.shop == 0) clearSel = false;
         else set.setshop(sparr, info, img, false);
         sound(info, "get");
@@ -412,7 +410,7 @@ void GPBagUseThing::UseThing(SpArr& sparr, Sysinfo& info, Img& img, int n, int h
         bag.choosenum = -99;
         hidePanel(sparr);
     }
-    if (kvr::play::showing(sparr, "composestage")) set.setcompose(sparr, info, img);
+    if (kvr::ui::showing(sparr, "composestage")) set.setcompose(sparr, info, img);
 }
 
 void GPBagEquip::Equip(SpArr& sparr, Sysinfo& info, Img& img, int choosenum, int heronum, int pagenum) {

@@ -14,7 +14,7 @@
 
 #include "online/talk_wire.h"
 #include "platform/value.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 namespace plat {
 class TcpSocket;

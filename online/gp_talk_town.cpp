@@ -8,7 +8,7 @@
 #include "platform/atlas.h"
 #include "platform/engine.h"
 #include "platform/services.h"
-#include "play/gp.h"
+#include "registry/controls.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/sys_build_data.h"
@@ -243,20 +243,12 @@ void GPTalk::chatLine(const Row& row) {
 
 // ---- the chat dialog ----
 
-namespace {
-
-void setLock(Sysinfo& info, bool on) {
-    if (info.gp) info.gp->GPdeal.moveboolean = on;
-}
-
-} // namespace
-
 void GPTalk::talk(SpArr& sparr, Img& img, Sysinfo& info) {
     bind(sparr, img, info);
     plat::ContainerPtr layer = sparr.get("talkstage");
     if (!layer || !info.root || talkOpen_) return;
     talkOpen_ = true;
-    setLock(info, true);
+    kvr::ui::setLock(info, true);
     if (info.playSound) info.playSound("res/sound/open.mp3");
     auto& j = info.root->juggler();
     j.removeTweensOf(layer.get());
@@ -311,7 +303,7 @@ void GPTalk::talkcancel() {
     plat::ContainerPtr layer = sparr_->get("talkstage");
     if (!layer || !info_->root) {
         talkOpen_ = false;
-        setLock(*info_, false);
+        kvr::ui::setLock(*info_, false);
         return;
     }
     std::weak_ptr<bool> alive = alive_;
@@ -329,6 +321,6 @@ void GPTalk::talkcancel() {
                 l->setAlpha(1);
             }
             talkOpen_ = false;
-            if (info_) setLock(*info_, false);
+            if (info_) kvr::ui::setLock(*info_, false);
         });
 }

@@ -3,18 +3,18 @@
 #include "platform/engine.h"
 #include "platform/services.h"
 #include "bag/gp_bag.h"
-#include "play/play_ui.h"
-#include "screens/dialog_motion.h"
+#include "registry/controls.h"
+#include "registry/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
-#include "screens/sys_setting.h"
+#include "menus/sys_setting.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 
 namespace {
 
-using kvr::play::showing;
+using kvr::ui::showing;
 
 // Layers whose screens take every touch on the world for themselves. The
 // result panel is among them: nothing reaches the floor under a defeat, even
@@ -74,9 +74,9 @@ void GP::GamePlay(SpArr& sparr, Img& img, Sysinfo& info) {
     if (plat::Container* stage = sparr["stage"]) {
         touch_ = stage->onTouch([this, sp, im, sys](plat::TouchEvent& ev) { mapstageontouch(*sp, *im, *sys, ev); });
     }
-    kvr::play::onPress(img, "setting", [this, sp, im, sys] { pressSetting(*sp, *im, *sys); });
-    kvr::play::onPress(img, "getgold", [this, sp, im, sys] { pressGetgold(*sp, *im, *sys); });
-    kvr::play::onPress(img, "bag", [this, sp, im, sys] { pressBag(*sp, *im, *sys); });
+    kvr::ui::onPress(img, "setting", [this, sp, im, sys] { pressSetting(*sp, *im, *sys); });
+    kvr::ui::onPress(img, "getgold", [this, sp, im, sys] { pressGetgold(*sp, *im, *sys); });
+    kvr::ui::onPress(img, "bag", [this, sp, im, sys] { pressBag(*sp, *im, *sys); });
     loop_ = info.root->frames().add([this, sp, im, sys] { leavegame(*sp, *im, *sys); });
 }
 
@@ -85,7 +85,7 @@ void GP::stop(SpArr& sparr, Img& img) {
         if (plat::Container* stage = sparr["stage"]) stage->removeTouch(touch_);
         touch_ = 0;
     }
-    for (const char* b : {"setting", "getgold", "bag"}) kvr::play::detach(img, b);
+    for (const char* b : {"setting", "getgold", "bag"}) kvr::ui::detach(img, b);
     if (loop_) {
         if (plat::Container* stage = sparr["stage"]) {
             if (plat::Root* root = stage->root()) root->frames().remove(loop_);
@@ -118,8 +118,8 @@ void GP::leavegame(SpArr& sparr, Img& img, Sysinfo& info) {
                 kvr::setPicture(info, face.get(), "button028");
             }
         }
-        kvr::play::setEnabled(img, "getgold", build == 1 || ready);
-        kvr::play::setEnabled(img, "neigouyes", ready);
+        kvr::ui::setEnabled(img, "getgold", build == 1 || ready);
+        kvr::ui::setEnabled(img, "neigouyes", ready);
     }
 
     // 2. The counters roll one unit toward their values: food, hor, gold, HP, MP.
@@ -171,7 +171,7 @@ void GP::mapstageontouch(SpArr& sparr, Img& img, Sysinfo& info, plat::TouchEvent
 namespace {
 // HUD buttons wait while an action or a dialog holds the lock, and under the result panel.
 bool hudBlocked(const SpArr& sparr, const Sysinfo& info) {
-    return kvr::play::locked(info) || showing(sparr, "winfailstage");
+    return kvr::ui::locked(info) || showing(sparr, "winfailstage");
 }
 } // namespace
 
@@ -207,9 +207,9 @@ void GP::webgold(SpArr& sparr, Img& img, Sysinfo& info) {
     Img* im = &img;
     Sysinfo* sys = &info;
     kvr::dialogIn(sparr, info, "webgoldstage", [sp, im, sys] {
-        kvr::play::onPress(*im, "webgoldclose", [sp, im, sys] {
-            kvr::play::detach(*im, "webgoldclose");
-            kvr::dialogOut(*sp, *sys, "webgoldstage", [sys] { kvr::play::setLock(*sys, false); });
+        kvr::ui::onPress(*im, "webgoldclose", [sp, im, sys] {
+            kvr::ui::detach(*im, "webgoldclose");
+            kvr::dialogOut(*sp, *sys, "webgoldstage", [sys] { kvr::ui::setLock(*sys, false); });
         });
     });
 }

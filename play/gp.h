@@ -6,11 +6,13 @@
 #include "platform/display.h"
 #include "play/gp_deal.h"
 #include "play/gp_ontouch.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 #include "town/gp_neigou.h"
 #include "state/consumables.h"
 
-class GP {
+// Its rolling HUD counters (nowgold, nowfood, nowhor, nowhp, nowmp) are the
+// registry's HudCounters, so that the dialogs that change a stock can preset them.
+class GP : public kvr::HudCounters {
 public:
     // Starts the HUD loop, the HUD buttons and the touch forwarding.
     void GamePlay(SpArr& sparr, Img& img, Sysinfo& info);
@@ -38,12 +40,6 @@ public:
     // Asks the HUD loop to stop at its next frame.
     bool GPBoolean = false;
 
-    // The rolling HUD counters.
-    long nowgold = 0;
-    long nowfood = 0;
-    long nowhor = 0;
-    long nowhp = 0;
-    long nowmp = 0;
 
     // What the state code shows through the real screens (set up with the world).
     kvr::PlayHooks hooks;

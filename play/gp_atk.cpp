@@ -8,10 +8,10 @@
 #include "platform/atlas.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
-#include "play/combat_fx.h"
+#include "screens/combat_fx.h"
 #include "play/gp.h"
 #include "play/gp_mob_move.h"
-#include "play/play_ui.h"
+#include "registry/controls.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/consumables.h"
@@ -76,7 +76,7 @@ void GPAtk::atk(SpArr& sparr, Img& img, Sysinfo& info, int cell) {
         }
     if (index < 0) return;
 
-    kvr::play::setLock(info, true);
+    kvr::ui::setLock(info, true);
     kvr::costfood(data, info.gp ? info.gp->hooks : kvr::PlayHooks{}, -1, heroCard(lead));
     // A leader starved or poisoned to 0 by the cost does not strike; the monsters still answer.
     if (num(hero->herostats.curhp) <= 0) {

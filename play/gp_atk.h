@@ -2,7 +2,7 @@
 // The hero's attack on a monster, and the kill rewards and drops.
 #include <string>
 
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 class GPAtk {
 public:

@@ -7,7 +7,7 @@
 
 #include "online/gp_talk.h"
 #include "platform/engine.h"
-#include "play/combat_fx.h"
+#include "screens/combat_fx.h"
 #include "play/gp_mob_move.h"
 #include "play/play_hooks.h"
 #include "play/turn_view.h"

@@ -7,7 +7,7 @@
 #include "town/gp_getplayer.h"
 #include "town/gp_upgrade.h"
 #include "town/gp_znpc.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 class GPDeal {
 public:

@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/tween.h"
-#include "play/combat_fx.h"
+#include "screens/combat_fx.h"
 #include "play/gp.h"
 #include "play/gp_atk.h"
 #include "screens/sys_build.h"

@@ -12,7 +12,7 @@
 #include "play/gp.h"
 #include "play/gp_deal.h"
 #include "play/gp_win_fail.h"
-#include "play/play_ui.h"
+#include "registry/controls.h"
 #include "play/turn_view.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
@@ -257,14 +257,14 @@ void GPDeal::floorkey(SpArr& sparr, Img& img, Sysinfo& info, int index) {
     map.entities[static_cast<std::size_t>(index)].clear();
     if (SysBuild2* b = sysb(info)) b->ImgRemove(sparr, img, "Thingstage", thingname(index));
     unlockflash(sparr, img, info, door);
-    kvr::play::showPicture(img, info, thingname(door), "block100");
+    kvr::setPicture(img, info, thingname(door), "block100");
     const int chest = data.otherinfo.chestindex;
     if (chest >= 0 && static_cast<std::size_t>(chest) < map.entities.size()) {
         MapEntity& c = map.entities[static_cast<std::size_t>(chest)];
         if (islockedchest(c.entityname)) {
             c.entityname = "block" + std::to_string(blockcode(c.entityname) - 1);
             unlockflash(sparr, img, info, chest);
-            kvr::play::showPicture(img, info, thingname(chest), c.entityname);
+            kvr::setPicture(img, info, thingname(chest), c.entityname);
         }
     }
 }
@@ -303,7 +303,7 @@ void GPDeal::opencrate(SpArr&, Img& img, Sysinfo& info, int index) {
         e.thingextra = {};
         picture = e.entityname;
     }
-    kvr::play::showPicture(img, info, thingname(index), picture);
+    kvr::setPicture(img, info, thingname(index), picture);
 }
 
 void GPDeal::takecrate(SpArr& sparr, Img& img, Sysinfo& info, int index) {
@@ -369,7 +369,7 @@ void GPDeal::openchest(SpArr& sparr, Img& img, Sysinfo& info, int index) {
     }
     MapEntity& e = data.mapinfo.entities[static_cast<std::size_t>(index)];
     e.thingextra = item;
-    kvr::play::showPicture(img, info, thingname(index), equippicture(item));
+    kvr::setPicture(img, info, thingname(index), equippicture(item));
 }
 
 void GPDeal::takechest(SpArr& sparr, Img& img, Sysinfo& info, int index) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "play/combat_fx.h"
+#include "screens/combat_fx.h"
 #include "play/gp_mob_move.h"
 #include "platform/engine.h"
 #include "platform/tween.h"

@@ -7,10 +7,10 @@
 
 #include "platform/engine.h"
 #include "platform/tween.h"
-#include "play/combat_fx.h"
+#include "screens/combat_fx.h"
 #include "play/gp.h"
 #include "play/gp_atk.h"
-#include "play/play_ui.h"
+#include "registry/controls.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/sys_build_data.h"
@@ -46,7 +46,7 @@ void GPMobMove::mobmove(SpArr& sparr, Img& img, Sysinfo& info, int frames) {
 
 void GPMobMove::deal(SpArr& sparr, Img& img, Sysinfo& info) {
     // The defeat panel keeps the lock it set (a wipe by the action's food cost).
-    if (!kvr::play::showing(sparr, "winfailstage")) kvr::play::setLock(info, false);
+    if (!kvr::ui::showing(sparr, "winfailstage")) kvr::ui::setLock(info, false);
     waittime = 0;
     skillwaittime = 0;
     if (!info.sysBuildData) return;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/display.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 class GPMobMove {
 public:

@@ -4,6 +4,7 @@
 #include "play/gp.h"
 #include "play/gp_atk.h"
 #include "play/turn_view.h"
+#include "registry/controls.h"
 #include "screens/sys_build.h"
 #include "state/sys_build_data.h"
 
@@ -67,7 +68,7 @@ struct Areas {
 
 Areas areas(SpArr& sparr, Img& img, Sysinfo& info) { return Areas{sparr, img, info, sparr["stage"]}; }
 
-bool locked(const Sysinfo& info) { return info.gp && info.gp->GPdeal.moveboolean; }
+using kvr::ui::locked;
 
 } // namespace
 

@@ -3,7 +3,7 @@
 // portraits and the quick slots.
 #include "platform/display.h"
 #include "play/gp_use_fuwen.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 class GPOntouch {
 public:

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/services.h"
-#include "play/play_ui.h"
-#include "screens/dialog_motion.h"
+#include "registry/controls.h"
+#include "registry/dialog_motion.h"
 #include "play/gp.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
@@ -15,9 +15,9 @@
 
 namespace {
 
-using kvr::play::detach;
-using kvr::play::onPress;
-using kvr::play::setEnabled;
+using kvr::ui::detach;
+using kvr::ui::onPress;
+using kvr::ui::setEnabled;
 
 long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
 
@@ -50,7 +50,7 @@ void GPFloorInfo::ShowFloorInfo(SpArr& sparr, Img& img, Sysinfo& info) {
         savePage(info, pagenum);
     }
     draw(img, info);
-    kvr::play::setLock(info, true);
+    kvr::ui::setLock(info, true);
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* sys = &info;
@@ -75,9 +75,9 @@ void GPFloorInfo::draw(Img& img, Sysinfo& info) {
     const globalinfo& g = data.allinfo.globalinfo;
     const bool chn = info.so && info.so->get("chn").text() == "chn";
     const std::string name(kvr::namearr[static_cast<std::size_t>(pagenum)]);
-    kvr::play::showPicture(img, info, "floorname", chn ? name : name + "a");
-    kvr::play::showPicture(img, info, "floortext", std::string(kvr::floorinfoarr[static_cast<std::size_t>(pagenum - 1)]));
-    kvr::play::showPicture(img, info, "floorclear", kvr::flagat(g.stageclear, pagenum - 1) ? "image154" : "image153");
+    kvr::setPicture(img, info, "floorname", chn ? name : name + "a");
+    kvr::setPicture(img, info, "floortext", std::string(kvr::floorinfoarr[static_cast<std::size_t>(pagenum - 1)]));
+    kvr::setPicture(img, info, "floorclear", kvr::flagat(g.stageclear, pagenum - 1) ? "image154" : "image153");
     SysFigure::point(static_cast<long long>(pagenum), img, info, "floorpage", 2, 2, "");
     SysFigure::point(static_cast<long long>(kStages), img, info, "floorpagetot", 2, 2, "");
     setEnabled(img, "floorleft", pagenum != 1);
@@ -91,7 +91,7 @@ void GPFloorInfo::close(SpArr& sparr, Img& img, Sysinfo& info, bool start) {
     if (start) startgame(sparr, img, info, pagenum, 1);
     Sysinfo* sys = &info;
     kvr::dialogOut(sparr, info, "floorstage", [sys, start] {
-        if (!start) kvr::play::setLock(*sys, false);
+        if (!start) kvr::ui::setLock(*sys, false);
     }, false); // its sound played above
 }
 
@@ -120,7 +120,7 @@ void GPEndless::showEndless(SpArr& sparr, Img& img, Sysinfo& info) {
     SysFigure::point(static_cast<long long>(num(g.foodcap)) + num(g.foodbonus), img, info, "Endlesstotfood", {}, 2, "");
     SysFigure::point(g.foodnum, img, info, "Endlessfood", {}, 2, "");
     SysFigure::point(g.hornum, img, info, "Endlesshor", {}, 2, "");
-    kvr::play::setLock(info, true);
+    kvr::ui::setLock(info, true);
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* sys = &info;
@@ -161,14 +161,14 @@ void GPEndless::close(SpArr& sparr, Img& img, Sysinfo& info, bool start) {
     if (start) startgame(sparr, img, info, -1, static_cast<int>(Endlesspage), true);
     Sysinfo* sys = &info;
     kvr::dialogOut(sparr, info, "Endlessstage", [sys, start] {
-        if (!start) kvr::play::setLock(*sys, false);
+        if (!start) kvr::ui::setLock(*sys, false);
     }, false); // its sound played above
 }
 
 // ---- Stairs ----
 
 void GPDoor::ShowDoor(SpArr& sparr, Img& img, Sysinfo& info) {
-    kvr::play::setLock(info, true);
+    kvr::ui::setLock(info, true);
     SpArr* sp = &sparr;
     Img* im = &img;
     Sysinfo* sys = &info;
@@ -185,7 +185,7 @@ void GPDoor::close(SpArr& sparr, Img& img, Sysinfo& info, bool down) {
     Sysinfo* sys = &info;
     kvr::dialogOut(sparr, info, "doorstage", [sp, im, sys, down] {
         if (!down) {
-            kvr::play::setLock(*sys, false);
+            kvr::ui::setLock(*sys, false);
             return;
         }
         const globalinfo& g = sys->sysBuildData->allinfo.globalinfo;

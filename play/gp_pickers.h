@@ -1,6 +1,6 @@
 #pragma once
 // The stage picker, the endless picker and the stairs dialog.
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 class GPFloorInfo {
 public:

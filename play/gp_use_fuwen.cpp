@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "platform/engine.h"
-#include "play/combat_fx.h"
+#include "screens/combat_fx.h"
 #include "play/gp.h"
 #include "play/gp_atk.h"
 #include "play/gp_mob_move.h"
-#include "play/play_ui.h"
+#include "registry/controls.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "screens/systexiao.h"
@@ -96,7 +96,7 @@ void GPUseFuwen::usefuwen(SpArr& sparr, Img& img, Sysinfo& info, const RuneItem&
     const std::int64_t mp = cost(rune);
     if (num(hero->herostats.curmp) < mp) return refuse("rtext093");
 
-    kvr::play::setLock(info, true);
+    kvr::ui::setLock(info, true);
     kvr::costfood(data, info.gp ? info.gp->hooks : kvr::PlayHooks{}, -1, heroCard(lead));
     HeroStats& hs = hero->herostats;
     hs.curmp = enc(num(hs.curmp) - mp);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/registry.h"
+#include "registry/registry.h"
 #include "state/records.h"
 
 class GPUseFuwen {

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "platform/engine.h"
-#include "play/combat_fx.h"
+#include "screens/combat_fx.h"
 #include "play/gp.h"
-#include "play/play_ui.h"
+#include "registry/controls.h"
 #include "play/turn_view.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
@@ -36,9 +36,9 @@ std::string runepicture(const RuneItem& r) { return itempicture(BagItem(r)); }
 
 // A quick slot's empty look while its item flies in.
 void drawempty(Img& img, Sysinfo& info, int k) {
-    kvr::play::showPicture(img, info, slotname("fastbg", k), "block5");
-    kvr::play::showPicture(img, info, slotname("fastrate", k), "bg7");
-    kvr::play::showPicture(img, info, slotname("fastthing", k), k < 2 ? "bg13" : "bg14");
+    kvr::setPicture(img, info, slotname("fastbg", k), "block5");
+    kvr::setPicture(img, info, slotname("fastrate", k), "bg7");
+    kvr::setPicture(img, info, slotname("fastthing", k), k < 2 ? "bg13" : "bg14");
     kvr::turn::setvisible(img, slotname("fastthingnum", k), false);
     if (k < 2) kvr::turn::setvisible(img, slotname("fastnotuse", k), false);
 }
@@ -87,7 +87,7 @@ void GPDeal::usefast(SpArr& sparr, Img& img, Sysinfo& info, int type, int a, int
     Sysinfo* in = &info;
     auto finish = [sp, im, in] {
         if (in->sysBuild) in->sysBuild->sysb.setfast(*sp, *im, *in);
-        kvr::play::setLock(*in, false);
+        kvr::ui::setLock(*in, false);
     };
     // The displaced item's picture flies into quick slot `to`; the operation ends when it lands.
     auto flight = [&](const std::string& picture, plat::Point from, int to) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/services.h"
-#include "play/play_ui.h"
-#include "screens/dialog_motion.h"
+#include "registry/controls.h"
+#include "registry/dialog_motion.h"
 #include "play/gp.h"
 #include "screens/sys_build.h"
 #include "state/save_form.h"
@@ -35,7 +35,7 @@ void GPWinFail::testfail(SpArr& sparr, Img& img, Sysinfo& info) {
     const bool wiped = std::all_of(party.begin(), party.end(), [](const std::optional<HeroView>& h) {
         return !h || num(h->herostats.curhp) <= 0;
     });
-    if (wiped && !kvr::play::showing(sparr, "winfailstage")) WinFail(sparr, img, info, 1);
+    if (wiped && !kvr::ui::showing(sparr, "winfailstage")) WinFail(sparr, img, info, 1);
 }
 
 void GPWinFail::savedata(SpArr& sparr, Img&, Sysinfo& info, bool defeat) {
@@ -78,7 +78,7 @@ void GPWinFail::savedata(SpArr& sparr, Img&, Sysinfo& info, bool defeat) {
         g.stagepage = std::min(32, g.stagepage + 2);
         kvr::writeSavedGlobal(so, 6, kvr::numberValue(g.progress));
         kvr::writeSavedGlobal(so, 11, plat::Value(g.stagepage));
-        if (kvr::play::showing(sparr, "winfailstage")) shownpc = true;
+        if (kvr::ui::showing(sparr, "winfailstage")) shownpc = true;
     }
     if (stage >= 1 && stage <= 32 && !kvr::flagat(g.stageclear, stage - 1)) {
         kvr::setflag(g.stageclear, stage - 1, true, kvr::kStageclearLimit);
@@ -94,11 +94,11 @@ void GPWinFail::savedata(SpArr& sparr, Img&, Sysinfo& info, bool defeat) {
 void GPWinFail::WinFail(SpArr& sparr, Img& img, Sysinfo& info, int type) {
     if (type != 1) type = 0;
     const PanelLook& look = kLooks[type];
-    kvr::play::setLock(info, true);
-    kvr::play::showPicture(img, info, "winfailclosebuttonup", look.face);
-    kvr::play::showPicture(img, info, "winfailclosebuttonmiddle", look.label);
-    kvr::play::showPicture(img, info, "winfailtitle", look.title);
-    kvr::play::showPicture(img, info, "winfailtext", look.text);
+    kvr::ui::setLock(info, true);
+    kvr::setPicture(img, info, "winfailclosebuttonup", look.face);
+    kvr::setPicture(img, info, "winfailclosebuttonmiddle", look.label);
+    kvr::setPicture(img, info, "winfailtitle", look.title);
+    kvr::setPicture(img, info, "winfailtext", look.text);
     // The panel counts as showing from here on (a frontier win then brings the guide).
     if (plat::Container* panel = sparr["winfailstage"]) {
         panel->visible = true;
@@ -110,8 +110,8 @@ void GPWinFail::WinFail(SpArr& sparr, Img& img, Sysinfo& info, int type) {
     Img* im = &img;
     Sysinfo* sys = &info;
     kvr::dialogIn(sparr, info, "winfailstage", [this, sp, im, sys] {
-        kvr::play::onPress(*im, "winfailclose", [this, sp, im, sys] {
-            kvr::play::detach(*im, "winfailclose");
+        kvr::ui::onPress(*im, "winfailclose", [this, sp, im, sys] {
+            kvr::ui::detach(*im, "winfailclose");
             kvr::dialogOut(*sp, *sys, "winfailstage", [this, sp, im, sys] {
                 // The lock stays set until the town's entry releases it.
                 if (sys->sysBuild) sys->sysBuild->sysb.Startgame(*sp, *im, *sys, 0, 1);

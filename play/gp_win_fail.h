@@ -1,6 +1,6 @@
 #pragma once
 // The result panel (win and defeat), the fail test and the return-to-town save.
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 class GPWinFail {
 public:

@@ -4,11 +4,12 @@
 #include "online/gp_talk.h"
 #include "platform/engine.h"
 #include "platform/services.h"
-#include "play/play_ui.h"
+#include "registry/controls.h"
 #include "play/gp.h"
+#include "play/level_entry.h"
 #include "play/run_save.h"
 #include "screens/sys_build2.h"
-#include "screens/sm.h"
+#include "menus/sm.h"
 #include "screens/sys_effect.h"
 #include "state/equipment.h"
 #include "state/floor_gen.h"
@@ -150,7 +151,7 @@ void uncover(SysBuild2& sysb, SpArr& sparr, Img& img, Sysinfo& info, const Entry
     if (info.sysEffect) info.sysEffect->postachievements(info, sparr);
     // 7. Play may begin; a dialog opened meanwhile keeps the lock until it closes.
     gp.entering = false;
-    if (!kvr::play::showing(sparr, "mobinfostage") && !kvr::play::showing(sparr, "Zhunpcstage"))
+    if (!kvr::ui::showing(sparr, "mobinfostage") && !kvr::ui::showing(sparr, "Zhunpcstage"))
         gp.GPdeal.moveboolean = false;
     // 8. A new game opens the guide; a new game or a continue starts the HUD loop.
     if (e.newgame && info.gp) info.gp->GPdeal.zhunpc.showZhunpc(sparr, info, img);
@@ -214,7 +215,7 @@ void rebuild(SysBuild2& sysb, SpArr& sparr, Img& img, Sysinfo& info, const Entry
     if (plat::DisplayObject* drag = img["showthing"]) drag->visible = false;
     const std::string name =
         stage == -1 ? std::string("rtext138") : std::string(data.namearr[static_cast<std::size_t>(stage)]);
-    kvr::play::showPicture(img, info, "landuiname", name);
+    kvr::setPicture(img, info, "landuiname", name);
 
     // 9. The town fills the larder; its size follows the party.
     if (town) {
@@ -250,8 +251,8 @@ void rebuild(SysBuild2& sysb, SpArr& sparr, Img& img, Sysinfo& info, const Entry
 
 } // namespace
 
-void SysBuild2::Startgame(SpArr& sparr, Img& img, Sysinfo& info, int floor, int ceng, bool goon,
-                          bool endlesschange) {
+void kvr::play::enterLevel(SysBuild2& build, SpArr& sparr, Img& img, Sysinfo& info, int floor, int ceng, bool goon,
+                           bool endlesschange) {
     SysBuildData* data = info.sysBuildData;
     GP* gp = info.gp;
     if (!data || !gp || !info.so || !info.root) return;
@@ -274,7 +275,7 @@ void SysBuild2::Startgame(SpArr& sparr, Img& img, Sysinfo& info, int floor, int 
     plat::ContainerPtr cover = sparr.get("bgstage");
     const Entry e{newgame, goon, endlesschange};
     if (!cover) {
-        rebuild(*this, sparr, img, info, e);
+        rebuild(build, sparr, img, info, e);
         return;
     }
     info.root->juggler().removeTweensOf(cover.get());
@@ -283,5 +284,5 @@ void SysBuild2::Startgame(SpArr& sparr, Img& img, Sysinfo& info, int floor, int 
     cover->y = -100 * info.t;
     auto tw = info.root->juggler().tween(cover, 0.5, "easeOutBack");
     tw->to(plat::TweenProp::Y, 0).to(plat::TweenProp::Alpha, 1);
-    tw->onComplete([this, sp = &sparr, im = &img, sys = &info, e] { rebuild(*this, *sp, *im, *sys, e); });
+    tw->onComplete([b = &build, sp = &sparr, im = &img, sys = &info, e] { rebuild(*b, *sp, *im, *sys, e); });
 }

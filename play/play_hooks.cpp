@@ -1,6 +1,6 @@
 #include "play/play_hooks.h"
 
-#include "play/play_ui.h"
+#include "registry/controls.h"
 #include "play/gp.h"
 #include "play/gp_win_fail.h"
 #include "screens/sys_build.h"
@@ -42,7 +42,7 @@ PlayHooks playHooks(SpArr& sparr, Img& img, Sysinfo& info) {
     h.presetmp = [sys](int v) {
         if (sys->gp) sys->gp->nowmp = v;
     };
-    h.bagshowing = [sp] { return showing(*sp, "Bagstage"); };
+    h.bagshowing = [sp] { return kvr::ui::showing(*sp, "Bagstage"); };
     return h;
 }
 

@@ -2,7 +2,7 @@
 // The state code's hooks (consumables, food cost) shown through the real
 // screens: status icons, quick-use bar, pop-ups, the toast, the fail test and
 // the HUD counters.
-#include "shell/registry.h"
+#include "registry/registry.h"
 #include "state/consumables.h"
 
 namespace kvr::play {

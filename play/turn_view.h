@@ -7,7 +7,7 @@
 
 #include "platform/display.h"
 #include "platform/tween.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 #include "state/records.h"
 
 class SysBuildData;

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/atlas.h"
-#include "play/gp.h"
 #include "screens/sys_build2.h"
 #include "screens/sys_effect.h"
 #include "state/sys_build_data.h"
@@ -175,7 +174,7 @@ void SysBuild2::setmap(SpArr& sparr, Img& img, Sysinfo& sys, FloorMap& map) {
     if (plat::Container* dao = sparr["daostage"]) dao->visible = false;
 
     const globalinfo& g = data.allinfo.globalinfo;
-    const long food = sys.gp ? sys.gp->nowfood : num(g.foodnum);
+    const long food = sys.counters ? sys.counters->nowfood : num(g.foodnum);
     SysFigure::point(static_cast<long long>(map.floorcounter[0]), img, sys, "floor", {}, 2, "");
     SysFigure::point(static_cast<long long>(map.floorcounter[1]), img, sys, "floortot", {}, 2, "");
     SysFigure::point(g.goldnum, img, sys, "gold", {}, 2, "");
@@ -194,7 +193,7 @@ void SysBuild2::clearstate(SpArr& sparr, Img& img, Sysinfo& sys, bool all) {
     if (all) {
         ps.starving = false;
         ps.atkbuff = ps.resistbuff = ps.defbuff = ps.critbuff = SysFigure::NumEncrypt(0);
-        const long food = sys.gp ? sys.gp->nowfood : num(sys.sysBuildData->allinfo.globalinfo.foodnum);
+        const long food = sys.counters ? sys.counters->nowfood : num(sys.sysBuildData->allinfo.globalinfo.foodnum);
         if (food <= 0) ps.starving = true;
     }
     setstate(sparr, img, sys);

@@ -4,7 +4,7 @@
 // units or by a placement word.
 #include <string>
 
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 namespace kvr {
 

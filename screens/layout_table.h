@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "screens/img_add.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 class SysBuild2;
 

@@ -1,6 +1,5 @@
 #include "screens/sys_build.h"
 
-#include "shell/sys_version.h"
 
 #include "platform/engine.h"
 #include "platform/services.h"
@@ -129,8 +128,4 @@ void SysBuild::versionstagebulid(SpArr& sparr, Img& img, Sysinfo& info) {
     Env env{sparr, img, info, sysb};
     make(versionLayers(), env);
     versionDialogs(env);
-    if (info.sysVersion) {
-        if (plat::DisplayObject* a = img["versiona"]) info.sysVersion->buttonarr[0] = a->x;
-        if (plat::DisplayObject* b = img["versionb"]) info.sysVersion->buttonarr[1] = b->x;
-    }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "screens/sys_build2.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 #include "state/tables.h"
 
 class SysBuild {

@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "platform/services.h"
-#include "play/gp.h"
 #include "screens/sys_build2.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
@@ -162,6 +161,11 @@ void SysBuild2::sethero(SpArr& sparr, Img& img, Sysinfo& info, bool start) {
     setherohpmp(img, info);
 }
 
+void SysBuild2::Startgame(SpArr& sparr, Img& img, Sysinfo& info, int floor, int ceng, bool goon,
+                          bool endlesschange) {
+    if (levelentry) levelentry(*this, sparr, img, info, floor, ceng, goon, endlesschange);
+}
+
 void SysBuild2::setherohpmp(Img& img, Sysinfo& info, long hp, long mp) {
     if (!info.sysBuildData) return;
     SysBuildData& data = *info.sysBuildData;
@@ -172,11 +176,11 @@ void SysBuild2::setherohpmp(Img& img, Sysinfo& info, long hp, long mp) {
 
     // One of the two panel rows: the number, its maximum and the bar.
     auto row = [&](long value, const ScrambledNumber& stored, const ScrambledNumber& max, const char* num,
-                   const char* tot, const char* barName, long GP::*counter) -> long {
+                   const char* tot, const char* barName, long kvr::HudCounters::*counter) -> long {
         if (value == -99) return value;
         if (value == -1) {
             value = SysFigure::ArrToNum(stored);
-            if (info.gp) info.gp->*counter = value; // the rolling counter jumps to it
+            if (info.counters) info.counters->*counter = value; // the rolling counter jumps to it
         }
         const long maxValue = SysFigure::ArrToNum(max);
         SysFigure::point(LabelValue(value), img, info, num, std::nullopt, 2, "a");
@@ -192,10 +196,10 @@ void SysBuild2::setherohpmp(Img& img, Sysinfo& info, long hp, long mp) {
         }
         return value;
     };
-    const long shownHp = row(hp, stats.curhp, stats.maxhp, "showhpnum", "showtothpnum", "showhp", &GP::nowhp);
+    const long shownHp = row(hp, stats.curhp, stats.maxhp, "showhpnum", "showtothpnum", "showhp", &kvr::HudCounters::nowhp);
     if (shownHp != -99) {
         if (plat::DisplayObject* dead = img[card + "dead"]) dead->visible = shownHp <= 0;
     }
-    row(mp, stats.curmp, stats.maxmp, "showmpnum", "showtotmpnum", "showmp", &GP::nowmp);
+    row(mp, stats.curmp, stats.maxmp, "showmpnum", "showtotmpnum", "showmp", &kvr::HudCounters::nowmp);
     newcardnum(img, info, card, stats.curhp, stats.curmp, stats.attack, stats.defence);
 }

@@ -9,7 +9,7 @@
 
 #include "platform/display.h"
 #include "screens/img_add.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 #include "state/records.h"
 #include "state/tables.h"
 #include "state/number_label.h"
@@ -50,12 +50,16 @@ public:
     // Takes the picture off the layer, releases it and clears its entry.
     void ImgRemove(SpArr& sparr, Img& img, const std::string& layer, const std::string& name);
 
-    // ---- Level entry (play/level_entry.cpp) ----
+    // ---- Level entry ----
     // The only way into play. floor: -99 a new game as saved, 0 the town, 1 to 32
     // a stage, -1 the endless tower; ceng the floor from 1; goon continues a
-    // saved run; endlesschange: started from the endless picker.
+    // saved run; endlesschange: started from the endless picker. It runs
+    // `levelentry`, which the world connects to the play code's level entry.
     void Startgame(SpArr& sparr, Img& img, Sysinfo& info, int floor = -99, int ceng = 1,
                    bool goon = false, bool endlesschange = false);
+    using LevelEntry = void (*)(SysBuild2& build, SpArr& sparr, Img& img, Sysinfo& info, int floor, int ceng,
+                                bool goon, bool endlesschange);
+    LevelEntry levelentry = nullptr;
 
     // ---- The play screen showing the game state ----
     // Hides every marker; unless hideOnly, shows those around the lead's cell.

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 // A pop-up coordinate: base units, or "center" optionally followed by a
 // number of units (as in "center40" or "center-20").

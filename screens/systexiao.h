@@ -3,7 +3,7 @@
 // straight line, grow, fade and remove themselves.
 #include <string>
 
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 struct TexiaoArgs {
     std::string Rtexture;        // the particle's atlas picture

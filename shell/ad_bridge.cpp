@@ -1,7 +1,7 @@
 #include "shell/ad_bridge.h"
 
 #include "platform/engine.h"
-#include "shell/save_keys.h"
+#include "registry/save_keys.h"
 
 namespace kvr {
 

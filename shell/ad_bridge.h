@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/services.h"
-#include "shell/maker_server.h"
+#include "online/maker_server.h"
 
 namespace kvr {
 

@@ -10,7 +10,7 @@
 
 #include "platform/atlas.h"
 #include "platform/services.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 namespace kvr {
 

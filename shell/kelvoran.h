@@ -9,8 +9,8 @@
 
 #include "platform/services.h"
 #include "shell/ad_bridge.h"
-#include "shell/maker_server.h"
-#include "shell/save_keys.h"
+#include "online/maker_server.h"
+#include "registry/save_keys.h"
 #include "shell/sys_playsound.h"
 #include "shell/text_talk.h"
 #include "shell/world.h"

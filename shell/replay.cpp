@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/value_json.h"
-#include "shell/save_keys.h"
+#include "registry/save_keys.h"
 
 namespace kvr {
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 #include "shell/world.h"
 
 namespace kvr {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "shell/kelvoran.h"
-#include "shell/save_keys.h"
+#include "registry/save_keys.h"
 
 namespace kvr {
 

@@ -1,6 +1,6 @@
 #include "shell/sys_loadingstage.h"
 
-#include "shell/save_keys.h"
+#include "registry/save_keys.h"
 #include "shell/start_log.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/services.h"
 #include "shell/asset_loader.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 class SysLoadingstage {
 public:

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/services.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 class SysPlaysound {
 public:

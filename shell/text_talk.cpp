@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "online/talk_wire.h"
-#include "shell/save_keys.h"
+#include "registry/save_keys.h"
 
 namespace {
 

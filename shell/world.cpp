@@ -6,20 +6,21 @@
 #include "bag/gp_bag.h"
 #include "online/gp_talk.h"
 #include "play/gp.h"
+#include "play/level_entry.h"
 #include "play/gp_atk.h"
 #include "play/gp_mob_move.h"
 #include "play/gp_win_fail.h"
 #include "play/play_hooks.h"
 #include "screens/sys_build.h"
-#include "screens/sm.h"
-#include "screens/sys_confirm.h"
+#include "menus/sm.h"
+#include "menus/sys_confirm.h"
 #include "screens/sys_effect.h"
-#include "screens/sys_story.h"
+#include "menus/sys_story.h"
 #include "screens/systexiao.h"
-#include "shell/save_keys.h"
+#include "registry/save_keys.h"
 #include "shell/start_log.h"
-#include "shell/sys_version.h"
-#include "screens/sys_setting.h"
+#include "menus/sys_version.h"
+#include "menus/sys_setting.h"
 #include "town/gp_znpc.h"
 #include "shell/sys_loadingstage.h"
 #include "state/sys_build_data.h"
@@ -83,6 +84,7 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     info_.server = server_.get();
     sysBuild_ = std::make_unique<SysBuild>();
     info_.sysBuild = sysBuild_.get();
+    sysBuild_->sysb.levelentry = kvr::play::enterLevel;
     loadingstage_ = std::make_unique<SysLoadingstage>(platform_, *loader_);
     info_.sysLoadingstage = loadingstage_.get();
     sysBuildData_ = std::make_unique<SysBuildData>();
@@ -93,6 +95,8 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     info_.sysFigure = sysFigure_.get();
     gp_ = std::make_unique<GP>();
     info_.gp = gp_.get();
+    info_.moveLock = &gp_->GPdeal.moveboolean;
+    info_.counters = gp_.get();
     gp_->hooks = kvr::play::playHooks(sparr_, img_, info_);
     gpAtk_ = std::make_unique<GPAtk>();
     info_.gpAtk = gpAtk_.get();
@@ -104,6 +108,7 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     info_.gpBagSet = gpBagSet_.get();
     gpBag_ = std::make_unique<GPBag>();
     info_.gpBag = gpBag_.get();
+    gpBag_->Use.hooks = gp_->hooks;
     gpTalk_ = std::make_unique<GPTalk>();
     info_.gpTalk = gpTalk_.get();
     kvr::MakerServer* server = server_.get();
@@ -121,6 +126,13 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     info_.sysConfirm = sysConfirm_.get();
     sysSetting_ = std::make_unique<SysSetting>();
     info_.sysSetting = sysSetting_.get();
+    // The settings dialog opens the book and the gift code and leaves play; the
+    // start menu's rating reward comes through the reward box.
+    GP* gp = gp_.get();
+    sysSetting_->hooks.showbook = [gp](SpArr& sp, Sysinfo& in, Img& im) { gp->GPdeal.mobinfo.ShowMobInfo(sp, in, im); };
+    sysSetting_->hooks.showkey = [gp](SpArr& sp, Sysinfo& in, Img& im) { gp->GPneigou.showkey.showkey(sp, in, im); };
+    sysSetting_->hooks.leaveplay = [gp] { gp->GPBoolean = true; };
+    sm_->showbox = [gp](SpArr& sp, Sysinfo& in, Img& im, int type) { gp->GPneigou.showbox.showbox(sp, in, im, type); };
     // The recruit dialog names the hero the confirm dialog dismisses, and redraws after.
     GPGetplayer* recruit = &gp_->GPdeal.getplayer;
     sysConfirm_->hooks.dismissslot = [recruit] { return recruit->num; };
@@ -258,6 +270,7 @@ void World::loadingcomplete() {
     step_ = Step::Building;
     buildCalled_ = true;
     sysBuild_->Build(sparr_, img_, info_);
+    sysVersion_->placed(img_);
 }
 
 bool World::buildDone() const {

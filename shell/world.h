@@ -11,8 +11,8 @@
 
 #include "platform/services.h"
 #include "shell/asset_loader.h"
-#include "shell/maker_server.h"
-#include "shell/registry.h"
+#include "online/maker_server.h"
+#include "registry/registry.h"
 #include "state/tables.h"
 
 class SysLoadingstage;

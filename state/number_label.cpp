@@ -105,13 +105,4 @@ double labelY(const LabelY& y, double t, double fheight) {
     return 0;
 }
 
-std::vector<std::string> allGlyphNames() {
-    static const char* const glyphs[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "%d", "%k", "%m"};
-    static const char* const styles[] = {"c", "g", "b", "i", "t", "", "a", "e", "y", "o", "p", "u", "r"};
-    std::vector<std::string> names;
-    for (const char* s : styles)
-        for (const char* g : glyphs) names.push_back(std::string("text") + g + s);
-    return names;
-}
-
 } // namespace kvr

@@ -83,9 +83,6 @@ LabelLayout layoutNumber(std::int64_t value, std::optional<int> len, double ffff
 // y of a label's layer from a placement (23 base units is the label height).
 double labelY(const LabelY& y, double t, double fheight);
 
-// Every digit picture name: 13 glyphs times 13 styles.
-std::vector<std::string> allGlyphNames();
-
 } // namespace kvr
 
 // The label's layer; its glyph pictures left to right.

@@ -119,13 +119,6 @@ RunState RunState::fresh() {
 
 namespace kvr {
 
-int itemcode(const BagItem& item) {
-    if (std::holds_alternative<EquipItem>(item)) return -1;
-    if (std::holds_alternative<RuneItem>(item)) return RuneItem::code;
-    if (std::holds_alternative<StoneItem>(item)) return StoneItem::code;
-    return std::get<ConsumableItem>(item).thingkind;
-}
-
 int equipslotOf(int equiptype) {
     if (equiptype >= 0 && equiptype <= 2) return 1;
     if (equiptype >= 3 && equiptype <= 5) return 2;

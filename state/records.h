@@ -88,8 +88,6 @@ using BagItem = std::variant<EquipItem, RuneItem, StoneItem, ConsumableItem>;
 using BagSlot = std::optional<BagItem>;
 
 namespace kvr {
-// Element 0 of a bag item: -1 for equipment (its element 0 is the header), 9, 10 or the ThingKind.
-int itemcode(const BagItem& item);
 // The HeroRecord equipment slot of an EquipType: 1 weapon, 2 off-hand, 3 body, 4 necklace, 5 ring; -1 otherwise.
 int equipslotOf(int equiptype);
 } // namespace kvr

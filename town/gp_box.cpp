@@ -4,9 +4,8 @@
 
 #include "platform/engine.h"
 #include "platform/random.h"
-#include "play/gp.h"
-#include "play/play_ui.h"
-#include "screens/dialog_motion.h"
+#include "registry/controls.h"
+#include "registry/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sys_effect.h"
 #include "screens/systexiao.h"
@@ -52,8 +51,8 @@ GPBOX::~GPBOX() { *alive_ = false; }
 void GPBOX::showbox(SpArr& sparr, Sysinfo& info, Img& img, int neigoutype) {
     if (!sparr["getboxstage"]) return;
     type_ = neigoutype == 1 ? 1 : 0;
-    kvr::play::setLock(info, true);
-    kvr::play::setEnabled(img, "getgold", false);
+    kvr::ui::setLock(info, true);
+    kvr::ui::setEnabled(img, "getgold", false);
     setPicture(img, info, "getgoldbuttonup", "button028");
 
     if (type_ == 1) {
@@ -87,8 +86,8 @@ void GPBOX::arrived(SpArr& sparr, Sysinfo& info, Img& img) {
     SpArr* sp = &sparr;
     Sysinfo* sys = &info;
     Img* im = &img;
-    kvr::play::onPress(img, "getbox", [this, sp, sys, im] { openChest(*sp, *sys, *im); });
-    kvr::play::onPress(img, "boxclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
+    kvr::ui::onPress(img, "getbox", [this, sp, sys, im] { openChest(*sp, *sys, *im); });
+    kvr::ui::onPress(img, "boxclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
     if (type_ != 0) return;
     // The ad reward is saved before the player can do anything with the box.
     if (info.so) {
@@ -175,16 +174,16 @@ void GPBOX::coinLanded(Sysinfo& info, Img& img) {
     if (!saved) return;
     ScrambledNumber& gold = info.sysBuildData->allinfo.globalinfo.goldnum;
     gold = saved->globalinfo.goldnum;
-    if (amount_ > 30 && info.gp) {
-        info.gp->nowgold = SysFigure::ArrToNum(gold);
+    if (amount_ > 30 && info.counters) {
+        info.counters->nowgold = SysFigure::ArrToNum(gold);
         SysFigure::point(gold, img, info, "gold", {}, 2, "");
         SysFigure::point(gold, img, info, "getboxgold", {}, 2, "");
     }
 }
 
 void GPBOX::detach(Img& img) {
-    kvr::play::detach(img, "getbox");
-    kvr::play::detach(img, "boxclose");
+    kvr::ui::detach(img, "getbox");
+    kvr::ui::detach(img, "boxclose");
 }
 
 void GPBOX::close(SpArr& sparr, Sysinfo& info, Img& img) {
@@ -193,6 +192,6 @@ void GPBOX::close(SpArr& sparr, Sysinfo& info, Img& img) {
     std::weak_ptr<bool> alive = alive_;
     kvr::dialogOut(sparr, info, "getboxstage", [alive, sys] {
         if (alive.expired()) return;
-        kvr::play::setLock(*sys, false);
+        kvr::ui::setLock(*sys, false);
     });
 }

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/display.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 class GPBOX {
 public:

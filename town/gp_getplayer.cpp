@@ -1,11 +1,10 @@
 #include "town/gp_getplayer.h"
 
 #include "platform/services.h"
-#include "play/gp.h"
-#include "play/play_ui.h"
-#include "screens/dialog_motion.h"
+#include "registry/controls.h"
+#include "registry/dialog_motion.h"
 #include "screens/sys_build.h"
-#include "screens/sys_confirm.h"
+#include "menus/sys_confirm.h"
 #include "screens/sys_effect.h"
 #include "state/hero_stats.h"
 #include "state/save_form.h"
@@ -29,27 +28,27 @@ std::vector<std::string> buttons() {
 
 void GPGetplayer::ShowGetplayerstage(SpArr& sparr, Sysinfo& info, Img& img) {
     if (!sparr[kLayer] || !info.sysBuildData) return;
-    kvr::play::setLock(info, true);
+    kvr::ui::setLock(info, true);
     num = 0;
     SetGetplayerstage(sparr, info, img);
     SpArr* sp = &sparr;
     Sysinfo* sys = &info;
     Img* im = &img;
     kvr::dialogIn(sparr, info, kLayer, [this, sp, sys, im] {
-        kvr::play::onPress(*im, "Getplayerchange", [this, sp, sys, im] {
+        kvr::ui::onPress(*im, "Getplayerchange", [this, sp, sys, im] {
             if (sys->playSound) sys->playSound("res/sound/click.mp3");
             resetwillplayer(*sys);
             SetWillPlayer(*sp, *sys, *im);
         });
-        kvr::play::onPress(*im, "Getplayerdismiss", [sp, sys, im] {
+        kvr::ui::onPress(*im, "Getplayerdismiss", [sp, sys, im] {
             if (sys->sysConfirm) sys->sysConfirm->showconfirm(*sp, *sys, *im, 1);
         });
-        kvr::play::onPress(*im, "Getplayerclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
+        kvr::ui::onPress(*im, "Getplayerclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
         for (int k = 0; k < 4; ++k)
-            kvr::play::onPress(*im, "getplayeryes" + s(k), [this, sp, sys, im, k] { hire(*sp, *sys, *im, k); });
+            kvr::ui::onPress(*im, "getplayeryes" + s(k), [this, sp, sys, im, k] { hire(*sp, *sys, *im, k); });
         if (plat::Container* layer = (*sp)[kLayer]) {
             touch_ = layer->onTouch([this, sp, sys, im](plat::TouchEvent& ev) {
-                if (ev.phase != plat::TouchPhase::Began || kvr::play::showing(*sp, "confirmstage")) return;
+                if (ev.phase != plat::TouchPhase::Began || kvr::ui::showing(*sp, "confirmstage")) return;
                 const int k = kvr::town::ownCardAt(*sp, *sys, "GetplayerHero", ev.global);
                 if (k < 0) return;
                 if (sys->playSound) sys->playSound("res/sound/click.mp3");
@@ -92,7 +91,7 @@ void GPGetplayer::SetWillPlayer(SpArr& sparr, Sysinfo& info, Img& img) {
 }
 
 void GPGetplayer::SetOwnPlayer(SpArr& sparr, Sysinfo& info, Img& img) {
-    kvr::play::setEnabled(img, "Getplayerdismiss", num != 0);
+    kvr::ui::setEnabled(img, "Getplayerdismiss", num != 0);
     kvr::town::drawOwnCards(sparr, info, img, "GetplayerHero", num);
 }
 
@@ -125,7 +124,7 @@ void GPGetplayer::hire(SpArr& sparr, Sysinfo& info, Img& img, int k) {
     willplayer[place].reset();
     willplayer2[place].reset();
     g.hornum = SysFigure::ChangeNum(g.hornum, -willplayerprice[place]);
-    if (info.gp) info.gp->nowhor = val(g.hornum) + 30;
+    if (info.counters) info.counters->nowhor = val(g.hornum) + 30;
     // The recruit, its food capacity and its price are saved in one write.
     if (info.so) kvr::storePlaydata(*info.so, data.allinfo);
     const long long cap = val(g.foodcap) + val(g.foodbonus);
@@ -137,12 +136,12 @@ void GPGetplayer::hire(SpArr& sparr, Sysinfo& info, Img& img, int k) {
 }
 
 void GPGetplayer::close(SpArr& sparr, Sysinfo& info, Img& img) {
-    for (const std::string& b : buttons()) kvr::play::detach(img, b);
+    for (const std::string& b : buttons()) kvr::ui::detach(img, b);
     if (plat::Container* layer = sparr[kLayer]; layer && touch_) layer->removeTouch(touch_);
     touch_ = 0;
     Sysinfo* sys = &info;
     kvr::dialogOut(sparr, info, kLayer, [sys] {
         if (sys->so && sys->sysBuildData) kvr::storePlaydata(*sys->so, sys->sysBuildData->allinfo);
-        kvr::play::setLock(*sys, false);
+        kvr::ui::setLock(*sys, false);
     });
 }

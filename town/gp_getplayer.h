@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "shell/registry.h"
+#include "registry/registry.h"
 #include "state/records.h"
 
 class GPGetplayer {

@@ -1,17 +1,16 @@
 #include "town/gp_key.h"
 
 #include "platform/engine.h"
-#include "play/gp.h"
-#include "play/play_ui.h"
-#include "screens/dialog_motion.h"
+#include "registry/controls.h"
+#include "registry/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sys_effect.h"
-#include "shell/maker_server.h"
+#include "online/maker_server.h"
 #include "state/draw.h"
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
-#include "town/gp_neigou.h"
+#include "town/gp_box.h"
 
 namespace {
 const std::string kLayer = "keystage";
@@ -54,8 +53,8 @@ void GPKey::attach(SpArr& sparr, Sysinfo& info, Img& img) {
     SpArr* sp = &sparr;
     Sysinfo* sys = &info;
     Img* im = &img;
-    kvr::play::onPress(img, "keyyes", [this, sp, sys, im] { send(*sp, *sys, *im); });
-    kvr::play::onPress(img, "keyclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
+    kvr::ui::onPress(img, "keyyes", [this, sp, sys, im] { send(*sp, *sys, *im); });
+    kvr::ui::onPress(img, "keyclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
     if (plat::Container* stage = sparr["stage"]) {
         touch_ = stage->onTouch([this, sys, im](plat::TouchEvent& ev) {
             if (ev.phase != plat::TouchPhase::Ended) return;
@@ -71,8 +70,8 @@ void GPKey::attach(SpArr& sparr, Sysinfo& info, Img& img) {
 }
 
 void GPKey::detach(SpArr& sparr, Img& img) {
-    kvr::play::detach(img, "keyyes");
-    kvr::play::detach(img, "keyclose");
+    kvr::ui::detach(img, "keyyes");
+    kvr::ui::detach(img, "keyclose");
     if (plat::Container* stage = sparr["stage"]; stage && touch_) stage->removeTouch(touch_);
     touch_ = 0;
 }
@@ -104,7 +103,7 @@ void GPKey::accepted(SpArr& sparr, Sysinfo& info, Img& img) {
     }
     detach(sparr, img);
     if (plat::Container* l = sparr[kLayer]) l->visible = false;
-    if (info.gp) info.gp->GPneigou.showbox.showbox(sparr, info, img, 1);
+    if (box) box->showbox(sparr, info, img, 1);
 }
 
 void GPKey::close(SpArr& sparr, Sysinfo& info, Img& img) {
@@ -114,6 +113,6 @@ void GPKey::close(SpArr& sparr, Sysinfo& info, Img& img) {
     std::weak_ptr<bool> alive = alive_;
     kvr::dialogOut(sparr, info, kLayer, [alive, sys] {
         if (alive.expired()) return;
-        kvr::play::setLock(*sys, false);
+        kvr::ui::setLock(*sys, false);
     });
 }

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/display.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
+
+class GPBOX;
 
 class GPKey {
 public:
@@ -15,6 +17,8 @@ public:
     void showkey(SpArr& sparr, Sysinfo& info, Img& img);
 
     const std::array<int, 8>& digits() const { return digits_; }
+    // The reward box that pays an accepted code out (its sibling in GPNeiGou).
+    GPBOX* box = nullptr;
     std::string code() const;
 
 private:

@@ -2,9 +2,8 @@
 
 #include "platform/engine.h"
 #include "platform/services.h"
-#include "play/gp.h"
-#include "play/play_ui.h"
-#include "screens/dialog_motion.h"
+#include "registry/controls.h"
+#include "registry/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sys_effect.h"
 
@@ -26,7 +25,7 @@ void GPNeiGou::neigouwait(SpArr& sparr, Sysinfo& info, Img& img) {
 
 void GPNeiGou::showneigou(SpArr& sparr, Sysinfo& info, Img& img) {
     if (!sparr[kLayer]) return;
-    kvr::play::setLock(info, true);
+    kvr::ui::setLock(info, true);
     neigounum = 0;
     kvr::setPicture(img, info, "neigouthingbg0", "image167");
     kvr::setPicture(img, info, "neigouinfo", "rtext163");
@@ -46,8 +45,8 @@ void GPNeiGou::showneigou(SpArr& sparr, Sysinfo& info, Img& img) {
                     sys->playSound("res/sound/click.mp3");
             });
         }
-        kvr::play::onPress(*im, "neigouclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
-        kvr::play::onPress(*im, "neigouyes", [this, sp, sys, im] {
+        kvr::ui::onPress(*im, "neigouclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
+        kvr::ui::onPress(*im, "neigouyes", [this, sp, sys, im] {
             if (sys->playSound) sys->playSound("res/sound/click.mp3");
             if (sys->so) {
                 sys->so->set("mgshow", 0);
@@ -67,8 +66,8 @@ void GPNeiGou::showneigou(SpArr& sparr, Sysinfo& info, Img& img) {
 }
 
 void GPNeiGou::detach(SpArr& sparr, Img& img) {
-    kvr::play::detach(img, "neigouyes");
-    kvr::play::detach(img, "neigouclose");
+    kvr::ui::detach(img, "neigouyes");
+    kvr::ui::detach(img, "neigouclose");
     if (plat::Container* l = sparr[kLayer]; l && touch_) l->removeTouch(touch_);
     touch_ = 0;
 }
@@ -79,6 +78,6 @@ void GPNeiGou::close(SpArr& sparr, Sysinfo& info, Img& img) {
     std::weak_ptr<bool> alive = alive_;
     kvr::dialogOut(sparr, info, kLayer, [alive, sys] {
         if (alive.expired()) return;
-        kvr::play::setLock(*sys, false);
+        kvr::ui::setLock(*sys, false);
     });
 }

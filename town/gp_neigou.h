@@ -4,13 +4,16 @@
 #include <memory>
 
 #include "platform/display.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 #include "town/gp_box.h"
 #include "town/gp_key.h"
 
 class GPNeiGou {
 public:
+    GPNeiGou() { showkey.box = &showbox; }
     ~GPNeiGou();
+    GPNeiGou(const GPNeiGou&) = delete;
+    GPNeiGou& operator=(const GPNeiGou&) = delete;
     void showneigou(SpArr& sparr, Sysinfo& info, Img& img);
     // Every frame while the play screen shows: a finished ad opens the box.
     void neigouwait(SpArr& sparr, Sysinfo& info, Img& img);

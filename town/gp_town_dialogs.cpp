@@ -3,9 +3,9 @@
 #include <array>
 
 #include "platform/services.h"
-#include "play/gp.h"
-#include "play/play_ui.h"
-#include "screens/dialog_motion.h"
+#include "screens/img_add.h"
+#include "registry/controls.h"
+#include "registry/dialog_motion.h"
 #include "screens/sys_effect.h"
 #include "state/records.h"
 #include "state/save_form.h"
@@ -16,9 +16,9 @@
 
 namespace {
 
-using kvr::play::onPress;
-using kvr::play::setLock;
-using kvr::play::showPicture;
+using kvr::ui::onPress;
+using kvr::ui::setLock;
+using kvr::setPicture;
 
 long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
 
@@ -33,7 +33,7 @@ void openDialog(SpArr& sparr, Sysinfo& info, const std::string& layer, bool soun
 // Closes it: the buttons first, then the lift-out; `after` runs hidden, then the lock goes.
 void closeDialog(SpArr& sparr, Sysinfo& info, Img& img, const std::string& layer,
                  std::initializer_list<const char*> buttons, std::function<void()> after = {}) {
-    for (const char* b : buttons) kvr::play::detach(img, b);
+    for (const char* b : buttons) kvr::ui::detach(img, b);
     Sysinfo* sys = &info;
     kvr::dialogOut(sparr, info, layer, [sys, after = std::move(after)] {
         if (after) after();
@@ -70,7 +70,7 @@ void GPBagUp::buy(SpArr& sparr, Sysinfo& info, Img& img) {
     }
     g.goldnum = SysFigure::ChangeNum(g.goldnum, -cost);
     g.bagsize = SysFigure::ChangeNum(g.bagsize, 10);
-    if (cost > 30 && info.gp) info.gp->nowgold = num(g.goldnum) + 30;
+    if (cost > 30 && info.counters) info.counters->nowgold = num(g.goldnum) + 30;
     SysFigure::point(g.bagsize, img, info, "bagupnum", {}, 2, "");
     SysFigure::point(static_cast<long long>(price(num(g.bagsize))), img, info, "bagupcostgold", {}, 2, "");
     if (info.playSound) info.playSound("res/sound/get.mp3");
@@ -107,7 +107,7 @@ const char* GPZhunpc::pictureFor(long progress) {
 void GPZhunpc::showZhunpc(SpArr& sparr, Sysinfo& info, Img& img, const std::string& layer) {
     if (!sparr[layer] || !info.sysBuildData) return;
     layer_ = layer;
-    showPicture(img, info, "Zhubg", pictureFor(num(globals(info).progress)));
+    setPicture(img, info, "Zhubg", pictureFor(num(globals(info).progress)));
     SpArr* sp = &sparr;
     Sysinfo* sys = &info;
     Img* im = &img;
@@ -158,10 +158,10 @@ void GPMobInfo::draw(Sysinfo& info, Img& img) {
         if (p <= 10) pic = name[static_cast<std::size_t>(p - 1)];
         else if (p - 11 < static_cast<int>(kvr::floormob.size())) pic = std::string(kvr::floormob[static_cast<std::size_t>(p - 11)]);
     }
-    showPicture(img, info, "mobname", pic);
-    showPicture(img, info, "mobtext", pic + "t");
+    setPicture(img, info, "mobname", pic);
+    setPicture(img, info, "mobtext", pic + "t");
     SysFigure::point(static_cast<long long>(p), img, info, "mobpage", 2, 2, "");
     SysFigure::point(static_cast<long long>(pages(info)), img, info, "mobpagetot", 2, 2, "");
-    kvr::play::setEnabled(img, "mobleft", p > 1);
-    kvr::play::setEnabled(img, "mobright", p < pages(info));
+    kvr::ui::setEnabled(img, "mobleft", p > 1);
+    kvr::ui::setEnabled(img, "mobright", p < pages(info));
 }

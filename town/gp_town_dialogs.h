@@ -3,7 +3,7 @@
 // help pages and monsters met.
 #include <string>
 
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 // Ten more bag cells for (bagsize / 10) * 80 gold; saved when the dialog closes.
 class GPBagUp {

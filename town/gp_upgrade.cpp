@@ -3,9 +3,8 @@
 #include <cmath>
 
 #include "platform/services.h"
-#include "play/gp.h"
-#include "play/play_ui.h"
-#include "screens/dialog_motion.h"
+#include "registry/controls.h"
+#include "registry/dialog_motion.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/hero_stats.h"
@@ -27,16 +26,16 @@ long GPUpgrade::cost(long level) { return static_cast<long>(8 * std::pow(1.36, s
 
 void GPUpgrade::ShowUpgrade(SpArr& sparr, Sysinfo& info, Img& img) {
     if (!sparr[kLayer] || !info.sysBuildData) return;
-    kvr::play::setLock(info, true);
+    kvr::ui::setLock(info, true);
     num = 0;
     SetUpgrade(sparr, info, img);
     SpArr* sp = &sparr;
     Sysinfo* sys = &info;
     Img* im = &img;
     kvr::dialogIn(sparr, info, kLayer, [this, sp, sys, im] {
-        kvr::play::onPress(*im, "upgradeclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
+        kvr::ui::onPress(*im, "upgradeclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
         for (int r = 0; r < 4; ++r)
-            kvr::play::onPress(*im, "upgardeyes" + s(r), [this, sp, sys, im, r] { train(*sp, *sys, *im, r); });
+            kvr::ui::onPress(*im, "upgardeyes" + s(r), [this, sp, sys, im, r] { train(*sp, *sys, *im, r); });
         plat::Container* layer = (*sp)[kLayer];
         if (!layer) return;
         touch_ = layer->onTouch([this, sp, sys, im](plat::TouchEvent& ev) {
@@ -70,7 +69,7 @@ void GPUpgrade::SetUpgradeHeroInfo(Sysinfo& info, Img& img) {
         const long level = val(rec->statlevels[static_cast<std::size_t>(r)]);
         SysFigure::point(static_cast<long long>(cost(level)), img, info, "upgradecosthor" + s(r), {}, 2, "");
         for (int k = 0; k < 24; ++k)
-            kvr::play::showPicture(img, info, "upgardebg" + s(r) + "a" + s(k), k < level ? "image072" : "image082");
+            kvr::setPicture(img, info, "upgardebg" + s(r) + "a" + s(k), k < level ? "image072" : "image082");
     }
 }
 
@@ -92,7 +91,7 @@ void GPUpgrade::train(SpArr& sparr, Sysinfo& info, Img& img, int row) {
     }
     if (info.playSound) info.playSound("res/sound/get.mp3");
     g.hornum = SysFigure::ChangeNum(g.hornum, -price);
-    if (price > 30 && info.gp) info.gp->nowhor = val(g.hornum) + 30;
+    if (price > 30 && info.counters) info.counters->nowhor = val(g.hornum) + 30;
     level = SysFigure::ChangeNum(level, 1);
     if (auto& view = data.playarr[static_cast<std::size_t>(num)]) view->herostats = kvr::GetHeroData(data.allinfo, *rec);
     SetUpgradeHero(sparr, info, img);
@@ -100,13 +99,13 @@ void GPUpgrade::train(SpArr& sparr, Sysinfo& info, Img& img, int row) {
 }
 
 void GPUpgrade::close(SpArr& sparr, Sysinfo& info, Img& img) {
-    kvr::play::detach(img, "upgradeclose");
-    for (int r = 0; r < 4; ++r) kvr::play::detach(img, "upgardeyes" + s(r));
+    kvr::ui::detach(img, "upgradeclose");
+    for (int r = 0; r < 4; ++r) kvr::ui::detach(img, "upgardeyes" + s(r));
     if (plat::Container* layer = sparr[kLayer]; layer && touch_) layer->removeTouch(touch_);
     touch_ = 0;
     Sysinfo* sys = &info;
     kvr::dialogOut(sparr, info, kLayer, [sys] {
         if (sys->so && sys->sysBuildData) kvr::storePlaydata(*sys->so, sys->sysBuildData->allinfo);
-        kvr::play::setLock(*sys, false);
+        kvr::ui::setLock(*sys, false);
     });
 }

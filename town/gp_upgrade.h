@@ -1,7 +1,7 @@
 #pragma once
 // Hero training: hor for one of four training levels (HP, MP, attack,
 // defence) of a party hero, 1 to 24, each step dearer than the one before.
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 class GPUpgrade {
 public:

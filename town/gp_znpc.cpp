@@ -2,9 +2,8 @@
 
 #include "platform/engine.h"
 #include "platform/services.h"
-#include "play/gp.h"
-#include "play/play_ui.h"
-#include "screens/dialog_motion.h"
+#include "registry/controls.h"
+#include "registry/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
@@ -78,25 +77,25 @@ void GPZnpc::setZnpc(SpArr& sparr, Sysinfo& info, Img& img, bool again) {
         if (static_cast<std::size_t>(i) < xarr[static_cast<std::size_t>(k)].size())
             box->x = xarr[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
         const Wanted& w = missionthing[static_cast<std::size_t>(i)];
-        kvr::play::showPicture(img, info, "znpcthing" + s(i), std::string(kvr::thingarr[static_cast<std::size_t>(w.kind - 11)]));
+        kvr::setPicture(img, info, "znpcthing" + s(i), std::string(kvr::thingarr[static_cast<std::size_t>(w.kind - 11)]));
         SysFigure::point(static_cast<long long>(w.count), img, info, "znpcthingnum" + s(i), 1, 2, "");
     }
 }
 
 void GPZnpc::ShowZnpc(SpArr& sparr, Sysinfo& info, Img& img) {
     if (!sparr[kLayer] || !info.sysBuildData) return;
-    kvr::play::setLock(info, true);
+    kvr::ui::setLock(info, true);
     setZnpc(sparr, info, img, false);
     SpArr* sp = &sparr;
     Sysinfo* sys = &info;
     Img* im = &img;
     kvr::dialogIn(sparr, info, kLayer, [this, sp, sys, im] {
-        kvr::play::onPress(*im, "znpcyes", [this, sp, sys, im] { handIn(*sp, *sys, *im); });
-        kvr::play::onPress(*im, "znpcchange", [this, sp, sys, im] {
+        kvr::ui::onPress(*im, "znpcyes", [this, sp, sys, im] { handIn(*sp, *sys, *im); });
+        kvr::ui::onPress(*im, "znpcchange", [this, sp, sys, im] {
             if (sys->playSound) sys->playSound("res/sound/click.mp3");
             setZnpc(*sp, *sys, *im, true);
         });
-        kvr::play::onPress(*im, "znpcclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
+        kvr::ui::onPress(*im, "znpcclose", [this, sp, sys, im] { close(*sp, *sys, *im); });
     });
 }
 
@@ -123,7 +122,7 @@ void GPZnpc::handIn(SpArr& sparr, Sysinfo& info, Img& img) {
     g.foodbonus = SysFigure::ChangeNum(g.foodbonus, gain);
     g.foodnum = SysFigure::NumEncrypt(val(g.foodcap) + val(g.foodbonus));
     if (info.so) kvr::storePlaydata(*info.so, data.allinfo);
-    if (gain > 30 && info.gp) info.gp->nowfood = val(g.foodnum) - 30;
+    if (gain > 30 && info.counters) info.counters->nowfood = val(g.foodnum) - 30;
     missionthing.clear();
     if (info.sysBuild) info.sysBuild->sysb.setfast(sparr, img, info);
 
@@ -163,7 +162,7 @@ void GPZnpc::handIn(SpArr& sparr, Sysinfo& info, Img& img) {
 }
 
 void GPZnpc::close(SpArr& sparr, Sysinfo& info, Img& img) {
-    for (const char* b : kButtons) kvr::play::detach(img, b);
+    for (const char* b : kButtons) kvr::ui::detach(img, b);
     Sysinfo* sys = &info;
-    kvr::dialogOut(sparr, info, kLayer, [sys] { kvr::play::setLock(*sys, false); });
+    kvr::dialogOut(sparr, info, kLayer, [sys] { kvr::ui::setLock(*sys, false); });
 }

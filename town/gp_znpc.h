@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 class GPZnpc {
 public:

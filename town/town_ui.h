@@ -5,7 +5,7 @@
 // hero at 0 HP its dead marker.
 #include <string>
 
-#include "shell/registry.h"
+#include "registry/registry.h"
 #include "state/records.h"
 
 namespace kvr::town {

@@ -18,7 +18,7 @@
 #include "state/new_game.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
-#include "tests/shell/fake_http_server.h"
+#include "tests/support/fake_http_server.h"
 #include "tests/support/fake_chat_server.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/play_session.h"

@@ -20,7 +20,7 @@
 
 #include "platform/services.h"
 #include "platform/value_json.h"
-#include "shell/save_keys.h"
+#include "registry/save_keys.h"
 #include "state/save_form.h"
 #include "tests/support/play_session.h"
 #include "tests/support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include "platform/service_backends.h"
 #include "play/gp.h"
 #include "play/run_save.h"
-#include "screens/sm.h"
+#include "menus/sm.h"
 #include "screens/sys_build.h"
 #include "state/save_form.h"
 #include "state/sys_build_data.h"

@@ -1,13 +1,13 @@
 #include "tests/replays/replay_scripts.h"
 
 #include "play/gp.h"
-#include "screens/sys_story.h"
+#include "menus/sys_story.h"
 #include "shell/kelvoran.h"
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 #include "tests/replays/floor_bot.h"
-#include "tests/shell/fake_http_server.h"
+#include "tests/support/fake_http_server.h"
 #include "tests/support/play_session.h"
 #include "tests/support/replay_run.h"
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "play/gp.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "screens_fixture.h"
@@ -86,7 +85,7 @@ protected:
         w.info.sysBuildData = &data;
         w.info.sysBuild = &sb;
         w.info.sysEffect = &fx;
-        w.info.gp = &gp;
+        w.info.counters = &gp;
         gp.nowfood = 120;
     }
 
@@ -121,7 +120,7 @@ protected:
     SysBuild2& b = sb.sysb;
     SysBuildData data;
     SysEffect fx;
-    GP gp;
+    kvr::HudCounters gp; // the play screen's rolling counters
 };
 
 const std::string kMove = "image027", kAtk = "image039";

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "play/gp.h"
 #include "screens/sys_build.h"
 #include "screens_fixture.h"
 #include "state/sys_build_data.h"
@@ -157,9 +156,9 @@ TEST(HeroCard, SetheroPlacesLeadOnItsCellAndReservesOnTheBar) {
 
 TEST(HeroCard, SetherohpmpFollowsTheRollingValues) {
     PartyWorld p;
-    GP gp;
+    kvr::HudCounters gp; // the play screen's rolling counters
     gp.nowhp = -7;
-    p.w.info.gp = &gp;
+    p.w.info.counters = &gp;
     p.b.sethero(p.w.sparr, p.w.img, p.w.info, true);
     EXPECT_EQ(gp.nowhp, 30);
     EXPECT_EQ(gp.nowmp, 10);

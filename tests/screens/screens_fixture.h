@@ -15,7 +15,7 @@
 #include "platform/atlas.h"
 #include "platform/engine.h"
 #include "platform/services.h"
-#include "shell/registry.h"
+#include "registry/registry.h"
 
 namespace kvr::test {
 

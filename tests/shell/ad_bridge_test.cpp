@@ -9,8 +9,8 @@
 #include "platform/engine.h"
 #include "platform/service_backends.h"
 #include "shell/ad_bridge.h"
-#include "shell/save_keys.h"
-#include "tests/shell/fake_http_server.h"
+#include "registry/save_keys.h"
+#include "tests/support/fake_http_server.h"
 #include "tests/shell/shell_test_env.h"
 
 namespace kvr::test {

@@ -106,16 +106,6 @@ TEST(NumberLabelLayout, ScrambledValuesAreRead) {
     EXPECT_EQ(l.places[2].picture, "text5r");
 }
 
-TEST(NumberLabelGlyphs, AllNamesAreTheThirteenGlyphsInThirteenStyles) {
-    const auto names = kvr::allGlyphNames();
-    EXPECT_EQ(names.size(), 169u);
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 169u);
-    const std::set<std::string> some = {"text0c", "text9", "text%dc", "text%k", "text%mr", "text5y",
-                                        "text0a", "text1o", "text2p", "text3u", "text4e", "text%kt",
-                                        "text7g", "text8b", "text6i"};
-    for (const auto& s : some) EXPECT_NE(std::find(names.begin(), names.end(), s), names.end()) << s;
-}
-
 // ---- The display step ----
 
 #include <unordered_map>

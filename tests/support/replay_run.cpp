@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/save_keys.h"
+#include "registry/save_keys.h"
 
 namespace kvr::test {
 

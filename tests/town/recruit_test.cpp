@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "play/gp.h"
-#include "screens/sys_confirm.h"
+#include "menus/sys_confirm.h"
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"

@@ -8,7 +8,7 @@
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
-#include "tests/shell/fake_http_server.h"
+#include "tests/support/fake_http_server.h"
 #include "tests/support/game_harness.h"
 
 namespace kvr::test {

@@ -28,7 +28,7 @@
 #include "play/gp_atk.h"
 #include "screens/sys_build.h"
 #include "shell/kelvoran.h"
-#include "shell/save_keys.h"
+#include "registry/save_keys.h"
 #include "shell/world.h"
 #include "state/floor_gen.h"
 #include "state/new_game.h"

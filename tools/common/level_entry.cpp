@@ -5,7 +5,7 @@
 #include "platform/engine.h"
 #include "platform/random.h"
 #include "play/gp.h"
-#include "play/play_ui.h"
+#include "registry/controls.h"
 #include "screens/sys_build.h"
 #include "shell/world.h"
 #include "state/hero_stats.h"
@@ -32,7 +32,7 @@ bool enterLevel(World* w, int stage, int floor, std::uint64_t seed) {
     kvr::storePlaydata(so, record);
     info.sysBuildData->allinfo = record;
     if (auto* menu = w->sparr()["menustage"]) menu->visible = false;
-    kvr::play::setLock(info, true); // as the start menu leaves it
+    kvr::ui::setLock(info, true); // as the start menu leaves it
     info.sysBuild->sysb.Startgame(w->sparr(), w->img(), info, stage, floor, true);
     return true;
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/save_keys.h"
+#include "registry/save_keys.h"
 #include "tools/soak/soak_run.h"
 
 #ifndef KVR_RES_DIR

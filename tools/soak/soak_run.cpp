@@ -15,12 +15,12 @@
 #include "platform/services.h"
 #include "platform/value_json.h"
 #include "play/gp.h"
-#include "play/play_ui.h"
+#include "registry/controls.h"
 #include "screens/sys_build.h"
 #include "shell/kelvoran.h"
 #include "shell/replay.h"
 #include "shell/replay_session.h"
-#include "shell/save_keys.h"
+#include "registry/save_keys.h"
 #include "state/equipment.h"
 #include "state/hero_stats.h"
 #include "state/new_game.h"
@@ -419,7 +419,7 @@ private:
     // ---- steps ----
     void act(const Action& a) {
         ++result_.step;
-        if (World* w = world(); w && play::showing(w->sparr(), "totgamestage")) ++result_.playSteps;
+        if (World* w = world(); w && ui::showing(w->sparr(), "totgamestage")) ++result_.playSteps;
         setCrashNote();
         auto& life = prog_->platform->lifecycle();
         switch (a.kind) {
@@ -468,14 +468,14 @@ private:
         std::string shown;
         if (World* w = world()) {
             for (const auto& d : dialogs_)
-                if (play::showing(w->sparr(), d)) shown += " " + d;
-            if (play::showing(w->sparr(), "totgamestage")) shown += " (play)";
+                if (ui::showing(w->sparr(), d)) shown += " " + d;
+            if (ui::showing(w->sparr(), "totgamestage")) shown += " (play)";
         }
         std::size_t objects = 0;
         for (const auto& r : engine().roots()) objects += treeSize(*r);
         World* w = world();
         std::fprintf(stderr, "step %d: %s handlers %zu tweens %zu objects %zu named %zu layers %zu%s\n", result_.step,
-                     w && play::locked(w->sysinfo()) ? "locked" : "free", handlers, tweens, objects,
+                     w && ui::locked(w->sysinfo()) ? "locked" : "free", handlers, tweens, objects,
                      w ? w->img().objects.size() : 0, w ? w->sparr().layers.size() : 0, shown.c_str());
     }
 
@@ -532,7 +532,7 @@ private:
 
     bool dialogShown(World& w) const {
         return std::any_of(dialogs_.begin(), dialogs_.end(),
-                           [&](const std::string& n) { return play::showing(w.sparr(), n); });
+                           [&](const std::string& n) { return ui::showing(w.sparr(), n); });
     }
 
     void watchLock(std::size_t handlers, std::size_t tweens) {
@@ -540,7 +540,7 @@ private:
         if (!w || w->step() != World::Step::Running) return;
         if (dialogWorld_ != w) snapshotDialogs(*w);
         Sysinfo& info = w->sysinfo();
-        if (!play::locked(info) || !play::showing(w->sparr(), "totgamestage")) {
+        if (!ui::locked(info) || !ui::showing(w->sparr(), "totgamestage")) {
             idleHandlers_ = handlers;
             quiet_ = 0;
             lockedBare_ = 0;
@@ -626,7 +626,7 @@ private:
     std::vector<Target> playTargets(const std::string& stem, int count) {
         std::vector<Target> cells;
         World* w = world();
-        if (!w || !play::showing(w->sparr(), "totgamestage") || dialogShown(*w)) return cells;
+        if (!w || !ui::showing(w->sparr(), "totgamestage") || dialogShown(*w)) return cells;
         for (int i = 0; i < count; ++i) {
             plat::DisplayObject* o = w->img()[stem + std::to_string(i)];
             if (!o || !o->shownOnScreen()) continue;

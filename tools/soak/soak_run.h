@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/registry.h"
+#include "registry/registry.h"
 #include "tools/soak/soak_log.h"
 
 namespace kvr::soak {
