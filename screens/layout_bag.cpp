@@ -9,7 +9,6 @@ namespace {
 
 std::string s(int i) { return std::to_string(i); }
 
-void append(Table& t, const Table& more) { t.insert(t.end(), more.begin(), more.end()); }
 
 // Every control below hangs off the bag panel's top edge.
 const std::string kOrigin = "bagthingstagebg2";
@@ -32,7 +31,7 @@ Table bagGrid() {
         const std::string cell = "bagthingbg" + s(n);
         t.push_back(num("bagthingnum" + s(n), L, from(cell, 30), from(cell, 4), "c"));
     }
-    append(t, {
+    t += {
         pic(L + "bg6", L, "image040", 171, top(268)),
         num("page", L, from(L + "bg6", 5), top(294), "", 2),
         num("pagetot", L, from(L + "bg6", 23), top(294), "", 2),
@@ -40,7 +39,7 @@ Table bagGrid() {
         btn("bagright", L, "button032", "button102", "", 219, top(268)),
         btn("bagsort", L, "button036", "button102", "", 267, top(268)),
         btn("bagclose", L, "button016", "button102", "", 315, top(268)),
-    });
+    };
     return t;
 }
 
@@ -64,17 +63,17 @@ Table itemDetail() {
         const std::string text = "baginfotext" + s(row);
         t.push_back(num("baginfonum" + s(row), L, from(text, 25), from(text, 6), "c"));
     }
-    append(t, {
+    t += {
         btn("bagequip", L, "button034", "button102", "", 64, top(268)),
         btn("bagclear", L, "button035", "button102", "", 10, top(268)),
-    });
+    };
     return t;
 }
 
 Table heroPanel() {
     const std::string L = "bagherostage";
     Table t = {pic(L + "bg4", L, "image042", "left", top(-162))};
-    append(t, {
+    t += {
         num("bagfood", L, from(L + "bg4", 22), from(L + "bg4", 11)),
         num("bagtotfood", L, from(L + "bg4", 56), from(L + "bg4", 11)),
         num("baggold", L, from(L + "bg4", 98), from(L + "bg4", 11)),
@@ -82,7 +81,7 @@ Table heroPanel() {
         card("BagHero0", L, 2, top(-125)),
         card("BagHero1", L, 61, top(-125)),
         card("BagHero2", L, 120, top(-125)),
-    });
+    };
     for (int cell = 0; cell < 16; ++cell) {
         t.push_back(pic("heroinfobg" + s(cell), L, "image005", 180 + 44 * (cell % 4), top(-156 + 22 * (cell / 4))));
     }
@@ -110,7 +109,7 @@ Table shop() {
         pic(L + "bg3", L, "image062", 65, top(-152)),
         onPlate(L + "bg4", L, "rtext006", L + "bg3"),
     };
-    append(t, resourceBar(L + "bg5", L, "shop", 67, top(-114)));
+    t += resourceBar(L + "bg5", L, "shop", 67, top(-114));
     t.push_back(btn("shopreset", L, "button045", "button100", "button046", "right18", top(-150)));
     auto offerX = [](int o) { return 3.0 + 51 * o; };
     for (int o = 0; o < 7; ++o) t.push_back(pic("shopthingrate" + s(o), L, "bg2", offerX(o), top(-80)));
@@ -137,37 +136,37 @@ Table workshopHead(const std::string& L, const std::string& keeper, const std::s
         pic(L + "bg3", L, "image067", 65, top(-152)),
         onPlate(L + "bg4", L, titleText, L + "bg3"),
     };
-    append(t, resourceBar(L + "bg5", L, barPrefix, 67, top(-114)));
+    t += resourceBar(L + "bg5", L, barPrefix, 67, top(-114));
     return t;
 }
 
 Table forge() {
     const std::string L = "composestage";
     Table t = workshopHead(L, "block120", "rtext014", "compose");
-    append(t, {
+    t += {
         pic(L + "bg6", L, "image066", 57, top(-51)),
         onPlate("comtext", L, "rtext009", L + "bg6"),
         pic(L + "bg7", L, "image083", "right5", top(-150)),
         pic(L + "bg8", L, "image068", 30, top(-80)),
-    });
+    };
     for (int g = 0; g < 4; ++g) {
         t.push_back(num("comcost" + s(g), L, from(L + "bg8", 25 + 51 * g), from(L + "bg8", 8)));
     }
-    append(t, {
+    t += {
         pic("comrate", L, "bg2", "right27", top(-135)),
         pic("comthing", L, "item000", "right27", top(-135)),
         pic("combg", L, "block5", "right27", top(-135)),
         btn("composeyes", L, "button048", "button100", "button047", "right14", top(-73)),
         btn("composeleft", L, "button033", "button102", "", 7, top(-53)),
         btn("composeright", L, "button032", "button102", "", 212, top(-53)),
-    });
+    };
     return t;
 }
 
 Table runeUpgrade() {
     const std::string L = "fuwenupstage";
     Table t = workshopHead(L, "block126", "rtext156", "fuwenup");
-    append(t, {
+    t += {
         pic(L + "bg6", L, "image083", "right5", top(-150)),
         pic(L + "bg7", L, "image047", 40, top(-60)),
         onPlate(L + "bg8", L, "rtext157", L + "bg7"),
@@ -177,7 +176,7 @@ Table runeUpgrade() {
         pic("fuwenupbg", L, "block4", "right27", top(-135)),
         num("fuwenupnum", L, from("fuwenupbg", 30), from("fuwenupbg", 4), "c"),
         btn("fuwenupyes", L, "button048", "button100", "button080", "right14", top(-73)),
-    });
+    };
     return t;
 }
 

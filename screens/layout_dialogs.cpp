@@ -8,7 +8,6 @@ namespace {
 
 std::string s(int i) { return std::to_string(i); }
 
-void append(Table& t, const Table& more) { t.insert(t.end(), more.begin(), more.end()); }
 
 // A title plate with its text picture centred on it.
 Table title(const std::string& L, const std::string& plateSuffix, const std::string& textSuffix,
@@ -20,11 +19,11 @@ Table title(const std::string& L, const std::string& plateSuffix, const std::str
 Table guide() {
     const std::string L = "Zhunpcstage";
     Table t = {backdrop(L), panel(L), pic(L + "bg3", L, "image088", "center", "center")};
-    append(t, title(L, "bg5", "bg6", "image004", "rtext099", "center", "center-120"));
-    append(t, {
+    t += title(L, "bg5", "bg6", "image004", "rtext099", "center", "center-120");
+    t += {
         onPlate("Zhubg", L, "rtext103", L + "bg3"),
         btn("Zhuclose", L, "button001", "button100", "button012", "center", "center110"),
-    });
+    };
     return t;
 }
 
@@ -32,29 +31,29 @@ Table deliveryQuest(const Sysinfo& info) {
     const std::string L = "Znpcstage";
     const std::string P = L + "bg2";
     Table t = {backdrop(L), panel(L)};
-    append(t, title(L, "bg3", "bg4", "image059", "rtext005", from(P, 14), "center-120"));
-    append(t, {
+    t += title(L, "bg3", "bg4", "image059", "rtext005", from(P, 14), "center-120");
+    t += {
         pic(L + "bg5", L, "block122", past(L + "bg3", 8), centerOn(L + "bg3")),
         pic(L + "bg6", L, "image047", "center", "center30"),
         onPlate(L + "bg7", L, "image060", L + "bg6"),
         num("znpawardnum", L, from(P, 170), from(P, 177)),
-    });
+    };
     // Box places for three requested kinds; the quest moves them for one or two.
     const double middle = (info.fwidth / info.t - 48) / 2;
     for (int i = 0; i < 3; ++i) {
         const std::string box = "ZnpcThing" + s(i);
-        append(t, {
+        t += {
             layer(box, L, true, middle + 58 * (i - 1), from(P, 100)),
             pic("znpcthing" + s(i), box, "item000"),
             pic("znpcthingbg" + s(i), box, "block19"),
             num("znpcthingnum" + s(i), box, from("znpcthingbg" + s(i), 38), from("znpcthingbg" + s(i), 4), "c", 1),
-        });
+        };
     }
-    append(t, {
+    t += {
         btn("znpcyes", L, "button042", "button101", "button041", 80, "center110"),
         btn("znpcchange", L, "button039", "button101", "button040", "center", "center110"),
         btn("znpcclose", L, "button044", "button101", "button043", "right80", "center110"),
-    });
+    };
     return t;
 }
 
@@ -73,8 +72,8 @@ Table stagePicker() {
     const std::string L = "floorstage";
     const std::string P = L + "bg2";
     Table t = {backdrop(L), panel(L)};
-    append(t, title(L, "bg3", "bg4", "image004", "rtext022", "center", from(P, 20)));
-    append(t, {
+    t += title(L, "bg3", "bg4", "image004", "rtext022", "center", from(P, 20));
+    t += {
         pic(L + "bg5", L, "block100", from(P, 16), past(L + "bg3", 4)),
         pic(L + "bg6", L, "image088", "center", from(P, 120)),
         pic(L + "bg7", L, "image086", past(L + "bg5", 10), centerOn(L + "bg5")),
@@ -84,18 +83,18 @@ Table stagePicker() {
         pic("floorname", L, "rtext020", from(L + "bg7"), centerOn(L + "bg7")),
         pic("floorclear", L, "image153", endOn(L + "bg7", -4), centerOn(L + "bg7")),
         onPlate("floortext", L, "rtext064", L + "bg6"),
-    });
+    };
     // The page plate with its numbers, then the row's buttons.
     Table row = pickerRow(L, L + "bg8", "image087", "floorleft", "floorright");
     row.insert(row.begin() + 1, {
         num("floorpage", L, from(L + "bg8", 4), centerOn(L + "bg8"), "", 2),
         num("floorpagetot", L, past(L + "bg8", -26), centerOn(L + "bg8"), "", 2),
     });
-    append(t, row);
-    append(t, {
+    t += row;
+    t += {
         btn("floorclose", L, "button016", "button102", "", past("floorright", 20), from(P, 240)),
         btn("flooryes", L, "button034", "button102", "", past("floorclose", 8), from(P, 240)),
-    });
+    };
     return t;
 }
 
@@ -109,19 +108,19 @@ Table endlessPicker() {
         pic(L + "bg4plate", L, "image062", past(L + "bg3", 8), from(P, 20)),
         onPlate(L + "bg4", L, "rtext137", L + "bg4plate"),
     };
-    append(t, resourceBar(L + "bg6", L, "Endless", past(L + "bg3", 8), from(P, 52)));
-    append(t, {
+    t += resourceBar(L + "bg6", L, "Endless", past(L + "bg3", 8), from(P, 52));
+    t += {
         pic(L + "bg5", L, "image088", "center", from(P, 92)),
         onPlate(L + "bg7", L, "rtext136", L + "bg5"),
         num("Endlesscostgold", L, from(L + "bg7", 110), from(L + "bg7", 74)),
-    });
+    };
     Table row = pickerRow(L, L + "bg8", "image161", "Endlessleft", "Endlessright");
     row.insert(row.begin() + 1, num("Endlesspage", L, centerOn(L + "bg8"), centerOn(L + "bg8")));
-    append(t, row);
-    append(t, {
+    t += row;
+    t += {
         btn("Endlessyes", L, "button034", "button102", "", past("Endlessright", 20), from(P, 240)),
         btn("Endlessclose", L, "button016", "button102", "", past("Endlessyes", 8), from(P, 240)),
-    });
+    };
     return t;
 }
 
@@ -130,14 +129,14 @@ Table recruiting() {
     const std::string L = "Getplayerstage";
     const std::string P = L + "bg2";
     Table t = {backdrop(L), panel(L)};
-    append(t, title(L, "bg3", "bg4", "image059", "rtext019", from(P, 14), from(P, 20)));
+    t += title(L, "bg3", "bg4", "image059", "rtext019", from(P, 14), from(P, 20));
     t.push_back(pic(L + "bg5", L, "block123", endOn(P, -14), from(P, 8)));
-    append(t, resourceBar(L + "bg6", L, "getplayer", from(P, 14), from(P, 50)));
-    append(t, {
+    t += resourceBar(L + "bg6", L, "getplayer", from(P, 14), from(P, 50));
+    t += {
         pic(L + "bg7", L, "image070", from(P, 10), from(P, 244)),
         pic(L + "bg8", L, "image070", "center", from(P, -68)),
         onPlate(L + "bg9", L, "rtext121", L + "bg8"),
-    });
+    };
     // Four candidates, 60 units apart and centred, each over its price and its button.
     const double x0 = 180 - (60.0 * 3 + 58) / 2;
     for (int k = 0; k < 4; ++k) t.push_back(card("getHero" + s(k), L, x0 + 60 * k, from(P, 76)));
@@ -156,13 +155,13 @@ Table recruiting() {
     for (int k = 0; k < 3; ++k) {
         t.push_back(card("GetplayerHero" + s(k), L, from(L + "bg7", 11 + 60 * k), from(L + "bg7", 4)));
     }
-    append(t, {
+    t += {
         btn("Getplayerchange", L, "button039", "button101", "button040", from(P, 20), from(P, 198)),
         btn("Getplayerclose", L, "button043", "button101", "button044", past("Getplayerchange", 12),
             from(P, 198)),
         btn("Getplayerdismiss", L, "button050", "button101", "button051", past("GetplayerHero2", 16),
             centerOn(L + "bg7")),
-    });
+    };
     return t;
 }
 
@@ -177,8 +176,8 @@ Table training() {
         panel(L, "center-40"),
         pic(L + "bg3", L, "block124", from(P, 14), from(P, 10)),
     };
-    append(t, title(L, "bg5", "bg4", "image062", "rtext015", past(L + "bg3", 8), from(P, 20)));
-    append(t, resourceBar(L + "bg6", L, "upgrade", past(L + "bg3", 8), from(P, 50)));
+    t += title(L, "bg5", "bg4", "image062", "rtext015", past(L + "bg3", 8), from(P, 20));
+    t += resourceBar(L + "bg6", L, "upgrade", past(L + "bg3", 8), from(P, 50));
     // The party stands on its plate just below the lifted panel.
     t.push_back(pic(L + "bg7", L, "image070", from(P, 10), past(P, 8)));
     auto rowY = [&](int r, double d) { return from(P, 90 + 55 * r + d); };
@@ -226,13 +225,13 @@ Table stairs() {
     const std::string L = "doorstage";
     const std::string P = L + "bg2";
     Table t = {backdrop(L), panel(L), pic(L + "bg3", L, "block100", "center", from(P, 44))};
-    append(t, title(L, "bg4", "bg5", "image004", "rtext022", "center", from(P, 20)));
-    append(t, {
+    t += title(L, "bg4", "bg5", "image004", "rtext022", "center", from(P, 20));
+    t += {
         pic(L + "bg6", L, "image088", "center", from(P, 110)),
         onPlate(L + "bg7", L, "rtext089", L + "bg6"),
         btn("doorclose", L, "button063", "button100", "button060", rowStart(), from(P, 240)),
         btn("dooryes", L, "button062", "button100", "button001", rowEnd(), from(P, 240)),
-    });
+    };
     return t;
 }
 
@@ -244,9 +243,9 @@ Table bagEnlargement() {
         panel(L, "center-40"),
         pic(L + "bg3", L, "block108", from(P, 14), from(P, 10)),
     };
-    append(t, title(L, "bg5", "bg4", "image067", "rtext100", past(L + "bg3", 8), from(P, 20)));
-    append(t, resourceBar(L + "bg6", L, "bagup", past(L + "bg3", 8), from(P, 50)));
-    append(t, {
+    t += title(L, "bg5", "bg4", "image067", "rtext100", past(L + "bg3", 8), from(P, 20));
+    t += resourceBar(L + "bg6", L, "bagup", past(L + "bg3", 8), from(P, 50));
+    t += {
         pic(L + "bg7", L, "image047", "center", from(P, 96)),
         onPlate(L + "bg8", L, "rtext102", L + "bg7"),
         num("bagupnum", L, from(L + "bg7", 105), from(L + "bg7", 16)),
@@ -255,7 +254,7 @@ Table bagEnlargement() {
         num("bagupcostgold", L, from(L + "bg10", 6), centerOn(L + "bg10")),
         btn("bagupclose", L, "button063", "button100", "button060", rowStart(), "center65"),
         btn("bagupyes", L, "button067", "button100", "button013", rowEnd(), "center65"),
-    });
+    };
     return t;
 }
 
@@ -263,8 +262,8 @@ Table offers() {
     const std::string L = "neigoustage";
     const std::string P = L + "bg2";
     Table t = {backdrop(L), panel(L, "center20")};
-    append(t, title(L, "bg3", "bg4", "image004", "rtext162", "center", from(P, 20)));
-    append(t, {
+    t += title(L, "bg3", "bg4", "image004", "rtext162", "center", from(P, 20));
+    t += {
         pic(L + "bg5", L, "image070", "center", from(P, -70)),
         onPlate("neigouinfo", L, "rtext166", L + "bg5"),
         pic("neigouthingbg0", L, "block138", "center", from(P, 100)),
@@ -273,18 +272,18 @@ Table offers() {
         onPlate("neigouthingtype0", L, "image" + s(169), "neigouthing0"),
         btn("neigouclose", L, "button060", "button100", "button063", 60, from(P, 240)),
         btn("neigouyes", L, "button001", "button100", "button012", "right60", from(P, 240)),
-    });
+    };
     return t;
 }
 
 Table webGold() {
     const std::string L = "webgoldstage";
     Table t = {backdrop(L), panel(L)};
-    append(t, title(L, "bg3", "bg4", "image004", "rtext132", "center", "center-120"));
-    append(t, {
+    t += title(L, "bg3", "bg4", "image004", "rtext132", "center", "center-120");
+    t += {
         pic(L + "bg6", L, "rtext131", "center", "center-10"),
         btn("webgoldclose", L, "button058", "button100", "button063", "center", "center115"),
-    });
+    };
     return t;
 }
 

@@ -7,8 +7,6 @@
 namespace kvr::layout {
 namespace {
 
-void append(Table& t, const Table& more) { t.insert(t.end(), more.begin(), more.end()); }
-
 bool chatOn(const Sysinfo& info) {
     // The chat is on unless the save record says otherwise.
     if (!info.so || !info.so->has("talk")) return true;
@@ -66,11 +64,11 @@ Table partyBuilder() {
         pic(L + "def2", L, "image021", past(L + "def", 2), from(P, 186)),
         card("buildhero", L, from(P, 103), from(P, 76)),
     };
-    append(t, {
+    t += {
         btn("buildrnd", L, "button014", "button100", "button015", rowStart(), from(P, 240)),
         btn("buildyes", L, "button012", "button100", "button013", rowEnd(), from(P, 240)),
         btn("buildclose", L, "button016", "button102", "", endOn(P, -4), from(P, 4)),
-    });
+    };
     return t;
 }
 

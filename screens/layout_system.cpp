@@ -11,7 +11,6 @@ namespace {
 
 std::string s(int i) { return std::to_string(i); }
 
-void append(Table& t, const Table& more) { t.insert(t.end(), more.begin(), more.end()); }
 
 bool saved(const Sysinfo& info, const char* key) {
     return info.so && info.so->has(key) && info.so->get(key).boolean(false);
@@ -34,8 +33,8 @@ Table settings(const Sysinfo& info) {
     // Three columns of 84-unit buttons on the 320-unit panel, 18 units apart.
     const Coord left = 36, right = "right36";
     Table t = {backdrop(L), panel(L)};
-    append(t, fixedTitle(L, "bg3", "bg4", "rtext000"));
-    append(t, {
+    t += fixedTitle(L, "bg3", "bg4", "rtext000");
+    t += {
         btn("sound", L, saved(info, "soundoff") ? "button007" : "button008", "button100", "button070", "center",
             "center-65"),
         btn("effect", L, saved(info, "othersoundoff") ? "button009" : "button010", "button100", "button069",
@@ -50,18 +49,18 @@ Table settings(const Sysinfo& info) {
         onPlate("language", G, "button024", "languagebg"),
         btn("languageleft", G, "button033", "button102", "", before("languagebg", 6), "center55"),
         btn("languageright", G, "button032", "button102", "", past("languagebg", 6), "center55"),
-    });
+    };
     return t;
 }
 
 Table about() {
     const std::string L = "aboutstage";
     Table t = {backdrop(L), panel(L), pic(L + "bg3", L, "image088", "center", "center")};
-    append(t, fixedTitle(L, "bg5", "bg6", "rtext127"));
-    append(t, {
+    t += fixedTitle(L, "bg5", "bg6", "rtext127");
+    t += {
         onPlate(L + "bg7", L, "rtext126", L + "bg3"),
         btn("aboutclose", L, "button001", "button100", "button012", "center", "center110"),
-    });
+    };
     return t;
 }
 
@@ -69,8 +68,8 @@ Table bestiary() {
     const std::string L = "mobinfostage";
     const std::string P = L + "bg2";
     Table t = {backdrop(L), panel(L)};
-    append(t, panelTitle(L, "bg3", "bg4", "rtext023"));
-    append(t, {
+    t += panelTitle(L, "bg3", "bg4", "rtext023");
+    t += {
         pic("mobname", L, "mob000", "center", past(L + "bg3", 4)),
         pic(L + "bg6", L, "image088", "center", from(P, 120)),
         onPlate("mobtext", L, "mob006t", L + "bg6"),
@@ -80,7 +79,7 @@ Table bestiary() {
         btn("mobleft", L, "button033", "button102", "", before(L + "bg8", 4), from(P, 240)),
         btn("mobright", L, "button032", "button102", "", past(L + "bg8", 4), from(P, 240)),
         btn("mobclose", L, "button016", "button102", "", past("mobright", 20), from(P, 240)),
-    });
+    };
     return t;
 }
 
@@ -88,17 +87,17 @@ Table giftCode() {
     const std::string L = "keystage";
     const std::string P = L + "bg2";
     Table t = {backdrop(L), panel(L)};
-    append(t, panelTitle(L, "bg3", "bg4", "rtext122"));
+    t += panelTitle(L, "bg3", "bg4", "rtext122");
     // Four columns 54 apart, centred; two rows 60 apart.
     const double x0 = 180 - (54 * 3 + 50) / 2.0;
     for (int k = 0; k < 8; ++k) {
         t.push_back(pic("keybg" + s(k), L, "block138", x0 + 54 * (k % 4), from(P, 80 + 60 * (k / 4))));
     }
     for (int k = 0; k < 8; ++k) t.push_back(onPlate("key" + s(k), L, "item002", "keybg" + s(k)));
-    append(t, {
+    t += {
         btn("keyyes", L, "button001", "button100", "button012", rowStart(), from(P, 240)),
         btn("keyclose", L, "button058", "button100", "button063", rowEnd(), from(P, 240)),
-    });
+    };
     return t;
 }
 
@@ -126,27 +125,27 @@ Table rewardBox() {
         onPlate("getboxtip", L, "rtext098", L + "bg3"),
         pic(L + "bg5", L, "image088", "center", "center"),
     };
-    append(t, resourceBar(L + "bg6", L, "getbox", "center", from(P, -30)));
-    append(t, {
+    t += resourceBar(L + "bg6", L, "getbox", "center", from(P, -30));
+    t += {
         pic(L + "bg7", L, "image086", "center", past(L + "bg5", 4)),
         pic("boxgetgold", L, "image044", from(L + "bg7", 12), centerOn(L + "bg7")),
         num("getgoldnum", L, from("boxgetgold", 28), from("boxgetgold", 5)),
         btn("getbox", L, "block133", "block133", "", "center", "center"),
         btn("boxclose", L, "button001", "button100", "button012", "center", "center115"),
-    });
+    };
     return t;
 }
 
 Table versionNotice() {
     const std::string L = "versionstage";
     Table t = {backdrop(L), panel(L)};
-    append(t, fixedTitle(L, "bg3", "bg4", "rtext026"));
-    append(t, {
+    t += fixedTitle(L, "bg3", "bg4", "rtext026");
+    t += {
         pic(L + "bg5", L, "image088", "center", "center"),
         onPlate("versiontext", L, "rtext028", L + "bg5"),
         btn("versiona", L, "button012", "button100", "button013", 95, "center115"),
         btn("versionb", L, "button012", "button100", "button013", "right95", "center115"),
-    });
+    };
     return t;
 }
 
@@ -166,13 +165,13 @@ Table storyCard() {
 Table ratingPrompt() {
     const std::string L = "rankstage";
     Table t = {backdrop(L), panel(L)};
-    append(t, fixedTitle(L, "bg3", "bg4", "rtext179"));
-    append(t, {
+    t += fixedTitle(L, "bg3", "bg4", "rtext179");
+    t += {
         pic(L + "bg5", L, "image088", "center", "center"),
         onPlate(L + "text", L, "rtext178", L + "bg5"),
         btn(L + "yes", L, "button012", "button100", "button013", rowStart(), "center115"),
         btn(L + "close", L, "button059", "button100", "button060", rowEnd(), "center115"),
-    });
+    };
     return t;
 }
 

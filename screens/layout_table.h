@@ -35,23 +35,28 @@ struct Coord {
     Coord(std::string w) : place(std::move(w)) {}
 };
 
-inline Coord from(std::string anchor, double d = 0) {
-    Coord c; c.mode = Coord::Mode::From; c.anchor = std::move(anchor); c.d = d; return c;
+// A coordinate taken from an anchor's edges.
+inline Coord anchored(Coord::Mode mode, std::string anchor, double d) {
+    Coord c;
+    c.mode = mode;
+    c.anchor = std::move(anchor);
+    c.d = d;
+    return c;
 }
-inline Coord past(std::string anchor, double d = 0) {
-    Coord c; c.mode = Coord::Mode::Past; c.anchor = std::move(anchor); c.d = d; return c;
-}
+inline Coord from(std::string anchor, double d = 0) { return anchored(Coord::Mode::From, std::move(anchor), d); }
+inline Coord past(std::string anchor, double d = 0) { return anchored(Coord::Mode::Past, std::move(anchor), d); }
 inline Coord centerOn(std::string anchor, double d = 0) {
-    Coord c; c.mode = Coord::Mode::CenterOn; c.anchor = std::move(anchor); c.d = d; return c;
+    return anchored(Coord::Mode::CenterOn, std::move(anchor), d);
 }
-inline Coord endOn(std::string anchor, double d = 0) {
-    Coord c; c.mode = Coord::Mode::EndOn; c.anchor = std::move(anchor); c.d = d; return c;
-}
+inline Coord endOn(std::string anchor, double d = 0) { return anchored(Coord::Mode::EndOn, std::move(anchor), d); }
 inline Coord before(std::string anchor, double gap = 0) {
-    Coord c; c.mode = Coord::Mode::Before; c.anchor = std::move(anchor); c.d = gap; return c;
+    return anchored(Coord::Mode::Before, std::move(anchor), gap);
 }
 inline Coord self(double fraction) {
-    Coord c; c.mode = Coord::Mode::Self; c.d = fraction; return c;
+    Coord c;
+    c.mode = Coord::Mode::Self;
+    c.d = fraction;
+    return c;
 }
 
 enum class Kind { Picture, Button, Label, Layer, Card };
@@ -72,6 +77,12 @@ struct Ctl {
 };
 
 using Table = std::vector<Ctl>;
+
+// Adds controls at the end of a table.
+inline Table& operator+=(Table& t, const Table& more) {
+    t.insert(t.end(), more.begin(), more.end());
+    return t;
+}
 
 inline Ctl pic(std::string name, std::string layer, std::string res, Coord x = {}, Coord y = {}) {
     Ctl c; c.kind = Kind::Picture; c.name = std::move(name); c.layer = std::move(layer);

@@ -119,6 +119,7 @@ const std::array<std::string_view, 9> statearr = {"image031", "image030", "image
 // ---- Equipment bonuses ----
 const BonusTable& bonustable() {
     using namespace stat;
+    // clang-format off
     static const BonusTable table = {{
         // 0: weapons, reach 0
         {{maxhp, 24}, {maxmp, 12}, {attack, 8}, {blockrate, 10}, {defence, 5}, {hpsteal, 3},
@@ -140,6 +141,7 @@ const BonusTable& bonustable() {
         {{maxhp, 12}, {maxmp, 6}, {defence, 2}, {hpregen, 1}, {mpregen, 1}, {attack, 2}, {critrate, 4},
          {resist, 2}, {dmgreduce, 1}, {armorbreak, 6}, {poisonhit, 1}, {extradmg, 2}, {atkbreak, 2}},
     }};
+    // clang-format on
     return table;
 }
 

@@ -15,11 +15,13 @@ const std::array<std::string_view, 22> soundeffects = {
 
 const std::array<std::string_view, 2> langarr = {"chn", "eng"};
 
+// clang-format off
 const std::array<HeroInfoIcon, 16> heroinfoarr = {{
     {"005"}, {"017"}, {"029"}, {"030"}, {"006"}, {"018"}, {"046"}, {"165"},
     {"007", {"007", "016", "015"}}, // attack: by the weapon's type; "007" without a weapon
     {"019"}, {"033"}, {"162"}, {"008"}, {"020"}, {"163"}, {"164"},
 }};
+// clang-format on
 
 const std::array<std::string_view, 6> bodyarr = {"minor", "wepon", "body", "face", "bg", "block"};
 

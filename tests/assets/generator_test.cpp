@@ -209,12 +209,14 @@ bool Drawing::ok_ = false;
 
 TEST_F(Drawing, EveryKindDrawsSomethingAtExactlyItsSize) {
     ASSERT_TRUE(ok_);
+    // clang-format off
     const char* kinds[][2] = {{"text-title", ""},           {"text-body", ""},          {"button-face", "red"},
                               {"button-overlay-icon", "trash pos=left"}, {"panel", "wood"}, {"tile-floor", "theme=lava"},
                               {"monster", "dragon boss"},   {"monster", "nosuchbeast"}, {"hero-face", "mage layer"},
                               {"equip-weapon", "bow"},      {"opened-container", "crate potion red"},
                               {"projectile", "arrow"},      {"hud-bar", "top"},         {"no-such-kind", "whatever"},
                               {"", ""}};
+    // clang-format on
     for (auto& k : kinds) {
         ag::Entry e{std::string("pic_") + k[0], 47, 31, k[0], "Hello there", "你好", "", k[1], ""};
         for (auto lang : {ag::Lang::EN, ag::Lang::CN}) {
@@ -413,6 +415,7 @@ TEST_F(Drawing, WrappedCaptionsBreakBetweenWordsAndBalanceTheirLines) {
         int w, h;
         std::vector<std::string> whole;  // words no line may cut
     };
+    // clang-format off
     const Case cases[] = {
         {"哥布林投石手（远程）。能在任何位置投石攻击，是第一座地窖的首领。", ag::Lang::CN, 260, 110, {"首领", "哥布林", "地窖"}},
         {"欢迎来到凯沃兰！从地下城入口出发，通过第1关。撞向怪物即可战斗。", ag::Lang::CN, 260, 110, {"战斗", "怪物", "地下城"}},
@@ -423,6 +426,7 @@ TEST_F(Drawing, WrappedCaptionsBreakBetweenWordsAndBalanceTheirLines) {
         {"Welcome to Kelvoran! Enter the dungeon gate and clear stage 1. Bump into monsters to fight.", ag::Lang::EN, 240, 90, {}},
         {"Hire a hero for 100 hor. Your party holds up to three heroes.", ag::Lang::EN, 150, 40, {}},
     };
+    // clang-format on
     ag::TextStyle st;
     st.wrap = true, st.bold = false, st.maxPx = 16, st.minPx = 6;
     for (const Case& c : cases) {

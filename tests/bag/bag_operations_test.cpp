@@ -28,6 +28,8 @@ char held(const BagSlot& s) {
 }
 
 TEST(BagOperations, EachDropKindOnTheRecordAndTheTotals) {
+    // the two halves of the expected cells read as bag and worn
+    // clang-format off
     const std::vector<OpCase> cases = {
         {"bag to bag", 0, {sword(), std::nullopt}, 14, 0, 1, 0, "-E" "E-"},
         {"bag to bag past the end of a short list", 0, {sword()}, 14, 0, 1, 0, "-E" "E-"},
@@ -38,6 +40,7 @@ TEST(BagOperations, EachDropKindOnTheRecordAndTheTotals) {
         {"bag rune taken by wear", 0, {rune(3)}, 3, 0, -1, 0, "--" "ER"},
         {"worn weapon taken off", 0, {}, 4, 0, -1, 0, "E-" "--", false, true},
     };
+    // clang-format on
     for (const OpCase& c : cases) {
         SCOPED_TRACE(c.what);
         BagGame w(c.bag, 10, c.stage);

@@ -21,11 +21,13 @@ TEST(TalkWire, WholeNumbersAreBoundedAndNeverThrow) {
         const char* text;
         std::optional<std::int64_t> want;
     };
+    // clang-format off
     const Case cases[] = {
         {"0", 0},         {"42", 42},       {"-1", -1},      {"999999", 999999}, {"1000000", std::nullopt},
         {"", std::nullopt}, {"1.5", std::nullopt}, {"12a", std::nullopt}, {" 3", std::nullopt},
         {"+3", std::nullopt}, {"99999999999999999999999", std::nullopt}, {"-", std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseWhole(c.text, -1, kMaxPlayer), c.want);
@@ -79,7 +81,10 @@ TEST(TalkWire, Utf8CutByAReadWaitsForTheRest) {
     EXPECT_EQ(s.held(), 2u);
     EXPECT_EQ(s.feed(zhong.substr(2) + "%"), zhong + "%");
     // Bytes that never form a character become U+FFFD.
+    // the literals are cut where a hex escape must end
+    // clang-format off
     EXPECT_EQ(s.feed("\xFF" "a\xC0\xAF"), "\xEF\xBF\xBD" "a\xEF\xBF\xBD\xEF\xBF\xBD");
+    // clang-format on
     EXPECT_EQ(s.feed("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"); // a surrogate
     EXPECT_EQ(s.held(), 0u);
 }

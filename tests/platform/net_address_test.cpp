@@ -22,6 +22,7 @@ bool curlTakes(const std::string& url) {
 }
 
 TEST(NetAddress, Ipv6LiteralsAreWhatInetPtonReads) {
+    // clang-format off
     const char* cases[] = {
         "::", "::1", "1::", "fe80::1:2", "1:2:3:4:5:6:7:8", "1:2:3:4:5:6:7::", "::2:3:4:5:6:7:8",
         "::ffff:192.0.2.1", "64:ff9b::10.0.0.1", "FE80::ABCD", "0:0:0:0:0:0:0:0",
@@ -29,6 +30,7 @@ TEST(NetAddress, Ipv6LiteralsAreWhatInetPtonReads) {
         "::f:", ":8::", ":::", "1:2:3:4:5:6:7:8:9", "1::2::3", "12345::", "::g", "1:2:3:4:5:6:7",
         "::1.2.3", "::256.1.1.1", "fe80::1%eth0", ":", "", " ::1", "::1 ",
     };
+    // clang-format on
     for (const std::string s : cases) {
         SCOPED_TRACE(s);
         EXPECT_EQ(plat::isIpLiteral(s), ptonV6(s));

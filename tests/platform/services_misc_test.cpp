@@ -35,11 +35,13 @@ TEST_F(BrowserTest, OnlyAbsoluteWebAddressesAreOpened) {
         "HTTPS://Example.invalid",
         "http://user@host.invalid/#x",
     };
+    // clang-format off
     const std::vector<std::string> bad{
         "", "file:///etc/passwd", "javascript:alert(1)", "ftp://host/", "mailto:a@b.c", "//host/x",
         "http://", "http:///path", "https://?q", "http://:80/", "http://a b/", "http://a/\nb", "http://a/\tb",
         "-http://a/", " http://a/", "xdg-open", "http:/a/",
     };
+    // clang-format on
     plat::RecordingBrowser browser;
     for (const auto& u : good) EXPECT_TRUE(browser.open(u)) << u;
     for (const auto& u : bad) EXPECT_FALSE(browser.open(u)) << u;
@@ -77,12 +79,14 @@ TEST_F(BrowserTest, SystemBrowserPassesTheAddressAsOneArgumentWithoutAShell) {
 }
 
 TEST(SystemLanguage, FromTheLocale) {
+    // clang-format off
     const std::vector<std::pair<std::string, std::string>> cases{
         {"zh_CN.UTF-8", "zh-CN"}, {"zh_CN", "zh-CN"}, {"zh_SG.UTF-8", "zh-CN"}, {"zh", "zh-CN"},
         {"zh_TW.UTF-8", "zh-TW"}, {"zh_HK.Big5", "zh-TW"}, {"zh-TW", "zh-TW"},  {"en_US.UTF-8", "en"},
         {"en_GB", "en"},          {"fr_FR@euro", "fr"},    {"C", "en"},          {"POSIX", "en"},
         {"", "en"},               {"C.UTF-8", "en"},       {"../../x", "en"},
     };
+    // clang-format on
     for (const auto& [locale, code] : cases) EXPECT_EQ(plat::languageFromLocale(locale), code) << locale;
 }
 

@@ -119,10 +119,11 @@ TEST_F(TcpTest, RefusedAndTimedOutConnectsAreIoErrors) {
 }
 
 TEST_F(TcpTest, RefusedPolicyIsASecurityError) {
-    for (const auto& [host, port] : std::vector<std::pair<std::string, int>>{
-             {"127.0.0.1", 0}, {"127.0.0.1", 70000}, {"127.0.0.1", -1}, {"", 20807},
-             {"host;rm -rf /", 20807}, {"a/b", 20807}, {"-oProxy", 20807}, {"::f:", 20807}, {":8::", 20807},
-             {"[::1", 20807}, {"a..b", 20807}, {"0x7f.1", 20807}}) {
+    const std::vector<std::pair<std::string, int>> refused = {
+        {"127.0.0.1", 0}, {"127.0.0.1", 70000}, {"127.0.0.1", -1}, {"", 20807},
+        {"host;rm -rf /", 20807}, {"a/b", 20807}, {"-oProxy", 20807}, {"::f:", 20807}, {":8::", 20807},
+        {"[::1", 20807}, {"a..b", 20807}, {"0x7f.1", 20807}};
+    for (const auto& [host, port] : refused) {
         SCOPED_TRACE(host + ":" + std::to_string(port));
         auto sock = net->createSocket();
         Events ev;

@@ -25,6 +25,7 @@ TEST_F(Kill, HorByStageFloorEndlessFloorAndBoss) {
     struct Case {
         int stage, floor, rank;
         long long hor;
+    // clang-format off
     } cases[] = {
         {4, 7, 2, 8},    // (int(7 / 5) + 3) x 2
         {4, 4, 0, 3},    // the floor within the stage counts, not the stage
@@ -32,6 +33,7 @@ TEST_F(Kill, HorByStageFloorEndlessFloorAndBoss) {
         {-1, 45, 0, 3},  // int(45 / 20) + 1
         {-1, 19, 2, 2},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage * 1000 + c.floor * 10 + c.rank);
         reset();
@@ -61,6 +63,7 @@ TEST_F(Kill, DropsFollowTheOddsInTheOrderOfTheirDraws) {
         std::variant<int, StoneHead, std::string, std::monostate> extra;
     };
     const double gold = roundDraw(0, 1), crate = roundDraw(1, 1);
+    // clang-format off
     const std::vector<Case> cases = {
         {"elite: the key, also endless", -1, 30, 1, {}, "block130", std::monostate{}},
         {"boss: the key", 5, 3, 2, {}, "block130", std::monostate{}},
@@ -88,6 +91,7 @@ TEST_F(Kill, DropsFollowTheOddsInTheOrderOfTheirDraws) {
         {"stage 32: consumables of tier 3", 32, 1, 0, {kPass, crate, roundDraw(1, 4), roundDraw(0, 21)}, "block131",
          kvr::getthingarr[3][0]},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset();

@@ -82,6 +82,7 @@ TEST_P(RunSave, SavesWhatTheEntryKindSays) {
     EXPECT_EQ(!q.empty() && q.back().kind == 4 && q.back().tag == "lo", c.lo);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, RunSave,
     ::testing::Values(
@@ -95,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"EndlessStart", 0, 1, -1, 11, false, true, false, false, false},
         EntryCase{"EndlessFloor1", 0, 1, -1, 1, false, true, true, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(LevelEntry, ContinueRestoresStartHpOnLaterFloorsOnly) {
     for (int floor : {1, 3}) {

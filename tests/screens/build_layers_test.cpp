@@ -19,6 +19,7 @@ struct Level {
     std::vector<Node> children; // in drawing order
 };
 
+// clang-format off
 const std::vector<Level> kTree = {
     {"stage",
      {{"totstagebg", true},   {"totgamestage", false}, {"menustage", true},    {"settingstage", false},
@@ -37,6 +38,7 @@ const std::vector<Level> kTree = {
     {"menustage", {{"startstage", true}, {"getphonestage", false}, {"buildstage", false}}},
     {"Herostage", {{"Playhero0", true}, {"Playhero1", true}, {"Playhero2", true}}},
 };
+// clang-format on
 
 plat::DisplayObject* byName(const ScreenWorld& w, const std::string& n) {
     if (plat::Container* l = w.sparr[n]) return l;

@@ -553,6 +553,7 @@ TEST_F(GameView, QuickSlotsShowRunesAndTheFirstTwoBagSlots) {
         bool silenced;
         std::string bg, rate, thing, number; // number "" hidden
         bool cover;
+    // clang-format off
     } cases[] = {
         {"empty rune slot", 0, std::nullopt, {}, false, "block5", "bg7", "bg13", "", false},
         {"empty rune slot silenced", 1, std::nullopt, {}, true, "block5", "bg7", "bg13", "", false},
@@ -569,6 +570,7 @@ TEST_F(GameView, QuickSlotsShowRunesAndTheFirstTwoBagSlots) {
         {"consumable", 2, {}, ConsumableItem{16, S(4)}, false, "block15", "bg2", std::string(thingarr[5]), "4",
          false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HeroRecord& h = *data.allinfo.partyheroes[0];

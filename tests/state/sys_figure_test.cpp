@@ -47,9 +47,11 @@ TEST(SysFigureNumEncrypt, WritesLeastSignificantFirstPaddedToEight) {
 }
 
 TEST(SysFigureArrToNum, RoundTrips) {
+    // clang-format off
     const std::int64_t values[] = {0, 1, -5, 9, 10, 999, 12345678, 99999999, 123456789, -123456789,
                                    std::numeric_limits<std::int32_t>::max(),
                                    std::numeric_limits<std::int32_t>::min()};
+    // clang-format on
     for (std::int64_t v : values) EXPECT_EQ(SysFigure::ArrToNum(SysFigure::NumEncrypt(v)), v) << v;
 }
 

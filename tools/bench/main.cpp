@@ -246,9 +246,11 @@ private:
             taken_[static_cast<std::size_t>(cell)] = true;
             ++p;
             players_.push_back(cell);
+            // clang-format off
             kvr::talk::Row row = {std::to_string(cell % 6), std::to_string(cell / 6), "minor003", "wepon101",
                                   "body004", "face007", "bg0", "block13", "120", "20", "15", "6",
                                   std::to_string(kFirstPlayer + p - 1)};
+            // clang-format on
             talk.talkplayer[kFirstPlayer + p - 1] = row;
         }
         talk.bulidtalkplayer();
