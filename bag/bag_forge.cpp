@@ -15,8 +15,8 @@
 
 namespace {
 
-using kvr::ui::setEnabled;
 using kvr::setPicture;
+using kvr::ui::setEnabled;
 
 std::string s(int n) { return std::to_string(n); }
 
@@ -111,7 +111,8 @@ void GPBagSet::setfuwenup(SpArr&, Sysinfo& info, Img& img) {
         return;
     }
     const long level = SysFigure::ArrToNum(rune->runelevel);
-    const long mp = static_cast<long>(kvr::fuwencostarr[static_cast<std::size_t>(std::clamp(rune->runeskill, 0, 11))]) * (level + 1);
+    const long mp = static_cast<long>(kvr::fuwencostarr[static_cast<std::size_t>(std::clamp(rune->runeskill, 0, 11))]) *
+                    (level + 1);
     SysFigure::point(LabelValue(mp), img, info, "fuwenupnum", {}, 2, "c");
     SysFigure::point(LabelValue(kvr::fuwenupcost(*rune)), img, info, "fuwenupcostnum", {}, 2, "c");
 }

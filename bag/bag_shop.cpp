@@ -1,7 +1,7 @@
 #include "bag/bag_shop.h"
 
-#include "screens/combat_fx.h"
 #include "registry/controls.h"
+#include "screens/combat_fx.h"
 #include "screens/img_add.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
@@ -17,7 +17,8 @@ const ShopOffer& offerAt(const GPBagSet& set, int i) {
 }
 
 std::optional<BagItem> offerItem(const ShopOffer& offer) {
-    if (auto t = std::get_if<ThingOffer>(&offer)) return BagItem(ConsumableItem{t->thingkind, SysFigure::NumEncrypt(1)});
+    if (auto t = std::get_if<ThingOffer>(&offer))
+        return BagItem(ConsumableItem{t->thingkind, SysFigure::NumEncrypt(1)});
     if (auto st = std::get_if<StoneOffer>(&offer)) return BagItem(StoneItem{st->stonegrade, SysFigure::NumEncrypt(1)});
     if (auto r = std::get_if<RuneItem>(&offer)) return BagItem(*r);
     if (auto e = std::get_if<EquipItem>(&offer)) return BagItem(*e);

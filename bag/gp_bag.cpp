@@ -3,9 +3,9 @@
 #include "bag/bag_forge.h"
 #include "bag/bag_shop.h"
 
+#include "menus/sys_confirm.h"
 #include "registry/controls.h"
 #include "registry/dialog_motion.h"
-#include "menus/sys_confirm.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/save_form.h"
@@ -15,13 +15,12 @@
 
 namespace {
 
-using kvr::ui::onPress;
 using kvr::setPicture;
+using kvr::ui::onPress;
 
 constexpr const char* kPanels[] = {"bagherostage", "shopstage", "composestage", "fuwenupstage"};
-constexpr const char* kButtons[] = {"bagleft",     "bagright",     "bagsort",      "bagclose",   "bagequip",
-                                    "bagclear",    "shopreset",    "composeyes",   "composeleft", "composeright",
-                                    "fuwenupyes"};
+constexpr const char* kButtons[] = {"bagleft",   "bagright",   "bagsort",     "bagclose",     "bagequip",  "bagclear",
+                                    "shopreset", "composeyes", "composeleft", "composeright", "fuwenupyes"};
 
 long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
 std::string s(int n) { return std::to_string(n); }
@@ -147,7 +146,8 @@ void GPBag::bagequip(SpArr& sparr, Sysinfo& info, Img& img) {
 }
 
 void GPBag::bagclear(SpArr& sparr, Sysinfo& info, Img& img) {
-    if (pictureOf(img, "bagclearbuttonup") == "button086") return gpequip.Equip2(sparr, info, img, choosenum, pagenum, 10);
+    if (pictureOf(img, "bagclearbuttonup") == "button086")
+        return gpequip.Equip2(sparr, info, img, choosenum, pagenum, 10);
     if (busy() || choosenum == -99) return;
     // The yes/no dialog of kind 2 asks first; it calls discard when confirmed.
     kvr::bag::confirmDiscard(sparr, info, img);
@@ -322,8 +322,10 @@ void GPBag::bagheroend(SpArr& sparr, Sysinfo& info, Img& img, plat::Point p) {
             if (hero && i < 7 && within(img, "equipbg" + s(i), p)) {
                 done = true;
                 if (choosenum >= 0 && src) {
-                    if (std::holds_alternative<EquipItem>(*src) && i < 5) town ? use(choosenum, heronum, 7, i) : refuse();
-                    else if (std::holds_alternative<RuneItem>(*src) && i >= 5) town ? use(choosenum, heronum, 8, i) : refuse();
+                    if (std::holds_alternative<EquipItem>(*src) && i < 5)
+                        town ? use(choosenum, heronum, 7, i) : refuse();
+                    else if (std::holds_alternative<RuneItem>(*src) && i >= 5)
+                        town ? use(choosenum, heronum, 8, i) : refuse();
                 } else if (choosenum < 0) {
                     const int j = -choosenum - 1;
                     if (j >= 5 && i >= 5 && i != j) use(j, heronum, 9, i);

@@ -28,8 +28,8 @@ BagSlot& slotRef(GameRecord& r, int slot) {
 
 namespace {
 
-using kvr::ui::setEnabled;
 using kvr::setPicture;
+using kvr::ui::setEnabled;
 
 long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
 std::string s(int n) { return std::to_string(n); }
@@ -55,7 +55,8 @@ struct CellLook {
 };
 
 CellLook lookOf(const BagItem& item) {
-    if (auto e = std::get_if<EquipItem>(&item)) return {"block5", e->equipheader.qualityframe, e->equipheader.equipimage + "a", {}};
+    if (auto e = std::get_if<EquipItem>(&item))
+        return {"block5", e->equipheader.qualityframe, e->equipheader.equipimage + "a", {}};
     if (auto r = std::get_if<RuneItem>(&item))
         return {"block4", "bg7", str(kvr::fuwenarr[static_cast<std::size_t>(r->runeskill)]), runeCost(*r)};
     if (auto st = std::get_if<StoneItem>(&item)) {
@@ -78,8 +79,10 @@ std::string plainLook(const BagSlot& slot) {
 
 void GPBagSet::setbag(SpArr& sparr, Sysinfo& info, Img& img, const std::string& sp2) {
     const globalinfo& g = info.sysBuildData->allinfo.globalinfo;
-    const std::string prefix = sp2 == "bagherostage" ? "bag" : sp2 == "shopstage" ? "shop"
-                               : sp2 == "composestage" ? "compose" : "fuwenup";
+    const std::string prefix = sp2 == "bagherostage"   ? "bag"
+                               : sp2 == "shopstage"    ? "shop"
+                               : sp2 == "composestage" ? "compose"
+                                                       : "fuwenup";
     kvr::town::writeResourceBar(img, info, prefix, g);
     if (sp2 == "bagherostage") setbaghero(sparr, info, img);
     else if (sp2 == "shopstage") setshop(sparr, info, img, false);
@@ -216,8 +219,12 @@ std::vector<Row> runeRows(const RuneItem& r) {
     const std::string x = str(kvr::fuwenarr[static_cast<std::size_t>(r.runeskill)]);
     const auto k = static_cast<std::size_t>(r.runeskill);
     const long level = num(r.runelevel);
-    std::vector<Row> rows = {{x + "n"}, {"item999"}, {"rtext107", level + 1}, {x + "a"},
-                             {x + "b", kvr::funwenhitarr[k] + level * kvr::funwenhitarr2[k]}, {x + "c"}};
+    std::vector<Row> rows = {{x + "n"},
+                             {"item999"},
+                             {"rtext107", level + 1},
+                             {x + "a"},
+                             {x + "b", kvr::funwenhitarr[k] + level * kvr::funwenhitarr2[k]},
+                             {x + "c"}};
     if (rows[5].picture == "skill002c") rows[5].number = level / 3 + 2;
     return rows;
 }
@@ -244,7 +251,8 @@ void GPBagSet::choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m) 
     // 1. The old highlight goes.
     if (m != -99) {
         if (m >= 0) {
-            setPicture(img, info, "bagthingbg" + s(m), plainLook(kvr::bag::slotAt(r, kvr::bag::slotOf(m, bag.pagenum))));
+            setPicture(img, info, "bagthingbg" + s(m),
+                       plainLook(kvr::bag::slotAt(r, kvr::bag::slotOf(m, bag.pagenum))));
         } else if (shopPanel) {
             setPicture(img, info, "shopthingbg" + s(-m - 1), kvr::offerlook(kvr::bag::offerAt(*this, -m - 1)).look);
         } else {
@@ -338,4 +346,3 @@ void GPBagSet::choosething(SpArr& sparr, Sysinfo& info, Img& img, int n, int m) 
         else setShown(img, "baginfonum" + rs, false);
     }
 }
-

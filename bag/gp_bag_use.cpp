@@ -1,7 +1,7 @@
 #include "bag/gp_bag.h"
 
-#include "screens/combat_fx.h"
 #include "registry/controls.h"
+#include "screens/combat_fx.h"
 #include "screens/img_add.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
@@ -112,8 +112,7 @@ void GPBagUseThing::UseThing(SpArr& sparr, Sysinfo& info, Img& img, int n, int h
     };
     // A flight from one control to another; the redraw code as the item operations use it.
     const auto flight = [&](const std::string& picture, const std::string& from, const std::string& to,
-                            const std::string& snd, int code, double seconds = 0.4,
-                            std::function<void()> then = {}) {
+                            const std::string& snd, int code, double seconds = 0.4, std::function<void()> then = {}) {
         kvr::fight::Flight f;
         f.picture = picture;
         f.on = "Bagstage";

@@ -1,15 +1,15 @@
 // The start menu's buttons and the dialogs it opens itself.
 #include "menus/sm.h"
 
+#include "menus/sys_confirm.h"
+#include "menus/sys_setting.h"
+#include "menus/sys_story.h"
 #include "platform/engine.h"
 #include "platform/services.h"
 #include "registry/controls.h"
 #include "registry/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sys_build.h"
-#include "menus/sys_confirm.h"
-#include "menus/sys_setting.h"
-#include "menus/sys_story.h"
 #include "state/save_form.h"
 #include "state/sys_figure.h"
 
@@ -20,8 +20,8 @@ constexpr const char* kClick = "res/sound/click.mp3";
 constexpr long kRatingGold = 600;
 
 // The buttons the open menu answers.
-constexpr const char* kButtons[] = {"start", "continue", "clear",   "menuseting", "linkbutton",
-                                    "more",  "leaderboard", "getapp", "getphone",  "rank"};
+constexpr const char* kButtons[] = {"start", "continue",    "clear",  "menuseting", "linkbutton",
+                                    "more",  "leaderboard", "getapp", "getphone",   "rank"};
 
 void sound(Sysinfo& info, const char* path) {
     if (info.playSound) info.playSound(path);

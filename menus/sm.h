@@ -15,7 +15,7 @@ struct MenuLinks {
     std::string makerSite;       // the maker's games site (Android, Chinese system language)
     std::string makerSecondSite; // the maker's second games site (web build)
     std::string iosStoreApp = "https://apps.apple.com/app/kelvoran/id1000000001";
-    std::string downloadPage;    // the maker's download page for this build version
+    std::string downloadPage; // the maker's download page for this build version
 };
 
 class SM {

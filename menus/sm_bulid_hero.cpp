@@ -1,12 +1,12 @@
 // The party builder.
 #include "menus/sm_bulid_hero.h"
 
+#include "menus/sm.h"
 #include "platform/engine.h"
 #include "platform/services.h"
 #include "registry/controls.h"
 #include "registry/dialog_motion.h"
 #include "screens/img_add.h"
-#include "menus/sm.h"
 #include "screens/sys_build.h"
 #include "state/hero_stats.h"
 #include "state/new_game.h"

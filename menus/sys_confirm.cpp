@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 
+#include "menus/sm.h"
 #include "platform/services.h"
 #include "registry/controls.h"
 #include "registry/dialog_motion.h"
 #include "screens/img_add.h"
-#include "menus/sm.h"
 #include "screens/sys_build.h"
 #include "state/equipment.h"
 #include "state/save_form.h"

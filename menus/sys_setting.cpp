@@ -1,13 +1,13 @@
 #include "menus/sys_setting.h"
 
+#include "menus/sm.h"
+#include "menus/sys_version.h"
 #include "online/gp_talk.h"
 #include "platform/engine.h"
 #include "platform/services.h"
 #include "registry/controls.h"
 #include "registry/dialog_motion.h"
-#include "menus/sm.h"
 #include "screens/sys_build.h"
-#include "menus/sys_version.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 #include "state/tables.h"
@@ -15,8 +15,8 @@
 namespace {
 
 const std::string kLayer = "settingstage";
-const char* const kButtons[] = {"settingkey", "sound",        "effect", "languageleft", "languageright",
-                                "home",       "book",         "settingclose", "about"};
+const char* const kButtons[] = {"settingkey", "sound", "effect",       "languageleft", "languageright",
+                                "home",       "book",  "settingclose", "about"};
 
 void setShown(Img& img, SpArr& sparr, const std::string& name, bool on) {
     if (plat::DisplayObject* o = img[name]) o->visible = on;
@@ -47,7 +47,8 @@ void SysSetting::showsetting(SpArr& sparr, Sysinfo& info, Img& img) {
         form_ = Form::Menu;
         setShown(img, sparr, "languagestage", true);
         for (const char* b : {"home", "about", "book", "settingkey"}) setShown(img, sparr, b, false);
-        kvr::setPicture(img, info, "language", langarr[static_cast<std::size_t>(lang_)] == "chn" ? "button024" : "button023");
+        kvr::setPicture(img, info, "language",
+                        langarr[static_cast<std::size_t>(lang_)] == "chn" ? "button024" : "button023");
         for (plat::DisplayObject* o : {sound, effect})
             if (o) o->x = (info.fwidth - o->width()) / 2;
     } else {
@@ -73,7 +74,8 @@ void SysSetting::attach(SpArr& sparr, Sysinfo& info, Img& img) {
     Sysinfo* sys = &info;
     Img* im = &img;
     using kvr::ui::onPress;
-    onPress(img, "sound", [this, sys, im] { toggle(*sys, *im, "soundoff", "soundbuttonup", "button008", "button007"); });
+    onPress(img, "sound",
+            [this, sys, im] { toggle(*sys, *im, "soundoff", "soundbuttonup", "button008", "button007"); });
     onPress(img, "effect",
             [this, sys, im] { toggle(*sys, *im, "othersoundoff", "effectbuttonup", "button010", "button009"); });
     onPress(img, "languageleft", [this, sys, im] { cycle(*sys, *im, -1); });
@@ -103,7 +105,8 @@ void SysSetting::cycle(Sysinfo& info, Img& img, int by) {
     if (info.playSound) info.playSound("res/sound/click.mp3");
     const int n = static_cast<int>(langarr.size());
     lang_ = ((lang_ + by) % n + n) % n;
-    kvr::setPicture(img, info, "language", langarr[static_cast<std::size_t>(lang_)] == "chn" ? "button024" : "button023");
+    kvr::setPicture(img, info, "language",
+                    langarr[static_cast<std::size_t>(lang_)] == "chn" ? "button024" : "button023");
 }
 
 void SysSetting::close(SpArr& sparr, Sysinfo& info, Img& img, Exit exit) {

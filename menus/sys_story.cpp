@@ -1,11 +1,11 @@
 // The intro story.
 #include "menus/sys_story.h"
 
+#include "menus/sm.h"
 #include "platform/services.h"
 #include "registry/controls.h"
-#include "screens/img_add.h"
 #include "registry/dialog_motion.h"
-#include "menus/sm.h"
+#include "screens/img_add.h"
 
 namespace {
 std::string pageName(int n) { return "story00" + std::to_string(n); }

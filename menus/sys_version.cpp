@@ -3,8 +3,8 @@
 #include "platform/atlas.h"
 #include "registry/controls.h"
 #include "registry/dialog_motion.h"
-#include "screens/img_add.h"
 #include "registry/save_keys.h"
+#include "screens/img_add.h"
 
 using kvr::setPicture;
 

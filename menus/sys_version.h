@@ -6,8 +6,8 @@
 #include <array>
 #include <memory>
 
-#include "platform/services.h"
 #include "online/maker_server.h"
+#include "platform/services.h"
 #include "registry/registry.h"
 
 class SysVersion {

@@ -315,12 +315,9 @@ void GPTalk::Condata(const std::string& message) {
 
     if (tag == "lg") {
         int kind = 0;
-        if (getinfocom && outstanding_ == 6)
-            kind = 6;
-        else if (!getinfocom && waiting(0))
-            kind = 0;
-        else
-            return; // nobody asked
+        if (getinfocom && outstanding_ == 6) kind = 6;
+        else if (!getinfocom && waiting(0)) kind = 0;
+        else return; // nobody asked
         if (st == 0) {
             if (rows.size() < 2 || rows[1].size() < 2) return;
             const auto number = parseWhole(rows[1][0], 0, kvr::talk::kMaxPlayer);

@@ -25,8 +25,7 @@ const std::string kLayer = "Talkplayerstage";
 std::string cardName(std::int64_t number) { return "Talkplayer" + std::to_string(number); }
 
 // What a card shows when a row names a picture the atlas lacks, in card order.
-constexpr std::array<const char*, 6> kDefaultPictures = {"minor000", "wepon000", "body001",
-                                                         "face000",  "bg0",      "block0"};
+constexpr std::array<const char*, 6> kDefaultPictures = {"minor000", "wepon000", "body001", "face000", "bg0", "block0"};
 // Every name buildcard enters under the card's name.
 constexpr std::array<const char*, 12> kCardSuffixes = {"bg",    "body", "face", "wepon", "minor", "dead",
                                                        "block", "hp",   "mp",   "atk",   "def",   "effect"};

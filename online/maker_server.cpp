@@ -35,9 +35,7 @@ std::string giftPath(const std::string& code) {
 
 std::string storePagePath() { return "/kvr/updata/google.html"; }
 
-std::string downloadPagePath(const std::string& buildversion) {
-    return "/kvr/kvrdn/index.html?ver=" + buildversion;
-}
+std::string downloadPagePath(const std::string& buildversion) { return "/kvr/kvrdn/index.html?ver=" + buildversion; }
 
 std::string buildVersionFor(BuildVariant build) { return build == BuildVariant::IOS ? "r129" : "u0129"; }
 
@@ -129,8 +127,7 @@ MakerServer::~MakerServer() {
 
 std::string MakerServer::url(const std::string& path) const { return base_ + path; }
 
-std::uint64_t MakerServer::get(const std::string& path,
-                               std::function<void(const plat::HttpResult&)> done) {
+std::uint64_t MakerServer::get(const std::string& path, std::function<void(const plat::HttpResult&)> done) {
     if (base_.empty()) return 0; // no server configured: nothing is sent
     auto finished = std::make_shared<bool>(false);
     auto idBox = std::make_shared<std::uint64_t>(0);

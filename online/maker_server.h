@@ -14,13 +14,13 @@
 namespace kvr {
 
 // ---- Paths ----
-std::string countPath(BuildVariant build);                 // "/kvr/count/apk/" ...
-std::string versionPath(const std::string& buildversion);  // "/kvr/ver/u0129.txt"
-std::string updateAddressPath(BuildVariant build);         // "/kvr/ver/new.txt" or "/kvr/ver/web.txt"
-std::string adKeysPath(BuildVariant build);                // "" in the web build
-std::string chatServerPath();                              // "/kvr/ver/sever.txt"
-std::string giftPath(const std::string& code);             // "" unless eight digits
-std::string storePagePath();                               // "/kvr/updata/google.html"
+std::string countPath(BuildVariant build);                // "/kvr/count/apk/" ...
+std::string versionPath(const std::string& buildversion); // "/kvr/ver/u0129.txt"
+std::string updateAddressPath(BuildVariant build);        // "/kvr/ver/new.txt" or "/kvr/ver/web.txt"
+std::string adKeysPath(BuildVariant build);               // "" in the web build
+std::string chatServerPath();                             // "/kvr/ver/sever.txt"
+std::string giftPath(const std::string& code);            // "" unless eight digits
+std::string storePagePath();                              // "/kvr/updata/google.html"
 std::string downloadPagePath(const std::string& buildversion);
 // "r129" in the iOS build, "u0129" in the others.
 std::string buildVersionFor(BuildVariant build);

@@ -37,7 +37,10 @@ void stamp(const std::string& path, fs::file_time_type& time, std::uintmax_t& si
 
 AtlasLoad::AtlasLoad(Renderer& renderer, std::string pngPath, std::string xmlPath, int rowsPerStep,
                      std::size_t bandBytes)
-    : renderer_(renderer), png_(std::move(pngPath)), xml_(std::move(xmlPath)), rowsPerStep_(std::max(1, rowsPerStep)),
+    : renderer_(renderer),
+      png_(std::move(pngPath)),
+      xml_(std::move(xmlPath)),
+      rowsPerStep_(std::max(1, rowsPerStep)),
       bandBytes_(bandBytes) {}
 
 AtlasLoad::~AtlasLoad() = default;
@@ -58,8 +61,8 @@ bool AtlasLoad::step() {
 
 bool AtlasLoad::begin() {
     AtlasShelf& shelf = renderer_.atlasShelf();
-    if (!shelf.pages.empty() && shelf.png == png_ && shelf.xml == xml_ && sameFile(png_, shelf.pngTime, shelf.pngSize) &&
-        sameFile(xml_, shelf.xmlTime, shelf.xmlSize)) {
+    if (!shelf.pages.empty() && shelf.png == png_ && shelf.xml == xml_ &&
+        sameFile(png_, shelf.pngTime, shelf.pngSize) && sameFile(xml_, shelf.xmlTime, shelf.xmlSize)) {
         atlas_ = std::make_unique<TextureAtlas>();
         atlas_->pages_ = shelf.pages;
         atlas_->regions_ = shelf.regions;

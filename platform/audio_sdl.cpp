@@ -23,15 +23,9 @@ bool amplifySamples(void* samples, std::size_t bytes, std::uint16_t format, doub
         }
     };
     switch (format) {
-    case AUDIO_S16SYS:
-        scale(static_cast<Sint16*>(samples), bytes / 2, -32768.0, 32767.0);
-        return true;
-    case AUDIO_S32SYS:
-        scale(static_cast<Sint32*>(samples), bytes / 4, -2147483648.0, 2147483647.0);
-        return true;
-    case AUDIO_S8:
-        scale(static_cast<Sint8*>(samples), bytes, -128.0, 127.0);
-        return true;
+    case AUDIO_S16SYS: scale(static_cast<Sint16*>(samples), bytes / 2, -32768.0, 32767.0); return true;
+    case AUDIO_S32SYS: scale(static_cast<Sint32*>(samples), bytes / 4, -2147483648.0, 2147483647.0); return true;
+    case AUDIO_S8: scale(static_cast<Sint8*>(samples), bytes, -128.0, 127.0); return true;
     case AUDIO_U8: {
         auto* p = static_cast<Uint8*>(samples);
         for (std::size_t i = 0; i < bytes; ++i) {
@@ -54,8 +48,7 @@ bool amplifySamples(void* samples, std::size_t bytes, std::uint16_t format, doub
             p[i] = static_cast<float>(std::clamp(static_cast<double>(p[i]) * gain, -1.0, 1.0));
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -19,12 +19,9 @@ bool isBrowsableUrl(const std::string& url) {
     for (std::size_t i = 0; i < url.size() && i < 8; ++i)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
     std::size_t rest;
-    if (lower.rfind("http://", 0) == 0)
-        rest = 7;
-    else if (lower.rfind("https://", 0) == 0)
-        rest = 8;
-    else
-        return false;
+    if (lower.rfind("http://", 0) == 0) rest = 7;
+    else if (lower.rfind("https://", 0) == 0) rest = 8;
+    else return false;
     // A host must follow: not empty, not a path, query or fragment.
     const std::size_t end = url.find_first_of("/?#", rest);
     std::string authority = url.substr(rest, end == std::string::npos ? std::string::npos : end - rest);

@@ -397,8 +397,7 @@ void Button::touched(TouchEvent& ev) {
         auto self = weak_from_this().lock();
         for (ListenerId id : ids) {
             if (disposed_ || !enabled_) break;
-            auto it = std::find_if(triggered_.begin(), triggered_.end(),
-                                   [id](const Handler& h) { return h.id == id; });
+            auto it = std::find_if(triggered_.begin(), triggered_.end(), [id](const Handler& h) { return h.id == id; });
             if (it == triggered_.end()) continue;
             auto fn = it->fn;
             fn();

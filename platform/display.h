@@ -18,9 +18,7 @@ struct Point {
 
 struct Rect {
     double x = 0, y = 0, width = 0, height = 0;
-    bool contains(double px, double py) const {
-        return px >= x && py >= y && px < x + width && py < y + height;
-    }
+    bool contains(double px, double py) const { return px >= x && py >= y && px < x + width && py < y + height; }
     double right() const { return x + width; }
     double bottom() const { return y + height; }
 };
@@ -57,8 +55,8 @@ struct PictureLook {
 // Texture never frees the page it points into.
 struct Texture {
     std::shared_ptr<TexturePage> page;
-    Rect region;       // in page pixels
-    std::string name;  // atlas name, or "" for made textures
+    Rect region;              // in page pixels
+    std::string name;         // atlas name, or "" for made textures
     bool placeholder = false; // stands in for a name the atlas lacks
     PictureLook look;
     double width() const { return region.width; }
@@ -70,9 +68,9 @@ enum class TouchPhase { Began, Moved, Ended };
 
 struct TouchEvent {
     TouchPhase phase;
-    Point global;          // in root (viewport) coordinates
+    Point global;                          // in root (viewport) coordinates
     class DisplayObject* target = nullptr; // topmost touchable object hit
-    bool stopped = false;  // set by a handler to stop bubbling
+    bool stopped = false;                  // set by a handler to stop bubbling
     Point localTo(const DisplayObject& obj) const;
 };
 
@@ -86,8 +84,7 @@ inline std::uint64_t drawChanges() { return gDrawChanges; }
 
 // A drawn field: reads like the plain value, and writing a different value
 // (assignment, compound assignment, ++/--) counts a change.
-template <class T>
-class DrawField {
+template <class T> class DrawField {
 public:
     using value_type = T;
     constexpr explicit DrawField(T v = T{}) : v_(v) {}
@@ -145,7 +142,7 @@ public:
     DrawField<bool> visible{true};
     bool touchable = true;
     DrawField<BlendMode> blend{BlendMode::Normal}; // Add also applies to everything inside
-    DrawField<double> brightness{1}; // colour multiplier down the tree (dimmed looks)
+    DrawField<double> brightness{1};               // colour multiplier down the tree (dimmed looks)
 
     double alpha() const { return alpha_; }
     void setAlpha(double a); // clamped to [0, 1]
@@ -211,7 +208,7 @@ using DisplayPtr = std::shared_ptr<DisplayObject>;
 
 class Container : public DisplayObject {
 public:
-    void addChild(DisplayPtr child);                  // on top; re-adding moves it to the top
+    void addChild(DisplayPtr child); // on top; re-adding moves it to the top
     void addChildAt(DisplayPtr child, std::size_t index);
     void removeChild(const DisplayPtr& child);
     void removeChildAt(std::size_t index); // past the end: nothing

@@ -80,13 +80,13 @@ public:
     }
     // How the last frame's pictures were drawn.
     struct DrawCounts {
-        std::size_t plain = 0;     // scaled and blended by SDL as asked
-        std::size_t unblended = 0; // opaque: copied without blending
-        std::size_t fills = 0;     // one colour: a fill
-        std::size_t strips = 0;    // one colour past the edges: rows of its colour
-        std::size_t scaled = 0;    // from a copy kept at the scale shown
-        std::size_t hidden = 0;    // not drawn: under an opaque cover of the whole
-                                   // target, or under a see-through one and kept as drawn
+        std::size_t plain = 0;       // scaled and blended by SDL as asked
+        std::size_t unblended = 0;   // opaque: copied without blending
+        std::size_t fills = 0;       // one colour: a fill
+        std::size_t strips = 0;      // one colour past the edges: rows of its colour
+        std::size_t scaled = 0;      // from a copy kept at the scale shown
+        std::size_t hidden = 0;      // not drawn: under an opaque cover of the whole
+                                     // target, or under a see-through one and kept as drawn
         std::size_t scaledBytes = 0; // memory the kept copies take
     };
     virtual DrawCounts drawCounts() const { return {}; }

@@ -15,7 +15,8 @@ namespace {
 
 // Ids only grow, and entries are kept in the order added.
 template <class Entries> auto findId(Entries& entries, ListenerId id) {
-    auto it = std::lower_bound(entries.begin(), entries.end(), id, [](const auto& e, ListenerId v) { return e->id < v; });
+    auto it =
+        std::lower_bound(entries.begin(), entries.end(), id, [](const auto& e, ListenerId v) { return e->id < v; });
     return it != entries.end() && (*it)->id == id ? it : entries.end();
 }
 

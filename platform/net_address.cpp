@@ -79,12 +79,9 @@ bool isWebAddress(const std::string& url) {
     for (unsigned char c : url)
         if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\\' || c == '<' || c == '>' || c == '`') return false;
     std::size_t rest;
-    if (url.rfind("http://", 0) == 0)
-        rest = 7;
-    else if (url.rfind("https://", 0) == 0)
-        rest = 8;
-    else
-        return false;
+    if (url.rfind("http://", 0) == 0) rest = 7;
+    else if (url.rfind("https://", 0) == 0) rest = 8;
+    else return false;
 
     // The host as written: up to the first '/', '?' or '#', less any port.
     const std::size_t end = url.find_first_of("/?#", rest);

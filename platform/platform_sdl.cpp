@@ -22,10 +22,8 @@ public:
           network_(makePosixNetwork()),
           lifecycle_(options_.language,
                      [](bool on) {
-                         if (on)
-                             SDL_DisableScreenSaver();
-                         else
-                             SDL_EnableScreenSaver();
+                         if (on) SDL_DisableScreenSaver();
+                         else SDL_EnableScreenSaver();
                      }),
           random_(seedFrom(options_.seed)),
           text_(makeSdlTextInput()) {
@@ -71,10 +69,8 @@ public:
             engine_.draw();
             next += period;
             const auto now = Clock::now();
-            if (next > now)
-                std::this_thread::sleep_until(next);
-            else if (now - next > period * 4)
-                next = now; // fell far behind: do not race to catch up
+            if (next > now) std::this_thread::sleep_until(next);
+            else if (now - next > period * 4) next = now; // fell far behind: do not race to catch up
         }
     }
 

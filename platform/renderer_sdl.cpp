@@ -200,7 +200,8 @@ public:
         }
         order_.resize(boxes_.size());
         for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-        std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return boxes_[a].y0 < boxes_[b].y0; });
+        std::sort(order_.begin(), order_.end(),
+                  [&](std::size_t a, std::size_t b) { return boxes_[a].y0 < boxes_[b].y0; });
     }
 
     // Rows y0 .. y0 + n - 1 of RGBA bytes.
@@ -236,8 +237,8 @@ private:
     static void scan(Box& b, const std::uint8_t* row) {
         for (int x = b.x0; x < b.x1; ++x) {
             const std::uint8_t* p = row + x * 4;
-            const std::uint32_t c = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                                    (std::uint32_t{p[2]} << 8) | p[3];
+            const std::uint32_t c =
+                (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
             if (!b.seen) {
                 b.seen = true;
                 b.first = c;
@@ -291,8 +292,12 @@ public:
     using Fallback = std::function<std::shared_ptr<TexturePage>(const std::string&)>;
     SdlPageLoad(std::shared_ptr<SdlContext> ctx, std::string path, std::vector<Rect> regions, int rows,
                 std::size_t bandBytes, Fallback fallback)
-        : ctx_(std::move(ctx)), path_(std::move(path)), regions_(std::move(regions)), rowsPerStep_(rows),
-          bandBytes_(bandBytes), fallback_(std::move(fallback)) {}
+        : ctx_(std::move(ctx)),
+          path_(std::move(path)),
+          regions_(std::move(regions)),
+          rowsPerStep_(rows),
+          bandBytes_(bandBytes),
+          fallback_(std::move(fallback)) {}
     ~SdlPageLoad() override {
         if (texture_) SDL_DestroyTexture(texture_);
     }
@@ -349,7 +354,8 @@ private:
             if (!has) format_ = SDL_PIXELFORMAT_ARGB8888;
         }
         const std::size_t rowBytes = static_cast<std::size_t>(png_.width()) * 4;
-        cuts_ = bandCuts(regions_, png_.height(), static_cast<int>(std::min<std::size_t>(bandBytes_ / rowBytes, INT_MAX)));
+        cuts_ =
+            bandCuts(regions_, png_.height(), static_cast<int>(std::min<std::size_t>(bandBytes_ / rowBytes, INT_MAX)));
         band_.assign(rowBytes * static_cast<std::size_t>(rowsPerStep_), 0);
         scan_ = std::make_unique<LookScan>(regions_, png_.width(), png_.height());
         return true;
@@ -373,7 +379,7 @@ private:
     PngRows png_;
     Uint32 format_ = SDL_PIXELFORMAT_RGBA32;
     std::vector<int> cuts_;
-    std::vector<PageBand> bands_;  // made so far
+    std::vector<PageBand> bands_;    // made so far
     SDL_Texture* texture_ = nullptr; // the band being filled
     std::vector<std::uint8_t> band_;
     std::unique_ptr<LookScan> scan_;
@@ -385,8 +391,7 @@ Uint8 toByte(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0
 
 class SdlRenderer final : public Renderer {
 public:
-    SdlRenderer(std::shared_ptr<SdlContext> ctx, int w, int h) : ctx_(std::move(ctx)), w_(w), h_(h) {
-    }
+    SdlRenderer(std::shared_ptr<SdlContext> ctx, int w, int h) : ctx_(std::move(ctx)), w_(w), h_(h) {}
     ~SdlRenderer() override { dropUnder(); }
 
     std::shared_ptr<TexturePage> loadPng(const std::string& path) override {
@@ -413,8 +418,8 @@ public:
             s = SDL_CreateRGBSurfaceWithFormat(0, 1, std::max(1, TTF_FontHeight(f)), 32, SDL_PIXELFORMAT_RGBA32);
             if (s) SDL_FillRect(s, nullptr, 0);
         } else {
-            SDL_Color c{static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16),
-                        static_cast<Uint8>(rgba >> 8), static_cast<Uint8>(rgba)};
+            SDL_Color c{static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16), static_cast<Uint8>(rgba >> 8),
+                        static_cast<Uint8>(rgba)};
             s = TTF_RenderUTF8_Blended(f, utf8.c_str(), c);
         }
         if (!s) {
@@ -486,7 +491,6 @@ public:
         }
         return true;
     }
-
 
     bool screenshot(const std::vector<RootPtr>& roots, const std::string& pngPath) override {
         SDL_Renderer* r = ctx_->renderer;
@@ -571,7 +575,8 @@ private:
             bool inside = true; // every command before it draws within its root
             for (std::size_t i = 0; i < cover && inside; ++i) {
                 SDL_Rect both;
-                inside = SDL_IntersectRect(&commands_[i].clip, &area, &both) && SDL_RectEquals(&both, &commands_[i].clip);
+                inside =
+                    SDL_IntersectRect(&commands_[i].clip, &area, &both) && SDL_RectEquals(&both, &commands_[i].clip);
             }
             if (inside && (c.look->colour & 0xFF) == 255 && c.alpha == 255) {
                 // Nothing drawn before an opaque cover of its root shows.
@@ -800,7 +805,7 @@ private:
     // One picture as SDL is asked to draw it.
     struct Sprite {
         SDL_Texture* texture = nullptr;
-        SdlPage* page = nullptr; // nullptr for the placeholder checker
+        SdlPage* page = nullptr;           // nullptr for the placeholder checker
         const PictureLook* look = nullptr; // when known
         SDL_Rect src{};
         SDL_FRect dst{};
@@ -842,7 +847,8 @@ private:
             const int k = d.w / sp.src.w;
             const bool whole = k >= 2 && d.w == sp.src.w * k && d.h == sp.src.h * k;
             SDL_Rect inside;
-            const bool clipped = !crossing && !(SDL_IntersectRect(&d, &frame_.clip, &inside) && SDL_RectEquals(&inside, &d));
+            const bool clipped =
+                !crossing && !(SDL_IntersectRect(&d, &frame_.clip, &inside) && SDL_RectEquals(&inside, &d));
             // Part-transparent pixels: SDL blends them while it scales with
             // the arithmetic of a fill (and past the edges otherwise), so
             // they are drawn as fills, and only in that case.
@@ -895,7 +901,8 @@ private:
             // SDL blends a scaled picture with the same arithmetic as a fill.
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(r, mod(static_cast<Uint8>(c >> 24), sp.bright),
-                                   mod(static_cast<Uint8>(c >> 16), sp.bright), mod(static_cast<Uint8>(c >> 8), sp.bright), a);
+                                   mod(static_cast<Uint8>(c >> 16), sp.bright),
+                                   mod(static_cast<Uint8>(c >> 8), sp.bright), a);
             SDL_RenderFillRect(r, &d);
             ++counts_.fills;
             return true;
@@ -1017,8 +1024,11 @@ private:
                     }
                     int n = 1;
                     while (x + n < sp.src.w && line[x + n] == p) ++n;
-                    made.runs.push_back({x, y, n, {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8),
-                                                   static_cast<Uint8>(p), static_cast<Uint8>(a)}});
+                    made.runs.push_back({x,
+                                         y,
+                                         n,
+                                         {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8),
+                                          static_cast<Uint8>(p), static_cast<Uint8>(a)}});
                     x += n;
                 }
             }
@@ -1153,7 +1163,7 @@ private:
         Sprite sprite;
         Fill quad;
         bool isQuad = false;
-        SDL_Rect clip{}; // the root's viewport
+        SDL_Rect clip{};                   // the root's viewport
         std::shared_ptr<TexturePage> page; // kept while the list is
     };
     struct Recorded final : RecordedFrame {
@@ -1212,8 +1222,7 @@ bool imageStarted = false;
 void startImage() {
     if (imageStarted) return;
     imageStarted = true;
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-        displayLog(std::string("picture loader: ") + IMG_GetError());
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) displayLog(std::string("picture loader: ") + IMG_GetError());
 }
 
 } // namespace

@@ -146,10 +146,8 @@ bool SaveRecord::has(const std::string& key) const { return values_.count(key) !
 
 void SaveRecord::set(const std::string& key, Value v) {
     // Setting the undefined value clears the key.
-    if (v.isMissing())
-        values_.erase(key);
-    else
-        values_[key] = std::move(v);
+    if (v.isMissing()) values_.erase(key);
+    else values_[key] = std::move(v);
 }
 
 void SaveRecord::remove(const std::string& key) { values_.erase(key); }
@@ -166,8 +164,7 @@ void SaveRecord::loadFromDisk() {
 
     std::string text, why;
     switch (readFile(path_, text, why)) {
-    case ReadResult::Missing:
-        return;
+    case ReadResult::Missing: return;
     case ReadResult::Ok: {
         const std::size_t bad = replaceInvalidUtf8(text);
         if (auto rec = recordFromJson(text, &why)) {
@@ -179,8 +176,7 @@ void SaveRecord::loadFromDisk() {
         }
         break;
     }
-    case ReadResult::Failed:
-        break;
+    case ReadResult::Failed: break;
     }
     // Unreadable: keep the file aside for inspection and start from defaults.
     unreadable_ = why;

@@ -99,8 +99,8 @@ struct ScriptedAds {
         explicit Net1(std::vector<std::string>& log) : calls(log) {}
         bool isSupported = true, loaded = false, refuseLoads = false;
         bool supported() const override { return isSupported; }
-        void setKeys(const std::string& appId, const std::string& bannerKey,
-                     const std::string& interstitialKey, const std::string& splashKey) override;
+        void setKeys(const std::string& appId, const std::string& bannerKey, const std::string& interstitialKey,
+                     const std::string& splashKey) override;
         bool interstitialLoaded() const override { return loaded; }
         bool cacheInterstitial() override;
         void showInterstitial() override; // shows and uses up a loaded one

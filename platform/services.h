@@ -17,7 +17,7 @@
 namespace plat {
 
 // ---- Log ----
-void logLine(const std::string& line);                 // stderr, plus any sink
+void logLine(const std::string& line);                         // stderr, plus any sink
 void setLogSink(std::function<void(const std::string&)> sink); // tests capture lines
 // Silences stderr while a sink is set (tests that provoke failures on purpose).
 void setLogQuiet(bool quiet);
@@ -153,10 +153,10 @@ struct HttpLimits {
 };
 
 struct HttpResult {
-    bool ok = false;      // a 2xx status with a body under the cap
-    long status = 0;      // 0 when no reply came
+    bool ok = false; // a 2xx status with a body under the cap
+    long status = 0; // 0 when no reply came
     std::string body;
-    std::string error;    // why it failed
+    std::string error; // why it failed
 };
 
 class Http {
@@ -245,8 +245,8 @@ class AdNetwork1 {
 public:
     virtual ~AdNetwork1() = default;
     virtual bool supported() const = 0;
-    virtual void setKeys(const std::string& appId, const std::string& bannerKey,
-                         const std::string& interstitialKey, const std::string& splashKey) = 0;
+    virtual void setKeys(const std::string& appId, const std::string& bannerKey, const std::string& interstitialKey,
+                         const std::string& splashKey) = 0;
     virtual bool interstitialLoaded() const = 0;
     virtual bool cacheInterstitial() = 0; // false: refused at once
     virtual void showInterstitial() = 0;

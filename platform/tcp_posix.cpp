@@ -298,8 +298,7 @@ private:
     enum class State { Idle, Resolving, Connecting, Connected };
     enum class Pending { None, Connected, Io, Security };
 
-    template <class F, class... A>
-    void emit(const F& handler, const A&... args) {
+    template <class F, class... A> void emit(const F& handler, const A&... args) {
         // Once the owner has let go (only the network's poll still holds the
         // socket), its handlers may point at freed objects: close, tell nothing.
         if (weak_from_this().use_count() <= 1) {

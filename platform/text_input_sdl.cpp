@@ -33,8 +33,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<TextInput> makeSdlTextInput() {
-    return std::make_unique<SdlTextInput>();
-}
+std::unique_ptr<TextInput> makeSdlTextInput() { return std::make_unique<SdlTextInput>(); }
 
 } // namespace plat

@@ -56,8 +56,7 @@ double ease(Easing e, double r) {
 // ---- Tween ----
 
 Tween::Tween(std::weak_ptr<DisplayObject> target, double seconds, Easing easing)
-    : target_(std::move(target)), total_(std::isfinite(seconds) && seconds > 0 ? seconds : 0),
-      easing_(easing) {}
+    : target_(std::move(target)), total_(std::isfinite(seconds) && seconds > 0 ? seconds : 0), easing_(easing) {}
 
 Tween& Tween::to(TweenProp prop, double value) {
     if (prop == TweenProp::Scale) {

@@ -63,7 +63,7 @@ public:
     void remove(const TweenPtr& t);
     void removeTweensOf(const DisplayObject* target);
     void advance(double dt);
-    void clear(); // cancels every tween it drops
+    void clear();             // cancels every tween it drops
     std::size_t size() const; // tweens still running
     bool contains(const TweenPtr& t) const;
     double elapsed() const { return elapsed_; }

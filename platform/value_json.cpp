@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <type_traits>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 namespace plat {
 
@@ -14,8 +14,7 @@ using nlohmann::json;
 
 json toJson(const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Missing:
-        return nullptr;
+    case Value::Kind::Missing: return nullptr;
     case Value::Kind::Number: {
         const double d = v.number();
         if (!std::isfinite(d)) return nullptr;
@@ -24,10 +23,8 @@ json toJson(const Value& v) {
             return static_cast<std::int64_t>(d);
         return d;
     }
-    case Value::Kind::Text:
-        return v.text();
-    case Value::Kind::Bool:
-        return v.boolean();
+    case Value::Kind::Text: return v.text();
+    case Value::Kind::Bool: return v.boolean();
     case Value::Kind::Array: {
         json a = json::array();
         for (const Value& e : v.array()) a.push_back(toJson(e));
@@ -40,8 +37,7 @@ json toJson(const Value& v) {
 // Reads JSON events straight into values, refusing as soon as a limit is
 // passed, so an oversized or deeply nested file is never built as a tree.
 // With Build false it only checks (a first pass that allocates nothing).
-template <bool Build>
-class Reader {
+template <bool Build> class Reader {
 public:
     Reader(bool record, const ReadLimits& limits) : record_(record), limits_(limits) {}
 
@@ -160,10 +156,8 @@ std::optional<Out> read(const std::string& text, bool record, std::string* error
         if (error) *error = build.error().empty() ? "not JSON" : build.error();
         return std::nullopt;
     }
-    if constexpr (std::is_same_v<Out, Value>)
-        return std::move(build.value());
-    else
-        return std::move(build.record());
+    if constexpr (std::is_same_v<Out, Value>) return std::move(build.value());
+    else return std::move(build.record());
 }
 } // namespace
 
@@ -234,10 +228,8 @@ std::size_t replaceInvalidUtf8(std::string& text) {
         }
         const std::size_t n = sequenceAt(text, i, &prefix);
         if (n == 0 && replaced++ == 0) out.assign(text, 0, i);
-        if (replaced && n)
-            out.append(text, i, n);
-        else if (replaced)
-            out += "\xEF\xBF\xBD";
+        if (replaced && n) out.append(text, i, n);
+        else if (replaced) out += "\xEF\xBF\xBD";
         i += n ? n : prefix;
     }
     if (replaced) text = std::move(out);

@@ -1,14 +1,14 @@
 #include "play/gp.h"
 
+#include "bag/gp_bag.h"
+#include "menus/sys_setting.h"
 #include "platform/engine.h"
 #include "platform/services.h"
-#include "bag/gp_bag.h"
 #include "registry/controls.h"
 #include "registry/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
-#include "menus/sys_setting.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 
@@ -23,15 +23,17 @@ constexpr const char* kSwallowing[] = {"mobinfostage", "neigoustage", "getboxsta
                                        "aboutstage",   "talkstage",   "winfailstage"};
 
 // Digit labels of each counter, by the layer that must show for it.
-constexpr const char* const kFoodLabels[][2] = {{"bagherostage", "bagfood"},     {"shopstage", "shopfood"},
-                                                {"composestage", "composefood"}, {"upgradestage", "upgradefood"},
+constexpr const char* const kFoodLabels[][2] = {{"bagherostage", "bagfood"},
+                                                {"shopstage", "shopfood"},
+                                                {"composestage", "composefood"},
+                                                {"upgradestage", "upgradefood"},
                                                 {"Getplayerstage", "getplayerfood"}};
 constexpr const char* const kHorLabels[][2] = {{"bagherostage", "baghor"},         {"shopstage", "shophor"},
                                                {"composestage", "composehor"},     {"upgradestage", "upgradehor"},
                                                {"Getplayerstage", "getplayerhor"}, {"fuwenupstage", "fuwenuphor"}};
-constexpr const char* const kGoldLabels[][2] = {{"bagherostage", "baggold"},   {"shopstage", "shopgold"},
+constexpr const char* const kGoldLabels[][2] = {{"bagherostage", "baggold"},     {"shopstage", "shopgold"},
                                                 {"composestage", "composegold"}, {"upgradestage", "upgradegold"},
-                                                {"bagupstage", "bagupgold"},   {"getboxstage", "getboxgold"},
+                                                {"bagupstage", "bagupgold"},     {"getboxstage", "getboxgold"},
                                                 {"Endlessstage", "Endlessgold"}};
 
 template <std::size_t N>

@@ -7,8 +7,8 @@
 #include "play/gp_deal.h"
 #include "play/gp_ontouch.h"
 #include "registry/registry.h"
-#include "town/gp_neigou.h"
 #include "state/consumables.h"
+#include "town/gp_neigou.h"
 
 // Its rolling HUD counters (nowgold, nowfood, nowhor, nowhp, nowmp) are the
 // registry's HudCounters, so that the dialogs that change a stock can preset them.
@@ -39,7 +39,6 @@ public:
     GPDeal GPdeal;
     // Asks the HUD loop to stop at its next frame.
     bool GPBoolean = false;
-
 
     // What the state code shows through the real screens (set up with the world).
     kvr::PlayHooks hooks;

@@ -8,10 +8,10 @@
 #include "platform/atlas.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
-#include "screens/combat_fx.h"
 #include "play/gp.h"
 #include "play/gp_mob_move.h"
 #include "registry/controls.h"
+#include "screens/combat_fx.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/consumables.h"
@@ -209,8 +209,8 @@ void GPAtk::landed(SpArr& sparr, Img& img, Sysinfo& info, const Strike& s, const
             info.sysEffect->hit(img, sparr, info, "mobstage", s.index, "image045", static_cast<double>(s.shown),
                                 s.critical);
             if (s.extradmg > 0)
-                info.sysEffect->hit(img, sparr, info, "mobstage", s.index, "image166",
-                                    static_cast<double>(s.extradmg), false, 30, 0.15, 0.1, 16);
+                info.sysEffect->hit(img, sparr, info, "mobstage", s.index, "image166", static_cast<double>(s.extradmg),
+                                    false, 30, 0.15, 0.1, 16);
         }
     }
     mobdatachange(sparr, img, info, s.newhp, s.index);
@@ -285,7 +285,8 @@ void GPAtk::geteffect(SpArr& sparr, Img& img, Sysinfo& info, const std::string& 
     Sysinfo* in = &info;
     f.landed = [sp, im, in, icon, amount, delay, lead] {
         if (in->sysEffect)
-            in->sysEffect->peffect(*sp, *in, *im, {icon, static_cast<double>(amount)}, heroCard(lead) + "effect", delay);
+            in->sysEffect->peffect(*sp, *in, *im, {icon, static_cast<double>(amount)}, heroCard(lead) + "effect",
+                                   delay);
     };
     fly(sparr, img, info, std::move(f));
 }

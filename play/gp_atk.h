@@ -21,8 +21,8 @@ private:
     struct Strike {
         int cell = 0;
         int index = 0;
-        long shown = 0;  // the number on the pop-up
-        long newhp = 0;  // what mobdatachange is handed
+        long shown = 0; // the number on the pop-up
+        long newhp = 0; // what mobdatachange is handed
         long extradmg = 0;
         bool blocked = false;
         bool critical = false;

@@ -7,10 +7,10 @@
 
 #include "online/gp_talk.h"
 #include "platform/engine.h"
-#include "screens/combat_fx.h"
 #include "play/gp_mob_move.h"
 #include "play/play_hooks.h"
 #include "play/turn_view.h"
+#include "screens/combat_fx.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "screens/systexiao.h"
@@ -37,8 +37,8 @@ void showmarkers(SpArr& sparr, Img& img, Sysinfo& info) {
 }
 
 void spendfood(SpArr& sparr, Img& img, Sysinfo& info, int cost) {
-    kvr::costfood(*info.sysBuildData, kvr::play::playHooks(sparr, img, info), -cost, "Playhero" + std::to_string(leadslot(info)),
-                  true);
+    kvr::costfood(*info.sysBuildData, kvr::play::playHooks(sparr, img, info), -cost,
+                  "Playhero" + std::to_string(leadslot(info)), true);
 }
 
 int distance(CellPos a, CellPos b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
@@ -201,36 +201,34 @@ void GPDeal::move2(SpArr& sparr, Img& img, Sysinfo& info, int cell, int index, i
     Img* im = &img;
     Sysinfo* in = &info;
     std::weak_ptr<plat::Container> weak = card;
-    glide(info, card, 0.2, "easeInBack", lunge)
-        .onComplete([this, sp, im, in, weak, index, kind, cell, home] {
-            Sysinfo& info = *in;
-            const plat::Point corner = tileat(*im, cell);
-            const double t = info.t;
-            if (kind == 1 || kind == 2) sound(info, "res/sound/dead0.mp3");
-            if (kind == 1) kvr::fight::fragments(*sp, *im, info, corner, {"image146", "image147", "image148", "image149"});
-            if ((kind == 1 || kind == 2) && info.systexiao) {
-                TexiaoArgs b;
-                b.Rtexture = "image076";
-                b.Rnum = 20;
-                b.Rtime = 40;
-                b.Ntime = 6;
-                b.Rx = corner.x / t + 29;
-                b.Ry = corner.y / t + 29;
-                b.Sp = 1.2;
-                b.Rp = 0.8;
-                b.sp = "Thingstage";
-                b.Bmode = "add";
-                info.systexiao->texiao(*im, info, *sp, b);
-            }
-            meetnpc(*sp, *im, info, index);
-            plat::ContainerPtr card = weak.lock();
-            if (!card || !info.root) {
-                moveend(*sp, *im, info);
-                return;
-            }
-            glide(info, card, 0.2, "easeOut", home)
-                .onComplete([this, sp, im, in] { moveend(*sp, *im, *in); });
-        });
+    glide(info, card, 0.2, "easeInBack", lunge).onComplete([this, sp, im, in, weak, index, kind, cell, home] {
+        Sysinfo& info = *in;
+        const plat::Point corner = tileat(*im, cell);
+        const double t = info.t;
+        if (kind == 1 || kind == 2) sound(info, "res/sound/dead0.mp3");
+        if (kind == 1) kvr::fight::fragments(*sp, *im, info, corner, {"image146", "image147", "image148", "image149"});
+        if ((kind == 1 || kind == 2) && info.systexiao) {
+            TexiaoArgs b;
+            b.Rtexture = "image076";
+            b.Rnum = 20;
+            b.Rtime = 40;
+            b.Ntime = 6;
+            b.Rx = corner.x / t + 29;
+            b.Ry = corner.y / t + 29;
+            b.Sp = 1.2;
+            b.Rp = 0.8;
+            b.sp = "Thingstage";
+            b.Bmode = "add";
+            info.systexiao->texiao(*im, info, *sp, b);
+        }
+        meetnpc(*sp, *im, info, index);
+        plat::ContainerPtr card = weak.lock();
+        if (!card || !info.root) {
+            moveend(*sp, *im, info);
+            return;
+        }
+        glide(info, card, 0.2, "easeOut", home).onComplete([this, sp, im, in] { moveend(*sp, *im, *in); });
+    });
 }
 
 void GPDeal::changehero(SpArr& sparr, Img& img, Sysinfo& info, int r) {

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "play/gp_pickers.h"
-#include "town/gp_town_dialogs.h"
+#include "registry/registry.h"
 #include "town/gp_getplayer.h"
+#include "town/gp_town_dialogs.h"
 #include "town/gp_upgrade.h"
 #include "town/gp_znpc.h"
-#include "registry/registry.h"
 
 class GPDeal {
 public:
@@ -60,6 +60,6 @@ private:
     void openchest(SpArr& sparr, Img& img, Sysinfo& info, int index);
     void takechest(SpArr& sparr, Img& img, Sysinfo& info, int index);
     // The flight of a taken thing from its cell to a HUD control, with a sound.
-    void getthing(SpArr& sparr, Img& img, Sysinfo& info, const std::string& picture, const std::string& sound,
-                  int cell, const std::string& target);
+    void getthing(SpArr& sparr, Img& img, Sysinfo& info, const std::string& picture, const std::string& sound, int cell,
+                  const std::string& target);
 };

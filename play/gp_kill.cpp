@@ -4,9 +4,9 @@
 
 #include "platform/engine.h"
 #include "platform/tween.h"
-#include "screens/combat_fx.h"
 #include "play/gp.h"
 #include "play/gp_atk.h"
+#include "screens/combat_fx.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "screens/systexiao.h"

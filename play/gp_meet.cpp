@@ -12,8 +12,8 @@
 #include "play/gp.h"
 #include "play/gp_deal.h"
 #include "play/gp_win_fail.h"
-#include "registry/controls.h"
 #include "play/turn_view.h"
+#include "registry/controls.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/draw.h"
@@ -421,12 +421,11 @@ void GPDeal::getthing(SpArr& sparr, Img& img, Sysinfo& info, const std::string& 
     Img* im = &img;
     Sysinfo* in = &info;
     std::weak_ptr<plat::Picture> weak = pic;
-    glide(info, pic, 0.6, "easeInBack", {to.x + (side - w) / 2, to.y + (side - h) / 2})
-        .onComplete([weak, sp, im, in] {
-            if (auto p = weak.lock()) {
-                p->removeFromParent();
-                p->dispose();
-            }
-            if (SysBuild2* b = sysb(*in)) b->setfast(*sp, *im, *in);
-        });
+    glide(info, pic, 0.6, "easeInBack", {to.x + (side - w) / 2, to.y + (side - h) / 2}).onComplete([weak, sp, im, in] {
+        if (auto p = weak.lock()) {
+            p->removeFromParent();
+            p->dispose();
+        }
+        if (SysBuild2* b = sysb(*in)) b->setfast(*sp, *im, *in);
+    });
 }

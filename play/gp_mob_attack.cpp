@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "screens/combat_fx.h"
-#include "play/gp_mob_move.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
+#include "play/gp_mob_move.h"
 #include "play/gp_win_fail.h"
+#include "screens/combat_fx.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "screens/systexiao.h"
@@ -309,8 +309,8 @@ void GPMobMove::mobmagiceffect(SpArr& sparr, Img& img, Sysinfo& info, const Blow
         if (in->sysBuild) in->sysBuild->sysb.sethero(*sp, *im, *in);
         after(*in, blow.delay, [sp, im, in, blow] {
             if (in->sysEffect)
-                in->sysEffect->hit(*im, *sp, *in, "Playhero", blow.slot, "image102",
-                                   static_cast<double>(blow.damage), blow.critical);
+                in->sysEffect->hit(*im, *sp, *in, "Playhero", blow.slot, "image102", static_cast<double>(blow.damage),
+                                   blow.critical);
         });
     };
     fly(sparr, img, info, std::move(f));

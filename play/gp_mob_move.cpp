@@ -7,10 +7,10 @@
 
 #include "platform/engine.h"
 #include "platform/tween.h"
-#include "screens/combat_fx.h"
 #include "play/gp.h"
 #include "play/gp_atk.h"
 #include "registry/controls.h"
+#include "screens/combat_fx.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/sys_build_data.h"
@@ -80,8 +80,8 @@ void GPMobMove::deal(SpArr& sparr, Img& img, Sysinfo& info) {
                 supportskill(sparr, img, info, i, num(st.mobatkall), "image007", "res/sound/get.mp3", "image136",
                              false);
             } else if (num(st.mobresistall) > 0) {
-                supportskill(sparr, img, info, i, num(st.mobresistall), "image020", "res/sound/get.mp3",
-                             "image139", true);
+                supportskill(sparr, img, info, i, num(st.mobresistall), "image020", "res/sound/get.mp3", "image139",
+                             true);
             } else if (num(st.mobhitall) > 0) {
                 allhit(sparr, img, info, i);
                 waittime += 10;
@@ -111,7 +111,8 @@ void GPMobMove::deal(SpArr& sparr, Img& img, Sysinfo& info) {
         const N damage = std::max<N>(m.mobstatus.mobpoisoned, 1);
         const N hp = num(m.mobstats.mobhp) - damage;
         m.mobstats.mobhp = enc(std::max<N>(hp, 0));
-        if (info.sysEffect) info.sysEffect->peffect(sparr, info, img, {"image030", -static_cast<double>(damage)}, layer);
+        if (info.sysEffect)
+            info.sysEffect->peffect(sparr, info, img, {"image030", -static_cast<double>(damage)}, layer);
         if (info.gpAtk) info.gpAtk->mobdatachange(sparr, img, info, static_cast<long>(hp), i);
     }
 }
@@ -222,9 +223,6 @@ void GPMobMove::move(SpArr& sparr, Img& img, Sysinfo& info, int index) {
     plat::ContainerPtr mob = sparr.get(layer);
     if (mob && info.root) {
         const plat::Point to = cellOn(sparr, img, info, m.entitycell, "Mobstage");
-        info.root->juggler()
-            .tween(mob, 0.3, "easeOut")
-            ->to(plat::TweenProp::X, to.x)
-            .to(plat::TweenProp::Y, to.y);
+        info.root->juggler().tween(mob, 0.3, "easeOut")->to(plat::TweenProp::X, to.x).to(plat::TweenProp::Y, to.y);
     }
 }

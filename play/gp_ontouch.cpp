@@ -44,7 +44,8 @@ struct Areas {
             plat::Container* card = sparr["Playhero" + std::to_string(order[static_cast<std::size_t>(w + 1)])];
             if (!card || !card->shownOnScreen() || !tile->parent()) continue;
             // The card view records the reserve places in the tiles' layer.
-            const plat::Point at = pointin(*tile->parent(), info.sysBuild->sysb.parr[static_cast<std::size_t>(w)], *stage);
+            const plat::Point at =
+                pointin(*tile->parent(), info.sysBuild->sysb.parr[static_cast<std::size_t>(w)], *stage);
             const plat::Rect size = of("landbg0");
             if (inside({at.x, at.y, size.width, size.height}, p)) return w;
         }
@@ -89,7 +90,8 @@ void GPOntouch::OntouchBegan(SpArr& sparr, Img& img, Sysinfo& info, plat::Point 
     SysBuildData& data = *info.sysBuildData;
     if (k < 2) {
         const int l = leadslot(info);
-        const HeroRecord* hero = (l >= 0 && l < 3 && data.allinfo.partyheroes[l]) ? &*data.allinfo.partyheroes[l] : nullptr;
+        const HeroRecord* hero =
+            (l >= 0 && l < 3 && data.allinfo.partyheroes[l]) ? &*data.allinfo.partyheroes[l] : nullptr;
         const std::optional<RuneItem>* rune = hero ? hero->runeAt(k == 0 ? 7 : 8) : nullptr;
         if (!rune || !*rune) return;
         if (data.otherinfo.partystate.silenced) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/services.h"
+#include "play/gp.h"
 #include "registry/controls.h"
 #include "registry/dialog_motion.h"
-#include "play/gp.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/save_form.h"
@@ -90,9 +90,12 @@ void GPFloorInfo::close(SpArr& sparr, Img& img, Sysinfo& info, bool start) {
     click(info, "res/sound/open.mp3");
     if (start) startgame(sparr, img, info, pagenum, 1);
     Sysinfo* sys = &info;
-    kvr::dialogOut(sparr, info, "floorstage", [sys, start] {
-        if (!start) kvr::ui::setLock(*sys, false);
-    }, false); // its sound played above
+    kvr::dialogOut(
+        sparr, info, "floorstage",
+        [sys, start] {
+            if (!start) kvr::ui::setLock(*sys, false);
+        },
+        false); // its sound played above
 }
 
 // ---- Endless picker ----
@@ -160,9 +163,12 @@ void GPEndless::close(SpArr& sparr, Img& img, Sysinfo& info, bool start) {
     click(info, "res/sound/open.mp3");
     if (start) startgame(sparr, img, info, -1, static_cast<int>(Endlesspage), true);
     Sysinfo* sys = &info;
-    kvr::dialogOut(sparr, info, "Endlessstage", [sys, start] {
-        if (!start) kvr::ui::setLock(*sys, false);
-    }, false); // its sound played above
+    kvr::dialogOut(
+        sparr, info, "Endlessstage",
+        [sys, start] {
+            if (!start) kvr::ui::setLock(*sys, false);
+        },
+        false); // its sound played above
 }
 
 // ---- Stairs ----

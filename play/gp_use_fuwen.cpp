@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "platform/engine.h"
-#include "screens/combat_fx.h"
 #include "play/gp.h"
 #include "play/gp_atk.h"
 #include "play/gp_mob_move.h"
 #include "registry/controls.h"
+#include "screens/combat_fx.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "screens/systexiao.h"
@@ -222,7 +222,8 @@ void GPUseFuwen::fuwen0(SpArr& sparr, Img& img, Sysinfo& info, int slot, std::in
                 // A floor left since the cast, or a monster killed meanwhile: nothing to show.
                 if (e.entityname != t.name || !(e.entitycell == t.cell) || !living(e)) continue;
                 in->sysEffect->hit(*im, *sp, *in, "mobstage", t.index, "image166", static_cast<double>(power));
-                if (in->gpAtk) in->gpAtk->mobdatachange(*sp, *im, *in, static_cast<long>(num(e.mobstats.mobhp)), t.index);
+                if (in->gpAtk)
+                    in->gpAtk->mobdatachange(*sp, *im, *in, static_cast<long>(num(e.mobstats.mobhp)), t.index);
                 continue;
             }
             // The victim's layer has vanished: its number shows on the cell.

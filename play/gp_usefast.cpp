@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "platform/engine.h"
-#include "screens/combat_fx.h"
 #include "play/gp.h"
-#include "registry/controls.h"
 #include "play/turn_view.h"
+#include "registry/controls.h"
+#include "screens/combat_fx.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "state/bag_ops.h"
@@ -27,8 +27,10 @@ std::string slotname(const char* stem, int k) { return stem + std::to_string(k);
 // The flying picture of an item.
 std::string itempicture(const BagItem& item) {
     if (auto e = std::get_if<EquipItem>(&item)) return e->equipheader.equipimage + "a";
-    if (auto r = std::get_if<RuneItem>(&item)) return std::string(kvr::fuwenarr[static_cast<std::size_t>(std::clamp(r->runeskill, 0, 11))]);
-    if (auto s = std::get_if<StoneItem>(&item)) return std::string(kvr::stonearr[static_cast<std::size_t>(std::clamp(s->stonegrade, 0, 3))]);
+    if (auto r = std::get_if<RuneItem>(&item))
+        return std::string(kvr::fuwenarr[static_cast<std::size_t>(std::clamp(r->runeskill, 0, 11))]);
+    if (auto s = std::get_if<StoneItem>(&item))
+        return std::string(kvr::stonearr[static_cast<std::size_t>(std::clamp(s->stonegrade, 0, 3))]);
     const int k = std::get<ConsumableItem>(item).thingkind - 11;
     return std::string(kvr::thingarr[static_cast<std::size_t>(std::clamp(k, 0, 13))]);
 }
@@ -127,7 +129,8 @@ void GPDeal::usefast(SpArr& sparr, Img& img, Sysinfo& info, int type, int a, int
         drawempty(img, info, j + 2);
         const BagSlot* back = cell(j);
         if (back && *back) {
-            const plat::Point from = type == 0 ? cardat(sparr, img, info, hero) : portraitat(sparr, img, info, w, j + 2);
+            const plat::Point from =
+                type == 0 ? cardat(sparr, img, info, hero) : portraitat(sparr, img, info, w, j + 2);
             return flight(itempicture(**back), from, j + 2);
         }
         break;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/services.h"
+#include "play/gp.h"
 #include "registry/controls.h"
 #include "registry/dialog_motion.h"
-#include "play/gp.h"
 #include "screens/sys_build.h"
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
@@ -32,9 +32,8 @@ constexpr PanelLook kLooks[2] = {
 void GPWinFail::testfail(SpArr& sparr, Img& img, Sysinfo& info) {
     if (!info.sysBuildData) return;
     const PlayArr& party = info.sysBuildData->playarr;
-    const bool wiped = std::all_of(party.begin(), party.end(), [](const std::optional<HeroView>& h) {
-        return !h || num(h->herostats.curhp) <= 0;
-    });
+    const bool wiped = std::all_of(party.begin(), party.end(),
+                                   [](const std::optional<HeroView>& h) { return !h || num(h->herostats.curhp) <= 0; });
     if (wiped && !kvr::ui::showing(sparr, "winfailstage")) WinFail(sparr, img, info, 1);
 }
 

@@ -1,15 +1,15 @@
 // Level entry: the only way into play.
 #include <cmath>
 
+#include "menus/sm.h"
 #include "online/gp_talk.h"
 #include "platform/engine.h"
 #include "platform/services.h"
-#include "registry/controls.h"
 #include "play/gp.h"
 #include "play/level_entry.h"
 #include "play/run_save.h"
+#include "registry/controls.h"
 #include "screens/sys_build2.h"
-#include "menus/sm.h"
 #include "screens/sys_effect.h"
 #include "state/equipment.h"
 #include "state/floor_gen.h"

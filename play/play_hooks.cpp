@@ -1,8 +1,8 @@
 #include "play/play_hooks.h"
 
-#include "registry/controls.h"
 #include "play/gp.h"
 #include "play/gp_win_fail.h"
+#include "registry/controls.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 

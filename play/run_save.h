@@ -25,8 +25,7 @@ struct ScorePost {
 // floor `ceng`: a continue (goon) only writes back the stage and floor; any
 // other entry saves the whole in-memory record with a fresh larder on floor 1
 // and the party's start HP and MP. Returns the score posts to make (`ios`).
-std::vector<ScorePost> writeRunSave(SysBuildData& data, plat::SaveRecord& so, int stage, int ceng, bool goon,
-                                    bool ios);
+std::vector<ScorePost> writeRunSave(SysBuildData& data, plat::SaveRecord& so, int stage, int ceng, bool goon, bool ios);
 
 // Repairs a saved record (the "playdata" tree) written by an older version:
 // missing slots get their defaults and the flag lists their lengths. `mobkinds`

@@ -24,9 +24,9 @@ bool livingmob(const MapEntity& e);
 bool anymoblives(const FloorMap& map);
 
 // Kinds of things on a stage floor, by name.
-int blockcode(const std::string& name); // the number after "block", -1 for other names
-bool ispickup(const std::string& name);     // taken by stepping onto it
-bool ischest(const std::string& name);      // "block106" to "block114", even
+int blockcode(const std::string& name);      // the number after "block", -1 for other names
+bool ispickup(const std::string& name);      // taken by stepping onto it
+bool ischest(const std::string& name);       // "block106" to "block114", even
 bool islockedchest(const std::string& name); // "block107" to "block115", odd
 bool isobstacle(const std::string& name);
 bool opened(const MapEntity& e); // a chest or crate whose thingextra is set

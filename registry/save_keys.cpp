@@ -88,5 +88,4 @@ void writeStartValues(plat::SaveRecord& so, BuildVariant build, const std::strin
     so.set(keys::battlestop, false);
 }
 
-
 } // namespace kvr

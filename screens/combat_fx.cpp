@@ -117,8 +117,7 @@ void fragments(SpArr& sparr, Img& img, Sysinfo& info, plat::Point corner, const 
     }
 }
 
-void risingIcon(SpArr& sparr, Img& img, Sysinfo& info, const std::string& picture, const std::string& layer,
-                int hold) {
+void risingIcon(SpArr& sparr, Img& img, Sysinfo& info, const std::string& picture, const std::string& layer, int hold) {
     if (!info.sysEffect) return;
     HitImageArgs a;
     a.showx = 19;

@@ -72,8 +72,8 @@ struct Flight {
     plat::Point from, to;
     double seconds = 0.2;
     std::string easing = "linear";
-    double rotation = 0;                          // radians, set at the start
-    std::function<double(int updates)> turn;      // spinning pictures
+    double rotation = 0;                     // radians, set at the start
+    std::function<double(int updates)> turn; // spinning pictures
     // On every update, with the picture's centre and its top-left corner (unturned).
     std::function<void(plat::Point centre, plat::Point corner)> trail;
     std::function<void()> landed;

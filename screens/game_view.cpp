@@ -202,9 +202,9 @@ void SysBuild2::clearstate(SpArr& sparr, Img& img, Sysinfo& sys, bool all) {
 void SysBuild2::setstate(SpArr&, Img& img, Sysinfo& sys) {
     if (!sys.sysBuildData) return;
     const partystate& ps = sys.sysBuildData->otherinfo.partystate;
-    const bool active[9] = {ps.vulnerable,         num(ps.poisoned) > 0,  ps.silenced,
-                            ps.weakened,           ps.starving,           num(ps.atkbuff) > 0,
-                            num(ps.resistbuff) > 0, num(ps.defbuff) > 0,   num(ps.critbuff) > 0};
+    const bool active[9] = {
+        ps.vulnerable,       num(ps.poisoned) > 0,   ps.silenced,         ps.weakened,         ps.starving,
+        num(ps.atkbuff) > 0, num(ps.resistbuff) > 0, num(ps.defbuff) > 0, num(ps.critbuff) > 0};
     int place = 0;
     for (int s = 0; s < 9; ++s) {
         if (!active[s]) continue;

@@ -72,10 +72,9 @@ void setPicture(Img& img, const Sysinfo& info, const std::string& name, const st
     setPicture(info, img.get<plat::Picture>(name).get(), resource);
 }
 
-void imgAdd(SpArr& sparr, Img& img, const Sysinfo& info, const std::string& name,
-            const std::string& resource, const std::string& sp, const Place& x, const Place& y,
-            const std::string& resource2, const std::string& resource3, double scax,
-            double scay) {
+void imgAdd(SpArr& sparr, Img& img, const Sysinfo& info, const std::string& name, const std::string& resource,
+            const std::string& sp, const Place& x, const Place& y, const std::string& resource2,
+            const std::string& resource3, double scax, double scay) {
     plat::DisplayPtr obj;
     if (!resource2.empty()) {
         auto button = std::make_shared<plat::Button>();

@@ -30,9 +30,8 @@ double placeOnAxis(const Place& p, Axis axis, double size, double extent, double
 
 // Makes the picture (resource2 empty) or button named `name` on layer `sp`;
 // see SysBuild2::ImgAdd.
-void imgAdd(SpArr& sparr, Img& img, const Sysinfo& info, const std::string& name,
-            const std::string& resource, const std::string& sp, const Place& x = {},
-            const Place& y = {}, const std::string& resource2 = "",
+void imgAdd(SpArr& sparr, Img& img, const Sysinfo& info, const std::string& name, const std::string& resource,
+            const std::string& sp, const Place& x = {}, const Place& y = {}, const std::string& resource2 = "",
             const std::string& resource3 = "", double scax = 1, double scay = 1);
 
 // A picture from the registry's atlas, sampled nearest-neighbour when t >= 2.

@@ -9,7 +9,6 @@ namespace {
 
 std::string s(int i) { return std::to_string(i); }
 
-
 // Every control below hangs off the bag panel's top edge.
 const std::string kOrigin = "bagthingstagebg2";
 Coord top(double d) { return from(kOrigin, d); }

@@ -8,7 +8,6 @@ namespace {
 
 std::string s(int i) { return std::to_string(i); }
 
-
 // A title plate with its text picture centred on it.
 Table title(const std::string& L, const std::string& plateSuffix, const std::string& textSuffix,
             const std::string& plate, const std::string& text, Coord x, Coord y) {
@@ -58,8 +57,8 @@ Table deliveryQuest(const Sysinfo& info) {
 }
 
 // A picker row 240 below the panel's top: left arrow, page plate, right arrow, then more buttons.
-Table pickerRow(const std::string& L, const std::string& plateName, const std::string& plate,
-                const std::string& left, const std::string& right) {
+Table pickerRow(const std::string& L, const std::string& plateName, const std::string& plate, const std::string& left,
+                const std::string& right) {
     const std::string P = L + "bg2";
     return {
         pic(plateName, L, plate, 88, from(P, 246)),
@@ -87,9 +86,9 @@ Table stagePicker() {
     // The page plate with its numbers, then the row's buttons.
     Table row = pickerRow(L, L + "bg8", "image087", "floorleft", "floorright");
     row.insert(row.begin() + 1, {
-        num("floorpage", L, from(L + "bg8", 4), centerOn(L + "bg8"), "", 2),
-        num("floorpagetot", L, past(L + "bg8", -26), centerOn(L + "bg8"), "", 2),
-    });
+                                    num("floorpage", L, from(L + "bg8", 4), centerOn(L + "bg8"), "", 2),
+                                    num("floorpagetot", L, past(L + "bg8", -26), centerOn(L + "bg8"), "", 2),
+                                });
     t += row;
     t += {
         btn("floorclose", L, "button016", "button102", "", past("floorright", 20), from(P, 240)),
@@ -157,8 +156,7 @@ Table recruiting() {
     }
     t += {
         btn("Getplayerchange", L, "button039", "button101", "button040", from(P, 20), from(P, 198)),
-        btn("Getplayerclose", L, "button043", "button101", "button044", past("Getplayerchange", 12),
-            from(P, 198)),
+        btn("Getplayerclose", L, "button043", "button101", "button044", past("Getplayerchange", 12), from(P, 198)),
         btn("Getplayerdismiss", L, "button050", "button101", "button051", past("GetplayerHero2", 16),
             centerOn(L + "bg7")),
     };
@@ -202,8 +200,8 @@ Table training() {
     for (int k = 0; k < 3; ++k) {
         t.push_back(card("upgradeHero" + s(k), L, from(L + "bg7", 11 + 60 * k), from(L + "bg7", 4)));
     }
-    t.push_back(btn("upgradeclose", L, "button044", "button101", "button043", past("upgradeHero2", 16),
-                    centerOn(L + "bg7")));
+    t.push_back(
+        btn("upgradeclose", L, "button044", "button101", "button043", past("upgradeHero2", 16), centerOn(L + "bg7")));
     return t;
 }
 

@@ -96,8 +96,7 @@ Table uiTable(const Sysinfo& info) {
         t.push_back(count);
     }
     Table rest = {
-        btn("getgold", "UIstage", "button028", "button101", webBuild(info) ? "rtext130" : "button029",
-            "right58", 5),
+        btn("getgold", "UIstage", "button028", "button101", webBuild(info) ? "rtext130" : "button029", "right58", 5),
         btn("setting", "UIstage", "button030", "button101", "button031", "right3", 5),
         btn("bag", "UIstage", "button027", "button103", "button026", "right", from(B, 8)),
         pic("showthing", "UIstage", "item000", 0, 0),

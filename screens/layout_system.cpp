@@ -11,19 +11,16 @@ namespace {
 
 std::string s(int i) { return std::to_string(i); }
 
-
 bool saved(const Sysinfo& info, const char* key) {
     return info.so && info.so->has(key) && info.so->get(key).boolean(false);
 }
 
 // A fixed dialog's title: plate 120 above the centre with its text on it.
-Table fixedTitle(const std::string& L, const std::string& plate, const std::string& text,
-                 const std::string& res) {
+Table fixedTitle(const std::string& L, const std::string& plate, const std::string& text, const std::string& res) {
     return {pic(L + plate, L, "image004", "center", "center-120"), onPlate(L + text, L, res, L + plate)};
 }
 
-Table panelTitle(const std::string& L, const std::string& plate, const std::string& text,
-                 const std::string& res) {
+Table panelTitle(const std::string& L, const std::string& plate, const std::string& text, const std::string& res) {
     return {pic(L + plate, L, "image004", "center", from(L + "bg2", 20)), onPlate(L + text, L, res, L + plate)};
 }
 
@@ -37,8 +34,8 @@ Table settings(const Sysinfo& info) {
     t += {
         btn("sound", L, saved(info, "soundoff") ? "button007" : "button008", "button100", "button070", "center",
             "center-65"),
-        btn("effect", L, saved(info, "othersoundoff") ? "button009" : "button010", "button100", "button069",
-            "center", "center-5"),
+        btn("effect", L, saved(info, "othersoundoff") ? "button009" : "button010", "button100", "button069", "center",
+            "center-5"),
         btn("about", L, "button074", "button100", "button075", right, "center-65"),
         btn("book", L, "button068", "button100", "button073", right, "center-5"),
         btn("settingkey", L, "button066", "button100", "button065", left, "center55"),

@@ -30,16 +30,15 @@ Box boxOf(const Env& env, const std::string& n) {
 }
 
 bool needsOwnSize(const Coord& c) {
-    return c.mode == Coord::Mode::CenterOn || c.mode == Coord::Mode::EndOn ||
-           c.mode == Coord::Mode::Before || c.mode == Coord::Mode::Self;
+    return c.mode == Coord::Mode::CenterOn || c.mode == Coord::Mode::EndOn || c.mode == Coord::Mode::Before ||
+           c.mode == Coord::Mode::Self;
 }
 
 // The coordinate as the factory takes it (own-size modes are fixed up afterwards).
 Place prePlace(const Env& env, const Coord& c, bool across) {
     const double t = env.info.t;
     switch (c.mode) {
-    case Coord::Mode::Place:
-        return c.place;
+    case Coord::Mode::Place: return c.place;
     case Coord::Mode::From: {
         Box b = boxOf(env, c.anchor);
         return (across ? b.x : b.y) / t + c.d;
@@ -48,8 +47,7 @@ Place prePlace(const Env& env, const Coord& c, bool across) {
         Box b = boxOf(env, c.anchor);
         return (across ? b.x + b.w : b.y + b.h) / t + c.d;
     }
-    default:
-        return 0.0;
+    default: return 0.0;
     }
 }
 
@@ -75,7 +73,8 @@ double unitsOf(const Env& env, const Place& p, bool across) {
     if (p.isNumber) return p.units;
     // Number labels take words only down; across they take units.
     return placeOnAxis(p, across ? Axis::Across : Axis::Down, 0, across ? env.info.fwidth : env.info.fheight,
-                       env.info.t) / env.info.t;
+                       env.info.t) /
+           env.info.t;
 }
 
 } // namespace
@@ -91,16 +90,16 @@ void make(const Ctl& ctl, Env& env) {
     switch (ctl.kind) {
     case Kind::Picture:
     case Kind::Button:
-        env.sysb.ImgAdd(env.sparr, env.img, env.info, ctl.name, ctl.pic, ctl.layer,
-                        prePlace(env, ctl.x, true), prePlace(env, ctl.y, false),
-                        ctl.kind == Kind::Button ? ctl.plate : "", ctl.label, ctl.scax, ctl.scay);
+        env.sysb.ImgAdd(env.sparr, env.img, env.info, ctl.name, ctl.pic, ctl.layer, prePlace(env, ctl.x, true),
+                        prePlace(env, ctl.y, false), ctl.kind == Kind::Button ? ctl.plate : "", ctl.label, ctl.scax,
+                        ctl.scay);
         made = env.img[ctl.name];
         break;
     case Kind::Label: {
         Place px = prePlace(env, ctl.x, true);
         Place py = prePlace(env, ctl.y, false);
-        env.sysb.makeLabel(env.sparr, env.img, env.info, ctl.name, ctl.layer, unitsOf(env, px, true),
-                           py, ctl.len, ctl.overlap, ctl.style);
+        env.sysb.makeLabel(env.sparr, env.img, env.info, ctl.name, ctl.layer, unitsOf(env, px, true), py, ctl.len,
+                           ctl.overlap, ctl.style);
         made = env.sparr[ctl.name];
         break;
     }
@@ -135,16 +134,12 @@ void make(const Table& table, Env& env) {
     for (const Ctl& c : table) make(c, env);
 }
 
-Ctl backdrop(const std::string& L) {
-    return stretched(pic(L + "bg1", L, "image002", "center", "center"), 10, 10);
-}
+Ctl backdrop(const std::string& L) { return stretched(pic(L + "bg1", L, "image002", "center", "center"), 10, 10); }
 
-Ctl panel(const std::string& L, Coord y) {
-    return pic(L + "bg2", L, "image003", "center", std::move(y));
-}
+Ctl panel(const std::string& L, Coord y) { return pic(L + "bg2", L, "image003", "center", std::move(y)); }
 
-Table resourceBar(const std::string& name, const std::string& L, const std::string& prefix, Coord x,
-                  Coord y, const std::string& picture, double down) {
+Table resourceBar(const std::string& name, const std::string& L, const std::string& prefix, Coord x, Coord y,
+                  const std::string& picture, double down) {
     return {
         pic(name, L, picture, std::move(x), std::move(y)),
         num(prefix + "food", L, from(name, 22), from(name, down)),

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "screens/img_add.h"
 #include "registry/registry.h"
+#include "screens/img_add.h"
 
 class SysBuild2;
 
@@ -64,16 +64,16 @@ enum class Kind { Picture, Button, Label, Layer, Card };
 struct Ctl {
     Kind kind = Kind::Picture;
     std::string name;
-    std::string layer;   // parent layer in SpArr
-    std::string pic;     // picture, or a button's face
-    std::string plate;   // a button's plate
-    std::string label;   // a button's label (may be empty)
+    std::string layer; // parent layer in SpArr
+    std::string pic;   // picture, or a button's face
+    std::string plate; // a button's plate
+    std::string label; // a button's label (may be empty)
     Coord x, y;
     double scax = 1, scay = 1;
     bool visible = true;
-    std::string style;   // number labels: glyph style
-    int len = 0;         // number labels: glyph places, 0 for the default 4
-    double overlap = 2;  // number labels: overlap between glyphs
+    std::string style;  // number labels: glyph style
+    int len = 0;        // number labels: glyph places, 0 for the default 4
+    double overlap = 2; // number labels: overlap between glyphs
 };
 
 using Table = std::vector<Ctl>;
@@ -85,28 +85,57 @@ inline Table& operator+=(Table& t, const Table& more) {
 }
 
 inline Ctl pic(std::string name, std::string layer, std::string res, Coord x = {}, Coord y = {}) {
-    Ctl c; c.kind = Kind::Picture; c.name = std::move(name); c.layer = std::move(layer);
-    c.pic = std::move(res); c.x = std::move(x); c.y = std::move(y); return c;
+    Ctl c;
+    c.kind = Kind::Picture;
+    c.name = std::move(name);
+    c.layer = std::move(layer);
+    c.pic = std::move(res);
+    c.x = std::move(x);
+    c.y = std::move(y);
+    return c;
 }
-inline Ctl btn(std::string name, std::string layer, std::string face, std::string plate,
-               std::string label, Coord x = {}, Coord y = {}) {
-    Ctl c; c.kind = Kind::Button; c.name = std::move(name); c.layer = std::move(layer);
-    c.pic = std::move(face); c.plate = std::move(plate); c.label = std::move(label);
-    c.x = std::move(x); c.y = std::move(y); return c;
+inline Ctl btn(std::string name, std::string layer, std::string face, std::string plate, std::string label,
+               Coord x = {}, Coord y = {}) {
+    Ctl c;
+    c.kind = Kind::Button;
+    c.name = std::move(name);
+    c.layer = std::move(layer);
+    c.pic = std::move(face);
+    c.plate = std::move(plate);
+    c.label = std::move(label);
+    c.x = std::move(x);
+    c.y = std::move(y);
+    return c;
 }
-inline Ctl num(std::string name, std::string layer, Coord x, Coord y, std::string style = "",
-               int len = 0) {
-    Ctl c; c.kind = Kind::Label; c.name = std::move(name); c.layer = std::move(layer);
-    c.x = std::move(x); c.y = std::move(y); c.style = std::move(style); c.len = len; return c;
+inline Ctl num(std::string name, std::string layer, Coord x, Coord y, std::string style = "", int len = 0) {
+    Ctl c;
+    c.kind = Kind::Label;
+    c.name = std::move(name);
+    c.layer = std::move(layer);
+    c.x = std::move(x);
+    c.y = std::move(y);
+    c.style = std::move(style);
+    c.len = len;
+    return c;
 }
-inline Ctl layer(std::string name, std::string parent, bool visible = true, Coord x = {},
-                 Coord y = {}) {
-    Ctl c; c.kind = Kind::Layer; c.name = std::move(name); c.layer = std::move(parent);
-    c.visible = visible; c.x = std::move(x); c.y = std::move(y); return c;
+inline Ctl layer(std::string name, std::string parent, bool visible = true, Coord x = {}, Coord y = {}) {
+    Ctl c;
+    c.kind = Kind::Layer;
+    c.name = std::move(name);
+    c.layer = std::move(parent);
+    c.visible = visible;
+    c.x = std::move(x);
+    c.y = std::move(y);
+    return c;
 }
 inline Ctl card(std::string name, std::string layer, Coord x = {}, Coord y = {}) {
-    Ctl c; c.kind = Kind::Card; c.name = std::move(name); c.layer = std::move(layer);
-    c.x = std::move(x); c.y = std::move(y); return c;
+    Ctl c;
+    c.kind = Kind::Card;
+    c.name = std::move(name);
+    c.layer = std::move(layer);
+    c.x = std::move(x);
+    c.y = std::move(y);
+    return c;
 }
 // A text or icon centred on a plate made before it.
 inline Ctl onPlate(std::string name, std::string layer, std::string res, const std::string& plate) {
@@ -116,8 +145,15 @@ inline Ctl onPlate(std::string name, std::string layer, std::string res, const s
 // 84-unit buttons keep 80 units between them and never read as one.
 inline Coord rowStart() { return 56.0; }
 inline Coord rowEnd() { return "right56"; }
-inline Ctl hidden(Ctl c) { c.visible = false; return c; }
-inline Ctl stretched(Ctl c, double sx, double sy) { c.scax = sx; c.scay = sy; return c; }
+inline Ctl hidden(Ctl c) {
+    c.visible = false;
+    return c;
+}
+inline Ctl stretched(Ctl c, double sx, double sy) {
+    c.scax = sx;
+    c.scay = sy;
+    return c;
+}
 
 // Everything a table needs to know about the world it is built in.
 struct Env {
@@ -140,8 +176,8 @@ void make(const Ctl& ctl, Env& env);
 Ctl backdrop(const std::string& L);
 Ctl panel(const std::string& L, Coord y = "center");
 // A resource bar: the picture and its four counters prefix + food, totfood, gold, hor.
-Table resourceBar(const std::string& name, const std::string& L, const std::string& prefix, Coord x,
-                  Coord y, const std::string& picture = "image064", double down = 8);
+Table resourceBar(const std::string& name, const std::string& L, const std::string& prefix, Coord x, Coord y,
+                  const std::string& picture = "image064", double down = 8);
 
 // Screen tables. They read the registry and the save record as the build goes,
 // so each builds on what the rows before it made.

@@ -1,6 +1,5 @@
 #include "screens/sys_build.h"
 
-
 #include "platform/engine.h"
 #include "platform/services.h"
 #include "screens/layout_table.h"

@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "screens/sys_build2.h"
 #include "registry/registry.h"
+#include "screens/sys_build2.h"
 #include "state/tables.h"
 
 class SysBuild {

@@ -23,22 +23,20 @@ struct CardPart {
     const char* suffix;
     const char* picture;
 };
-constexpr CardPart kCardParts[] = {{"bg", "bg0"},         {"body", "body001"}, {"face", "face000"},
+constexpr CardPart kCardParts[] = {{"bg", "bg0"},         {"body", "body001"},   {"face", "face000"},
                                    {"wepon", "wepon000"}, {"minor", "minor000"}, {"dead", "bg15"},
                                    {"block", "block0"}};
 
 } // namespace
 
-void SysBuild2::ImgAdd(SpArr& sparr, Img& img, Sysinfo& info, const std::string& name,
-                       const std::string& resource, const std::string& sp, const kvr::Place& x,
-                       const kvr::Place& y, const std::string& resource2, const std::string& resource3,
-                       double scax, double scay) {
+void SysBuild2::ImgAdd(SpArr& sparr, Img& img, Sysinfo& info, const std::string& name, const std::string& resource,
+                       const std::string& sp, const kvr::Place& x, const kvr::Place& y, const std::string& resource2,
+                       const std::string& resource3, double scax, double scay) {
     kvr::imgAdd(sparr, img, info, name, resource, sp, x, y, resource2, resource3, scax, scay);
 }
 
-void SysBuild2::makeLabel(SpArr& sparr, Img& img, Sysinfo& info, const std::string& name,
-                          const std::string& stage, double x, const kvr::Place& y, int len,
-                          double overlap, const std::string& style) {
+void SysBuild2::makeLabel(SpArr& sparr, Img& img, Sysinfo& info, const std::string& name, const std::string& stage,
+                          double x, const kvr::Place& y, int len, double overlap, const std::string& style) {
     LabelY ly = y.isNumber ? LabelY(y.units) : LabelY(y.word);
     std::optional<int> places;
     if (len > 0) places = len;
@@ -46,8 +44,7 @@ void SysBuild2::makeLabel(SpArr& sparr, Img& img, Sysinfo& info, const std::stri
     SysFigure::Buildnum(sparr, info, img, name, stage, x, ly, places, overlap, style);
 }
 
-void SysBuild2::buildcard(SpArr& sparr, Img& img, Sysinfo& info, const std::string& parent,
-                          const std::string& name) {
+void SysBuild2::buildcard(SpArr& sparr, Img& img, Sysinfo& info, const std::string& parent, const std::string& name) {
     auto card = std::make_shared<plat::Container>();
     card->name = name;
     if (plat::Container* p = sparr[parent]) {
@@ -70,25 +67,23 @@ void SysBuild2::buildcard(SpArr& sparr, Img& img, Sysinfo& info, const std::stri
     sparr.set(name + "effect", effect);
 }
 
-void SysBuild2::changecard(Img& img, Sysinfo& info, const std::string& name,
-                           const std::vector<std::string>& pictures) {
+void SysBuild2::changecard(Img& img, Sysinfo& info, const std::string& name, const std::vector<std::string>& pictures) {
     for (std::size_t i = 0; i < bodyarr.size() && i < pictures.size(); ++i) {
         auto p = img.get<plat::Picture>(name + bodyarr[i]);
         if (p) kvr::setPicture(info, p.get(), pictures[i]);
     }
 }
 
-void SysBuild2::newcardnum(Img& img, Sysinfo& info, const std::string& name, const LabelValue& hp,
-                           const LabelValue& mp, const LabelValue& atk, const LabelValue& def,
-                           bool other) {
+void SysBuild2::newcardnum(Img& img, Sysinfo& info, const std::string& name, const LabelValue& hp, const LabelValue& mp,
+                           const LabelValue& atk, const LabelValue& def, bool other) {
     std::int64_t atkBuff = 0, defBuff = 0;
     if (!other) partyBuffs(info, atkBuff, defBuff);
     SysFigure::point(hp, img, info, name + "hp", std::nullopt, 2, "c");
     SysFigure::point(mp, img, info, name + "mp", std::nullopt, 2, "c");
-    SysFigure::point(LabelValue(static_cast<long long>(atk.value() + atkBuff)), img, info, name + "atk",
-                     std::nullopt, 2, "c");
-    SysFigure::point(LabelValue(static_cast<long long>(def.value() + defBuff)), img, info, name + "def",
-                     std::nullopt, 2, "c");
+    SysFigure::point(LabelValue(static_cast<long long>(atk.value() + atkBuff)), img, info, name + "atk", std::nullopt,
+                     2, "c");
+    SysFigure::point(LabelValue(static_cast<long long>(def.value() + defBuff)), img, info, name + "def", std::nullopt,
+                     2, "c");
 }
 
 void SysBuild2::remove(SpArr& sparr, const std::string& layer) {
@@ -161,8 +156,7 @@ void SysBuild2::sethero(SpArr& sparr, Img& img, Sysinfo& info, bool start) {
     setherohpmp(img, info);
 }
 
-void SysBuild2::Startgame(SpArr& sparr, Img& img, Sysinfo& info, int floor, int ceng, bool goon,
-                          bool endlesschange) {
+void SysBuild2::Startgame(SpArr& sparr, Img& img, Sysinfo& info, int floor, int ceng, bool goon, bool endlesschange) {
     if (levelentry) levelentry(*this, sparr, img, info, floor, ceng, goon, endlesschange);
 }
 
@@ -196,7 +190,8 @@ void SysBuild2::setherohpmp(Img& img, Sysinfo& info, long hp, long mp) {
         }
         return value;
     };
-    const long shownHp = row(hp, stats.curhp, stats.maxhp, "showhpnum", "showtothpnum", "showhp", &kvr::HudCounters::nowhp);
+    const long shownHp =
+        row(hp, stats.curhp, stats.maxhp, "showhpnum", "showtothpnum", "showhp", &kvr::HudCounters::nowhp);
     if (shownHp != -99) {
         if (plat::DisplayObject* dead = img[card + "dead"]) dead->visible = shownHp <= 0;
     }

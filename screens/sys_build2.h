@@ -8,38 +8,33 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "screens/img_add.h"
 #include "registry/registry.h"
+#include "screens/img_add.h"
+#include "state/number_label.h"
 #include "state/records.h"
 #include "state/tables.h"
-#include "state/number_label.h"
 
 class SysBuild2 {
 public:
     // Makes a picture, or a button of plate, face and optional label; registers
     // it (and a button's skin parts) in `img`, adds it on top of layer `sp`,
     // scales it by t and places it. A duplicate name replaces the entry only.
-    void ImgAdd(SpArr& sparr, Img& img, Sysinfo& info, const std::string& name,
-                const std::string& resource, const std::string& sp, const kvr::Place& x = {},
-                const kvr::Place& y = {}, const std::string& resource2 = "",
-                const std::string& resource3 = "", double scax = 1, double scay = 1);
+    void ImgAdd(SpArr& sparr, Img& img, Sysinfo& info, const std::string& name, const std::string& resource,
+                const std::string& sp, const kvr::Place& x = {}, const kvr::Place& y = {},
+                const std::string& resource2 = "", const std::string& resource3 = "", double scax = 1, double scay = 1);
 
     // A number label (the digit-label builder of SysFigure) as the screens use it.
-    void makeLabel(SpArr& sparr, Img& img, Sysinfo& info, const std::string& name,
-                   const std::string& stage, double x, const kvr::Place& y, int len = 0,
-                   double overlap = 0, const std::string& style = "c");
+    void makeLabel(SpArr& sparr, Img& img, Sysinfo& info, const std::string& name, const std::string& stage, double x,
+                   const kvr::Place& y, int len = 0, double overlap = 0, const std::string& style = "c");
 
     // Hero cards.
-    void buildcard(SpArr& sparr, Img& img, Sysinfo& info, const std::string& parent,
-                   const std::string& name);
+    void buildcard(SpArr& sparr, Img& img, Sysinfo& info, const std::string& parent, const std::string& name);
     // Six pictures in card order: minor, wepon, body, face, bg, block.
-    void changecard(Img& img, Sysinfo& info, const std::string& name,
-                    const std::vector<std::string>& pictures);
+    void changecard(Img& img, Sysinfo& info, const std::string& name, const std::vector<std::string>& pictures);
     // Scrambled or plain numbers; unless `other`, the party's attack and defence
     // buffs are added.
-    void newcardnum(Img& img, Sysinfo& info, const std::string& name, const LabelValue& hp,
-                    const LabelValue& mp, const LabelValue& atk, const LabelValue& def,
-                    bool other = false);
+    void newcardnum(Img& img, Sysinfo& info, const std::string& name, const LabelValue& hp, const LabelValue& mp,
+                    const LabelValue& atk, const LabelValue& def, bool other = false);
     // Places (with `start`) and redraws the party's three cards, then the HP/MP panel.
     void sethero(SpArr& sparr, Img& img, Sysinfo& info, bool start = false);
     // -1: the stored value (and the HUD counter jumps to it); -99: leave alone.
@@ -55,10 +50,10 @@ public:
     // a stage, -1 the endless tower; ceng the floor from 1; goon continues a
     // saved run; endlesschange: started from the endless picker. It runs
     // `levelentry`, which the world connects to the play code's level entry.
-    void Startgame(SpArr& sparr, Img& img, Sysinfo& info, int floor = -99, int ceng = 1,
-                   bool goon = false, bool endlesschange = false);
-    using LevelEntry = void (*)(SysBuild2& build, SpArr& sparr, Img& img, Sysinfo& info, int floor, int ceng,
-                                bool goon, bool endlesschange);
+    void Startgame(SpArr& sparr, Img& img, Sysinfo& info, int floor = -99, int ceng = 1, bool goon = false,
+                   bool endlesschange = false);
+    using LevelEntry = void (*)(SysBuild2& build, SpArr& sparr, Img& img, Sysinfo& info, int floor, int ceng, bool goon,
+                                bool endlesschange);
     LevelEntry levelentry = nullptr;
 
     // ---- The play screen showing the game state ----

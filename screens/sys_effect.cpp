@@ -100,10 +100,8 @@ void SysEffect::hitImage(SpArr& sparr, Sysinfo& sys, const std::string& S, const
         pic = p;
     }
     pop->addChild(pic);
-    if (talk)
-        pop->x = (a.showx.value + sys.cellsize / 2) * t;
-    else
-        pop->x = a.showx.value * t + w / 2;
+    if (talk) pop->x = (a.showx.value + sys.cellsize / 2) * t;
+    else pop->x = a.showx.value * t + w / 2;
     pop->y = a.showy.value * t + h / 2;
 
     // The number beside one of the four number frames.
@@ -297,8 +295,8 @@ void SysEffect::effect(Img& img, SpArr& sparr, Sysinfo& sys, int num, double add
         if (!data.allinfo.partyheroes[slot] || !view || SysFigure::ArrToNum(view->herostats.curhp) <= 0) continue;
         const std::string s = std::to_string(slot);
         if ((num == 5 || num == 7) && sysb)
-            sysb->newcardnum(img, sys, sp2 + s, view->herostats.curhp, view->herostats.curmp,
-                             view->herostats.attack, view->herostats.defence);
+            sysb->newcardnum(img, sys, sp2 + s, view->herostats.curhp, view->herostats.curmp, view->herostats.attack,
+                             view->herostats.defence);
         HitImageArgs a;
         a.showx = 19;
         a.showy = 17;

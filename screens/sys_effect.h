@@ -42,13 +42,12 @@ class SysEffect {
 public:
     void hitImage(SpArr& sparr, Sysinfo& sys, const std::string& S, const HitImageArgs& a, Img* img = nullptr);
     // The standard short message: a sound, then three centred pop-ups.
-    void toast(SpArr& sparr, Sysinfo& sys, Img& img, const std::string& textPicture,
-               const std::string& sp = "stage", const std::string& sound = "res/sound/error.mp3");
-    void hit(Img& img, SpArr& sparr, Sysinfo& sys, const std::string& SP, int n, const std::string& r,
-             double num = 0, bool citBoolean = false, int t = 30, double s = 0.15, double al = 0.1,
-             int waittime = 0);
-    void peffect(SpArr& sparr, Sysinfo& sys, Img& img, const std::pair<std::string, double>& a,
-                 const std::string& sp, int wait = 0);
+    void toast(SpArr& sparr, Sysinfo& sys, Img& img, const std::string& textPicture, const std::string& sp = "stage",
+               const std::string& sound = "res/sound/error.mp3");
+    void hit(Img& img, SpArr& sparr, Sysinfo& sys, const std::string& SP, int n, const std::string& r, double num = 0,
+             bool citBoolean = false, int t = 30, double s = 0.15, double al = 0.1, int waittime = 0);
+    void peffect(SpArr& sparr, Sysinfo& sys, Img& img, const std::pair<std::string, double>& a, const std::string& sp,
+                 int wait = 0);
     void effect(Img& img, SpArr& sparr, Sysinfo& sys, int num, double add, const std::string& sp = "",
                 const std::string& sp2 = "Playhero");
     static bool canatk(Cell a, Cell b, int type = 0);

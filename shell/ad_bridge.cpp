@@ -147,8 +147,7 @@ void AdBridge::boardLoop() {
     auto& board = platform_.leaderboard();
     if (isTrue(so_->get(keys::scoreupdata))) {
         if (board.authenticated())
-            board.submitScore(so_->get(keys::scoreid).text(),
-                              static_cast<long>(so_->get(keys::scorenum).number(0)));
+            board.submitScore(so_->get(keys::scoreid).text(), static_cast<long>(so_->get(keys::scorenum).number(0)));
         set(keys::scoreupdata, false);
     }
     if (isTrue(so_->get(keys::achieupdata))) {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/services.h"
 #include "online/maker_server.h"
+#include "platform/services.h"
 
 namespace kvr {
 

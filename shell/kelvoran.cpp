@@ -8,8 +8,7 @@ namespace kvr {
 BuildVariant defaultBuild() { return buildFromNumber(KVR_BUILD_VARIANT); }
 } // namespace kvr
 
-Kelvoran::Kelvoran(plat::Platform& platform, kvr::HostConfig config)
-    : platform_(platform), config_(std::move(config)) {
+Kelvoran::Kelvoran(plat::Platform& platform, kvr::HostConfig config) : platform_(platform), config_(std::move(config)) {
     // 1-3: the build is fixed; the music player and the text input share the record.
     sound_ = std::make_unique<SysPlaysound>(platform_, config_.build);
     texttalk_ = std::make_unique<TEXTTalk>(platform_.engine(), platform_.textInput());
@@ -102,8 +101,8 @@ void Kelvoran::raiseOverlay() {
         engine.disposeRoot(overlayRoot_);
     }
     const auto& r = engine.renderer();
-    overlayRoot_ = engine.createRoot(
-        {0, 0, static_cast<double>(r.outputWidth()), static_cast<double>(r.outputHeight())});
+    overlayRoot_ =
+        engine.createRoot({0, 0, static_cast<double>(r.outputWidth()), static_cast<double>(r.outputHeight())});
     overlayRoot_->addChild(overlay_);
 }
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/services.h"
-#include "shell/ad_bridge.h"
 #include "online/maker_server.h"
+#include "platform/services.h"
 #include "registry/save_keys.h"
+#include "shell/ad_bridge.h"
 #include "shell/sys_playsound.h"
 #include "shell/text_talk.h"
 #include "shell/world.h"

@@ -22,10 +22,9 @@
 namespace {
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: kelvoran [--headless --frames N] [--width W --height H] [--lang CODE]\n"
-                 "                [--build 0|1|2] [--data-dir DIR] [--res-dir DIR] [--seed N]\n"
-                 "                [--record FILE | --replay FILE]\n");
+    std::fprintf(stderr, "usage: kelvoran [--headless --frames N] [--width W --height H] [--lang CODE]\n"
+                         "                [--build 0|1|2] [--data-dir DIR] [--res-dir DIR] [--seed N]\n"
+                         "                [--record FILE | --replay FILE]\n");
 }
 
 // A folder of our own for a replay, removed at the end.

@@ -49,8 +49,8 @@ Ordered eventJson(const ReplayEvent& e) {
     case ReplayEvent::Kind::Back: j["host"] = "back"; break;
     case ReplayEvent::Kind::Text: j["text"] = e.name; break;
     case ReplayEvent::Kind::Reply:
-        j["reply"] = {{"url", e.url},       {"head", e.head},          {"status", e.reply.status},
-                      {"ok", e.reply.ok},   {"body", e.reply.body},    {"error", e.reply.error}};
+        j["reply"] = {{"url", e.url},     {"head", e.head},       {"status", e.reply.status},
+                      {"ok", e.reply.ok}, {"body", e.reply.body}, {"error", e.reply.error}};
         break;
     case ReplayEvent::Kind::Checkpoint: j["checkpoint"] = e.name; break;
     }
@@ -115,14 +115,14 @@ std::string replayToJson(const Replay& r) {
     head["language"] = r.language;
     head["build"] = static_cast<int>(r.build);
     head["frames"] = r.frames;
-    head["servers"] = {{"maker", r.servers.makerServer},
-                       {"probeSearch", r.servers.probeSearch},
-                       {"probeStore", r.servers.probeStore}};
+    head["servers"] = {
+        {"maker", r.servers.makerServer}, {"probeSearch", r.servers.probeSearch}, {"probeStore", r.servers.probeStore}};
     head["save"] = r.save ? Ordered::parse(plat::recordToJson(*r.save, false)) : Ordered();
     // The header on its own lines, then one event a line, so a diff shows what changed.
     std::ostringstream out;
     out << "{\n";
-    for (auto it = head.begin(); it != head.end(); ++it) out << "  " << dump(Json(it.key())) << ": " << dump(*it) << ",\n";
+    for (auto it = head.begin(); it != head.end(); ++it)
+        out << "  " << dump(Json(it.key())) << ": " << dump(*it) << ",\n";
     out << "  \"events\": [";
     for (std::size_t i = 0; i < r.events.size(); ++i) out << (i ? ",\n    " : "\n    ") << dump(eventJson(r.events[i]));
     out << "\n  ]\n}\n";

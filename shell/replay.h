@@ -35,13 +35,13 @@ struct ReplayEvent {
     enum class Kind { Tap, Touch, Background, Foreground, Back, Text, Reply, Checkpoint };
     std::uint64_t frame = 0;
     Kind kind = Kind::Tap;
-    std::string name;                          // Tap: the control; Text: the text; Checkpoint: its name
-    int hold = 1;                              // Tap: frames from began to ended
+    std::string name;                                 // Tap: the control; Text: the text; Checkpoint: its name
+    int hold = 1;                                     // Tap: frames from began to ended
     plat::TouchPhase phase = plat::TouchPhase::Began; // Touch
-    double x = 0, y = 0;                       // Touch, in output pixels
-    std::string url;                           // Reply: the request it answers
-    bool head = false;                         // Reply: to a HEAD request
-    plat::HttpResult reply;                    // Reply
+    double x = 0, y = 0;                              // Touch, in output pixels
+    std::string url;                                  // Reply: the request it answers
+    bool head = false;                                // Reply: to a HEAD request
+    plat::HttpResult reply;                           // Reply
 };
 
 struct Replay {
@@ -49,7 +49,7 @@ struct Replay {
     int width = 360, height = 640;
     std::string language = "en"; // the system language the platform reports
     BuildVariant build = BuildVariant::Android;
-    ServerConfig servers;        // all empty: nothing left the machine
+    ServerConfig servers; // all empty: nothing left the machine
     // The save record when the session began; none for a fresh data folder.
     std::optional<std::map<std::string, plat::Value>> save;
     std::vector<ReplayEvent> events; // in frame order

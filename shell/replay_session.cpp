@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/kelvoran.h"
 #include "registry/save_keys.h"
+#include "shell/kelvoran.h"
 
 namespace kvr {
 
@@ -107,12 +107,11 @@ private:
 // recording); else they are dropped (a replay plays).
 class ReplayPlatform final : public plat::Platform {
 public:
-    ReplayPlatform(plat::Platform& inner, std::function<void(ReplayEvent)> note, const std::vector<ReplayEvent>* replies)
+    ReplayPlatform(plat::Platform& inner, std::function<void(ReplayEvent)> note,
+                   const std::vector<ReplayEvent>* replies)
         : inner_(inner), lifecycle_(inner.lifecycle()), text_(inner.textInput()), note_(std::move(note)) {
-        if (replies)
-            http_ = std::make_unique<ScriptedHttp>(inner.engine(), *replies);
-        else
-            http_ = std::make_unique<RecordingHttp>(inner.http(), note_);
+        if (replies) http_ = std::make_unique<ScriptedHttp>(inner.engine(), *replies);
+        else http_ = std::make_unique<RecordingHttp>(inner.http(), note_);
         heard = !replies;
         plat::Lifecycle& life = inner.lifecycle();
         life.onActiveChanged = [this](bool active) {
@@ -240,7 +239,8 @@ ReplayRecorder::ReplayRecorder(plat::Platform& inner, Replay header) : inner_(in
     replay_.save.reset();
     auto record = inner_.saves().open(saveRecordName(replay_.build));
     if (record && !record->values().empty()) replay_.save = record->values();
-    platform_ = std::make_unique<ReplayPlatform>(inner_, [this](ReplayEvent e) { add(std::move(e)); }, nullptr);
+    platform_ = std::make_unique<ReplayPlatform>(
+        inner_, [this](ReplayEvent e) { add(std::move(e)); }, nullptr);
     inner_.engine().watchTouches([this](plat::TouchPhase p, double x, double y) { onTouch(p, x, y); });
 }
 

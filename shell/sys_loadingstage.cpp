@@ -124,8 +124,7 @@ void SysLoadingstage::startSounds() {
             if (sysinfo_->startlog) sysinfo_->startlog->append("Sound complete\n");
             return;
         }
-        if (!soundInFlight_ && nextSound_ < Data.size() && static_cast<int>(nextSound_) == soundCount_)
-            loadNextSound();
+        if (!soundInFlight_ && nextSound_ < Data.size() && static_cast<int>(nextSound_) == soundCount_) loadNextSound();
     });
 }
 
@@ -165,12 +164,13 @@ void SysLoadingstage::PlaySound(SpArr& sparr, const std::string& soundfile, doub
     std::weak_ptr<bool> alive = alive_;
     auto channelBox = std::make_shared<plat::ChannelId>(0);
     auto ended = std::make_shared<bool>(false);
-    const plat::ChannelId ch = platform_.audio().play(it->second, volume, [this, alive, soundfile, channelBox, ended, flag] {
-        if (alive.expired() || !*alive.lock()) return;
-        *ended = true;
-        if (*channelBox) channels_.erase(*channelBox); // the play is over
-        if (flag) clearFlag(soundfile);
-    });
+    const plat::ChannelId ch =
+        platform_.audio().play(it->second, volume, [this, alive, soundfile, channelBox, ended, flag] {
+            if (alive.expired() || !*alive.lock()) return;
+            *ended = true;
+            if (*channelBox) channels_.erase(*channelBox); // the play is over
+            if (flag) clearFlag(soundfile);
+        });
     *channelBox = ch;
     if (ch && !*ended) channels_.insert(ch);
     if (flag && !*ended && sysinfo_ && sysinfo_->root) {

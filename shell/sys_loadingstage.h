@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "shell/asset_loader.h"
 #include "registry/registry.h"
+#include "shell/asset_loader.h"
 
 class SysLoadingstage {
 public:

@@ -1,7 +1,7 @@
 #include "shell/sys_playsound.h"
 
-#include "shell/asset_loader.h"
 #include "registry/save_keys.h"
+#include "shell/asset_loader.h"
 
 namespace {
 const char* const kTracks[6] = {"bgm.mp3", "bgm2.mp3", "boss.mp3", "fight1.mp3", "fight2.mp3", "fight3.mp3"};

@@ -287,15 +287,13 @@ void TEXTTalk::drawInput() {
     std::size_t seen = 0;
     double y = 0, caretX = 0, caretY = 0;
     bool caretSet = false;
-    const std::size_t rows = std::max<std::size_t>(
-        1, static_cast<std::size_t>(110 * format_.t / std::max(1.0, format_.lineHeight)));
+    const std::size_t rows =
+        std::max<std::size_t>(1, static_cast<std::size_t>(110 * format_.t / std::max(1.0, format_.lineHeight)));
     for (std::size_t li = 0; li < inputLines_.size() && li < rows; ++li) {
         std::string typedPart, composingPart;
         for (const auto& p : kvr::talk::codePoints(inputLines_[li])) {
-            if (seen++ < typedPoints)
-                typedPart += p;
-            else
-                composingPart += p;
+            if (seen++ < typedPoints) typedPart += p;
+            else composingPart += p;
         }
         double x = 0;
         auto put = [&](const std::string& s, std::uint32_t rgba) {

@@ -4,28 +4,28 @@
 #include <cstdlib>
 
 #include "bag/gp_bag.h"
+#include "menus/sm.h"
+#include "menus/sys_confirm.h"
+#include "menus/sys_setting.h"
+#include "menus/sys_story.h"
+#include "menus/sys_version.h"
 #include "online/gp_talk.h"
 #include "play/gp.h"
-#include "play/level_entry.h"
 #include "play/gp_atk.h"
 #include "play/gp_mob_move.h"
 #include "play/gp_win_fail.h"
+#include "play/level_entry.h"
 #include "play/play_hooks.h"
-#include "screens/sys_build.h"
-#include "menus/sm.h"
-#include "menus/sys_confirm.h"
-#include "screens/sys_effect.h"
-#include "menus/sys_story.h"
-#include "screens/systexiao.h"
 #include "registry/save_keys.h"
+#include "screens/sys_build.h"
+#include "screens/sys_effect.h"
+#include "screens/systexiao.h"
 #include "shell/start_log.h"
-#include "menus/sys_version.h"
-#include "menus/sys_setting.h"
-#include "town/gp_znpc.h"
 #include "shell/sys_loadingstage.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 #include "state/tables.h"
+#include "town/gp_znpc.h"
 
 namespace {
 std::atomic<long> gLiveWorlds{0};
@@ -47,7 +47,6 @@ ServerConfig ServerConfig::fromEnvironment() {
 } // namespace kvr
 
 long World::liveCount() { return gLiveWorlds.load(); }
-
 
 World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig config)
     : platform_(platform), root_(std::move(root)), config_(std::move(config)), alive_(std::make_shared<bool>(true)) {
@@ -140,7 +139,9 @@ World::World(plat::Platform& platform, plat::RootPtr root, kvr::WorldConfig conf
     // The bag screen names the item the confirm dialog discards, and redraws after.
     GPBag* bag = gpBag_.get();
     sysConfirm_->hooks.bagchoice = [bag] { return kvr::BagChoice{bag->choosenum, bag->pagenum, bag->heronum}; };
-    sysConfirm_->hooks.discarded = [bag](SpArr& sp, Sysinfo& in, Img& im, bool cell) { bag->discarded(sp, in, im, cell); };
+    sysConfirm_->hooks.discarded = [bag](SpArr& sp, Sysinfo& in, Img& im, bool cell) {
+        bag->discarded(sp, in, im, cell);
+    };
     SysLoadingstage* ls = loadingstage_.get();
     SpArr* sp = &sparr_;
     info_.playSound = [ls, sp](const std::string& path) { ls->PlaySound(*sp, path); };
@@ -240,11 +241,12 @@ void World::startProbe() {
     probeRequests_.push_back(http.head(search, [this, alive, store](const plat::HttpResult& r) {
         if (alive.expired() || !*alive.lock()) return;
         const bool searchReachable = r.status > 0;
-        probeRequests_.push_back(platform_.http().head(store, [this, alive, searchReachable](const plat::HttpResult& s) {
-            if (alive.expired() || !*alive.lock()) return;
-            const bool storeReachable = s.status > 0;
-            info_.storeblocked = (!storeReachable && searchReachable) ? 1 : 0;
-        }));
+        probeRequests_.push_back(
+            platform_.http().head(store, [this, alive, searchReachable](const plat::HttpResult& s) {
+                if (alive.expired() || !*alive.lock()) return;
+                const bool storeReachable = s.status > 0;
+                info_.storeblocked = (!storeReachable && searchReachable) ? 1 : 0;
+            }));
     }));
 }
 
@@ -273,9 +275,7 @@ void World::loadingcomplete() {
     sysVersion_->placed(img_);
 }
 
-bool World::buildDone() const {
-    return buildCalled_ && sysBuild_->bulidcomplete == 4;
-}
+bool World::buildDone() const { return buildCalled_ && sysBuild_->bulidcomplete == 4; }
 
 void World::buildcomplete() {
     if (!buildDone()) return;
@@ -339,7 +339,7 @@ void World::replaceTip() {
     for (int tries = 0; tries < 1000; ++tries) {
         const double r = info_.random->next();
         const int n = config_.build == kvr::BuildVariant::Android ? static_cast<int>(kvr::roundHalfUp(r * 28))
-                                                                   : static_cast<int>(kvr::roundHalfUp(r * 25)) + 2;
+                                                                  : static_cast<int>(kvr::roundHalfUp(r * 25)) + 2;
         name = "tip" + std::to_string(n);
         if (name != shown) break;
     }

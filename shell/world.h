@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/services.h"
-#include "shell/asset_loader.h"
 #include "online/maker_server.h"
+#include "platform/services.h"
 #include "registry/registry.h"
+#include "shell/asset_loader.h"
 #include "state/tables.h"
 
 class SysLoadingstage;

@@ -15,9 +15,9 @@ namespace kvr {
 struct ThingUse {
     enum class Result { Used, Nothing, HeroDown };
     Result result = Result::Nothing;
-    int kind = 0;                     // the consumable's kind
-    bool emptied = false;             // the stack held one (or fewer)
-    std::optional<ThingPopup> popup;  // what usething asked to show
+    int kind = 0;                    // the consumable's kind
+    bool emptied = false;            // the stack held one (or fewer)
+    std::optional<ThingPopup> popup; // what usething asked to show
 };
 // Uses one consumable of bag slot `slot` on party slot `hero`, lowering the
 // stack. Refused with HeroDown for a hero at 0 HP unless the kind is 14 (the

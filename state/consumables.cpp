@@ -52,7 +52,9 @@ ThingPopup statGain(SysBuildData& data, const PlayHooks& hooks, HeroView& hero, 
     return {mp ? "image050" : "image051", a, kind};
 }
 
-int percentOf(int pct, const ScrambledNumber& max) { return static_cast<int>(pct * static_cast<double>(num(max)) / 100); }
+int percentOf(int pct, const ScrambledNumber& max) {
+    return static_cast<int>(pct * static_cast<double>(num(max)) / 100);
+}
 
 } // namespace
 

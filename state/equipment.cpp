@@ -179,7 +179,8 @@ EquipItem BuildEquip(plat::Random& random, int type, EquipLevel lv, bool rate, b
     setSlot(h.textimages, 1, "info104");
     std::size_t whiteAt = 2;
     for (int i = 0; i < StatVector::size; ++i)
-        if (rows[0][static_cast<std::size_t>(i)] != 0) setSlot(h.textimages, whiteAt++, std::string(whitearr[static_cast<std::size_t>(i)]));
+        if (rows[0][static_cast<std::size_t>(i)] != 0)
+            setSlot(h.textimages, whiteAt++, std::string(whitearr[static_cast<std::size_t>(i)]));
     h.qualityframe = "bg2";
 
     std::int64_t value = equipbasevalue(level);
@@ -248,7 +249,9 @@ void refreshHero(GameRecord& allinfo, PlayArr& playarr, int heronum, int n) {
 
 } // namespace
 
-void putupequip(GameRecord& allinfo, PlayArr& playarr, int heronum, int n) { refreshHero(allinfo, playarr, heronum, n); }
+void putupequip(GameRecord& allinfo, PlayArr& playarr, int heronum, int n) {
+    refreshHero(allinfo, playarr, heronum, n);
+}
 
 void putdownequip(GameRecord& allinfo, PlayArr& playarr, int heronum, int n) {
     refreshHero(allinfo, playarr, heronum, n);

@@ -17,7 +17,11 @@ struct EquipLevel {
     int high = 32;
 
     EquipLevel(int lv = -1)
-        : kind(lv == -1 ? Kind::Random : lv == -99 ? Kind::Starter : Kind::Fixed), low(lv), high(lv) {}
+        : kind(lv == -1    ? Kind::Random
+               : lv == -99 ? Kind::Starter
+                           : Kind::Fixed),
+          low(lv),
+          high(lv) {}
     static EquipLevel range(int x, int y) {
         EquipLevel l;
         l.kind = Kind::Range;

@@ -32,9 +32,7 @@ bool isLastFloor(int guannum, int floor) { return validStage(guannum) && floor =
 // The even number of a stage's pair.
 int pairOf(int stage) { return stage % 2 == 0 ? stage : stage + 1; }
 
-bool knownKind(const std::string& kind) {
-    return std::find(floormob.begin(), floormob.end(), kind) != floormob.end();
-}
+bool knownKind(const std::string& kind) { return std::find(floormob.begin(), floormob.end(), kind) != floormob.end(); }
 
 std::vector<std::string> stagePool(int stage) {
     const int g = pairOf(stage);
@@ -74,9 +72,7 @@ std::vector<std::string> tiles(plat::Random& rnd, TileSet set) {
 
 } // namespace
 
-int floorsOf(int stage) {
-    return validStage(stage) ? stagetable[stage - 1].floors : 1;
-}
+int floorsOf(int stage) { return validStage(stage) ? stagetable[stage - 1].floors : 1; }
 
 int themeOf(int stage) { return validStage(stage) ? stagetable[stage - 1].theme : 0; }
 
@@ -137,8 +133,7 @@ std::vector<std::string> reusableKinds(const std::vector<std::string>& saved, in
     return saved;
 }
 
-std::vector<MapEntity> buildmob(SysBuildData& data, plat::Random& rnd, int guannum, int type,
-                                std::array<int, 2> r) {
+std::vector<MapEntity> buildmob(SysBuildData& data, plat::Random& rnd, int guannum, int type, std::array<int, 2> r) {
     const int floor = r[0];
     const bool endless = guannum == -1;
     const auto& theme = floorthemes[std::clamp(type, 0, 14)];

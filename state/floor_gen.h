@@ -18,17 +18,16 @@ namespace kvr {
 FloorMap BuildMapData(SysBuildData& data, plat::Random& rnd, int guannum, int floor);
 FloorMap buildfight(SysBuildData& data, plat::Random& rnd, int guannum, int floor);
 // The entities of a floor of theme `type`; r is the floorcounter.
-std::vector<MapEntity> buildmob(SysBuildData& data, plat::Random& rnd, int guannum, int type,
-                                std::array<int, 2> r);
+std::vector<MapEntity> buildmob(SysBuildData& data, plat::Random& rnd, int guannum, int type, std::array<int, 2> r);
 FloorMap buildcity(SysBuildData& data, plat::Random& rnd, int floor);
 
 // ---- Rules the generators follow ----
-int floorsOf(int stage);      // floors of stage 1..32
-int themeOf(int stage);       // floor theme of stage 1..32
+int floorsOf(int stage);                 // floors of stage 1..32
+int themeOf(int stage);                  // floor theme of stage 1..32
 int chesttierOf(int guannum, int floor); // chest tier of a stage, or of an endless floor
 bool hasChest(int guannum, int floor);   // a locked chest stands on this floor
 int monsterCount(int guannum, int floor);
-std::string chestName(int tier);         // "block107" + 2 * tier
+std::string chestName(int tier); // "block107" + 2 * tier
 // One tile picture of a set, in the draw order: plain, the 1-in-5 test, the rare tile.
 std::string drawTile(plat::Random& rnd, int tileset);
 // The accepted special cells, in acceptance order (6 to 8, none touching).

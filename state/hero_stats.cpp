@@ -36,7 +36,8 @@ HeroStats GetHeroData(GameRecord& allinfo, const HeroRecord& brr) {
     std::array<int, StatVector::size> position{};
     position.fill(-1);
     for (std::size_t pos = 0; pos < infoarr.size(); ++pos)
-        if (infoarr[pos] >= 0 && infoarr[pos] < StatVector::size) position[static_cast<std::size_t>(infoarr[pos])] = static_cast<int>(pos);
+        if (infoarr[pos] >= 0 && infoarr[pos] < StatVector::size)
+            position[static_cast<std::size_t>(infoarr[pos])] = static_cast<int>(pos);
 
     const std::array<const std::optional<EquipItem>*, 5> items = {&brr.weaponslot, &brr.minorslot, &brr.bodyslot,
                                                                   &brr.chainslot, &brr.ringslot};
@@ -110,13 +111,16 @@ HeroRecord rndhero(plat::Random& random, int n) {
 HeroRoll Rndhero(plat::Random& random, const std::optional<HeroRoll>& heroroll) {
     HeroRoll r;
     r.minor = starterMinor(random);
-    for (int k = 0; heroroll && k < kMaxRedraws && r.minor.equipheader.equipimage == heroroll->minor.equipheader.equipimage; ++k)
+    for (int k = 0;
+         heroroll && k < kMaxRedraws && r.minor.equipheader.equipimage == heroroll->minor.equipheader.equipimage; ++k)
         r.minor = starterMinor(random);
     r.wepon = starterWeapon(random);
-    for (int k = 0; heroroll && k < kMaxRedraws && r.wepon.equipheader.equipimage == heroroll->wepon.equipheader.equipimage; ++k)
+    for (int k = 0;
+         heroroll && k < kMaxRedraws && r.wepon.equipheader.equipimage == heroroll->wepon.equipheader.equipimage; ++k)
         r.wepon = starterWeapon(random);
     r.body = starterBody(random);
-    for (int k = 0; heroroll && k < kMaxRedraws && r.body.equipheader.equipimage == heroroll->body.equipheader.equipimage; ++k)
+    for (int k = 0;
+         heroroll && k < kMaxRedraws && r.body.equipheader.equipimage == heroroll->body.equipheader.equipimage; ++k)
         r.body = starterBody(random);
     r.face = drawFace(random);
     for (int k = 0; heroroll && k < kMaxRedraws && r.face == heroroll->face; ++k) r.face = drawFace(random);

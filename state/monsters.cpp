@@ -19,8 +19,24 @@ constexpr std::array<std::string_view, 11> kMagic = {"mob007", "mob003", "mob012
                                                      "mob029", "mob030", "mob031", "mob032", "mob011"};
 
 enum Stat {
-    hp = 0, atk, def, blockrate, critrate, resist, drain, regen, vulnrate, poison, silencerate, weakrate, rage,
-    healall, atkall, hitall, surehit, resistall
+    hp = 0,
+    atk,
+    def,
+    blockrate,
+    critrate,
+    resist,
+    drain,
+    regen,
+    vulnrate,
+    poison,
+    silencerate,
+    weakrate,
+    rage,
+    healall,
+    atkall,
+    hitall,
+    surehit,
+    resistall
 };
 
 double tr(double v) { return std::trunc(v); }
@@ -34,10 +50,10 @@ int mobclassOf(const std::string& kind) {
 }
 
 std::string mobframeOf(int mobclass, int mobrank) {
-    static constexpr std::array<std::array<const char*, 3>, 3> frames = {{{"block6", "block9", "block21"},
-                                                                          {"block7", "block10", "block23"},
-                                                                          {"block8", "block11", "block22"}}};
-    return frames[static_cast<std::size_t>(std::clamp(mobclass, 0, 2))][static_cast<std::size_t>(std::clamp(mobrank, 0, 2))];
+    static constexpr std::array<std::array<const char*, 3>, 3> frames = {
+        {{"block6", "block9", "block21"}, {"block7", "block10", "block23"}, {"block8", "block11", "block22"}}};
+    return frames[static_cast<std::size_t>(std::clamp(mobclass, 0, 2))]
+                 [static_cast<std::size_t>(std::clamp(mobrank, 0, 2))];
 }
 
 int floormobIndex(const std::string& kind) {
@@ -164,7 +180,8 @@ MobRecord buildmobdata(GameRecord& allinfo, plat::SaveRecord* so, int guan, int 
     mob.mobrank = std::clamp(type, 0, 2);
     mob.mobclass = mobclassOf(style);
     const auto values = mobstatvalues(guan, ceng, style, mob.mobrank);
-    for (int i = 0; i < MobStats::size; ++i) mob.mobstats[i] = SysFigure::NumEncrypt(values[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < MobStats::size; ++i)
+        mob.mobstats[i] = SysFigure::NumEncrypt(values[static_cast<std::size_t>(i)]);
     mob.mobframe = mobframeOf(mob.mobclass, mob.mobrank);
     mob.mobstatus = MobStatus{};
     return mob;

@@ -57,8 +57,10 @@ int getbagnum(const GameRecord& allinfo, int find) {
     if (find != -1) {
         for (std::size_t s = 0; s < held; ++s) {
             if (!bag[s]) continue;
-            if (auto stone = std::get_if<StoneItem>(&*bag[s]); stone && stone->stonegrade == find) return static_cast<int>(s);
-            if (auto thing = std::get_if<ConsumableItem>(&*bag[s]); thing && thing->thingkind == find) return static_cast<int>(s);
+            if (auto stone = std::get_if<StoneItem>(&*bag[s]); stone && stone->stonegrade == find)
+                return static_cast<int>(s);
+            if (auto thing = std::get_if<ConsumableItem>(&*bag[s]); thing && thing->thingkind == find)
+                return static_cast<int>(s);
         }
     }
     for (std::size_t s = 0; s < held; ++s)

@@ -44,8 +44,8 @@ std::vector<std::string> labelGlyphs(std::uint64_t magnitude, std::optional<int>
     return glyphs;
 }
 
-LabelLayout layoutNumber(std::int64_t value, std::optional<int> len, double ffff, const std::string& type,
-                         double t, const GlyphWidth& width) {
+LabelLayout layoutNumber(std::int64_t value, std::optional<int> len, double ffff, const std::string& type, double t,
+                         const GlyphWidth& width) {
     LabelLayout out;
     const bool negative = value < 0;
     const std::uint64_t magnitude =

@@ -49,9 +49,7 @@ struct LabelContext {
     double t = 1;
     double fheight = 640;
 
-    template <class Sys> static LabelContext of(const Sys& sys) {
-        return LabelContext{sys.atlas, sys.t, sys.fheight};
-    }
+    template <class Sys> static LabelContext of(const Sys& sys) { return LabelContext{sys.atlas, sys.t, sys.fheight}; }
 };
 
 namespace kvr {
@@ -61,7 +59,7 @@ struct GlyphPlace {
     std::string glyph;   // "0".."9", "%d", "%k", "%m"
     std::string picture; // "text" + glyph + style
     bool visible = true;
-    double x = 0;        // whole pixels, relative to the label
+    double x = 0; // whole pixels, relative to the label
 };
 
 struct LabelLayout {
@@ -77,8 +75,8 @@ using GlyphWidth = std::function<double(const std::string& picture)>;
 std::vector<std::string> labelGlyphs(std::uint64_t magnitude, std::optional<int> len, int& digits);
 
 // The whole layout of `point`: glyphs, pictures, visibility and positions.
-LabelLayout layoutNumber(std::int64_t value, std::optional<int> len, double ffff,
-                         const std::string& type, double t, const GlyphWidth& width);
+LabelLayout layoutNumber(std::int64_t value, std::optional<int> len, double ffff, const std::string& type, double t,
+                         const GlyphWidth& width);
 
 // y of a label's layer from a placement (23 base units is the label height).
 double labelY(const LabelY& y, double t, double fheight);

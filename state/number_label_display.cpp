@@ -4,9 +4,8 @@
 #include "platform/atlas.h"
 #include "state/sys_figure.h"
 
-NumberLabelPtr SysFigure::buildLabel(const LabelContext& ctx, plat::Container& stage, const std::string& name,
-                                   double x, const LabelY& y, std::optional<int> len, double n,
-                                   const std::string& RE) {
+NumberLabelPtr SysFigure::buildLabel(const LabelContext& ctx, plat::Container& stage, const std::string& name, double x,
+                                     const LabelY& y, std::optional<int> len, double n, const std::string& RE) {
     const int places = len.value_or(4) > 0 ? len.value_or(4) : 0;
     auto label = std::make_shared<NumberLabel>();
     label->name = name;
@@ -27,7 +26,7 @@ NumberLabelPtr SysFigure::buildLabel(const LabelContext& ctx, plat::Container& s
 }
 
 void SysFigure::pointLabel(const LabelValue& getpoint, const LabelContext& ctx, NumberLabel& label,
-                      std::optional<int> len, double ffff, const std::string& type) {
+                           std::optional<int> len, double ffff, const std::string& type) {
     const auto* atlas = ctx.atlas;
     auto width = [atlas](const std::string& picture) {
         if (!atlas) return 0.0;

@@ -9,19 +9,19 @@ ScrambledNumber gSink; // where out-of-range writes go
 
 using StatMember = ScrambledNumber StatVector::*;
 constexpr StatMember kStatMembers[StatVector::size] = {
-    &StatVector::attack,     &StatVector::defence,   &StatVector::maxhp,     &StatVector::maxmp,
-    &StatVector::critrate,   &StatVector::blockrate, &StatVector::hpsteal,   &StatVector::mpsteal,
-    &StatVector::hpregen,    &StatVector::mpregen,   &StatVector::resist,    &StatVector::dmgreduce,
-    &StatVector::armorbreak, &StatVector::poisonhit, &StatVector::extradmg,  &StatVector::atkbreak,
+    &StatVector::attack,     &StatVector::defence,   &StatVector::maxhp,    &StatVector::maxmp,
+    &StatVector::critrate,   &StatVector::blockrate, &StatVector::hpsteal,  &StatVector::mpsteal,
+    &StatVector::hpregen,    &StatVector::mpregen,   &StatVector::resist,   &StatVector::dmgreduce,
+    &StatVector::armorbreak, &StatVector::poisonhit, &StatVector::extradmg, &StatVector::atkbreak,
 };
 
 using MobMember = ScrambledNumber MobStats::*;
 constexpr MobMember kMobMembers[MobStats::size] = {
-    &MobStats::mobhp,        &MobStats::mobatk,         &MobStats::mobdef,      &MobStats::mobblockrate,
-    &MobStats::mobcritrate,  &MobStats::mobresist,      &MobStats::mobdrain,    &MobStats::mobregen,
-    &MobStats::mobvulnrate,  &MobStats::mobpoison,      &MobStats::mobsilencerate, &MobStats::mobweakrate,
-    &MobStats::mobrage,      &MobStats::mobhealall,     &MobStats::mobatkall,   &MobStats::mobhitall,
-    &MobStats::mobsurehit,   &MobStats::mobresistall,
+    &MobStats::mobhp,       &MobStats::mobatk,       &MobStats::mobdef,         &MobStats::mobblockrate,
+    &MobStats::mobcritrate, &MobStats::mobresist,    &MobStats::mobdrain,       &MobStats::mobregen,
+    &MobStats::mobvulnrate, &MobStats::mobpoison,    &MobStats::mobsilencerate, &MobStats::mobweakrate,
+    &MobStats::mobrage,     &MobStats::mobhealall,   &MobStats::mobatkall,      &MobStats::mobhitall,
+    &MobStats::mobsurehit,  &MobStats::mobresistall,
 };
 
 ScrambledNumber& sink() {
@@ -86,9 +86,7 @@ std::optional<EquipItem>* HeroRecord::equipAt(int n) {
     }
 }
 
-const std::optional<EquipItem>* HeroRecord::equipAt(int n) const {
-    return const_cast<HeroRecord*>(this)->equipAt(n);
-}
+const std::optional<EquipItem>* HeroRecord::equipAt(int n) const { return const_cast<HeroRecord*>(this)->equipAt(n); }
 
 std::optional<RuneItem>* HeroRecord::runeAt(int n) {
     if (n == 7) return &fuwenslot1;

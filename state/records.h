@@ -31,8 +31,8 @@ struct CellPos {
 // The 16 stats of hero totals and equipment rows, by name and by index.
 struct StatVector {
     static constexpr int size = 16;
-    ScrambledNumber attack, defence, maxhp, maxmp, critrate, blockrate, hpsteal, mpsteal, hpregen, mpregen,
-        resist, dmgreduce, armorbreak, poisonhit, extradmg, atkbreak;
+    ScrambledNumber attack, defence, maxhp, maxmp, critrate, blockrate, hpsteal, mpsteal, hpregen, mpregen, resist,
+        dmgreduce, armorbreak, poisonhit, extradmg, atkbreak;
 
     // Out of range: reads as an empty number; writes go nowhere.
     ScrambledNumber& operator[](int i);
@@ -41,10 +41,10 @@ struct StatVector {
 };
 
 struct EquipHeader {
-    int equiptype = 0;            // EquipType 0 to 8
-    std::string equipimage;       // "wepon", "minor", "body", "chain" or "ring" + three-digit id
+    int equiptype = 0;      // EquipType 0 to 8
+    std::string equipimage; // "wepon", "minor", "body", "chain" or "ring" + three-digit id
     int equiplevel = 1;
-    std::string qualityframe;     // "bg2" .. "bg6"
+    std::string qualityframe; // "bg2" .. "bg6"
     ScrambledNumber equipvalue;
     // 0 type name, 1 tier name, 2 and 3 white stat names, 4..7 the green to
     // yellow stat names; a tier the item lacks leaves a hole.
@@ -119,10 +119,10 @@ struct HeroRoll {
     EquipItem minor;
     EquipItem wepon;
     EquipItem body;
-    std::string face;       // "face" + id
+    std::string face; // "face" + id
     std::string bg = "bg0";
-    int wepontype = 0;      // the weapon's type as rolled
-    std::string block;      // the card frame, once the party builder has set it
+    int wepontype = 0; // the weapon's type as rolled
+    std::string block; // the card frame, once the party builder has set it
     bool operator==(const HeroRoll&) const = default;
 };
 
@@ -130,18 +130,18 @@ struct HeroRoll {
 
 struct globalinfo {
     ScrambledNumber goldnum, hornum, foodcap, bagsize;
-    std::vector<bool> statseen;           // 16, by hero-panel display position
+    std::vector<bool> statseen; // 16, by hero-panel display position
     std::array<int, 3> partyorder{0, 1, 2};
     ScrambledNumber progress;
-    std::vector<bool> mobseen;            // 0..9 help pages, 10 + i monster kind i
+    std::vector<bool> mobseen; // 0..9 help pages, 10 + i monster kind i
     ScrambledNumber curfloor, curstage, foodnum;
     int stagepage = 1;
     std::vector<std::optional<ScrambledNumber>> starthp; // by party slot; a hole for an empty slot
     std::vector<std::optional<ScrambledNumber>> startmp;
-    std::vector<bool> npcmet;             // parallel to npcarr
-    std::vector<bool> stageclear;         // entry s - 1 for stage s
+    std::vector<bool> npcmet;     // parallel to npcarr
+    std::vector<bool> stageclear; // entry s - 1 for stage s
     ScrambledNumber foodbonus, endlessbest;
-    std::vector<std::string> floorkinds;  // monster kinds of the floor, in placement order
+    std::vector<std::string> floorkinds; // monster kinds of the floor, in placement order
     int killnum = 0;
     bool operator==(const globalinfo&) const = default;
 };
@@ -178,9 +178,8 @@ using PlayArr = std::array<std::optional<HeroView>, 3>;
 // The 18 monster stats, by name and by index.
 struct MobStats {
     static constexpr int size = 18;
-    ScrambledNumber mobhp, mobatk, mobdef, mobblockrate, mobcritrate, mobresist, mobdrain, mobregen,
-        mobvulnrate, mobpoison, mobsilencerate, mobweakrate, mobrage, mobhealall, mobatkall, mobhitall,
-        mobsurehit, mobresistall;
+    ScrambledNumber mobhp, mobatk, mobdef, mobblockrate, mobcritrate, mobresist, mobdrain, mobregen, mobvulnrate,
+        mobpoison, mobsilencerate, mobweakrate, mobrage, mobhealall, mobatkall, mobhitall, mobsurehit, mobresistall;
 
     // Out of range: reads as an empty number; writes go nowhere.
     ScrambledNumber& operator[](int i);
@@ -195,7 +194,7 @@ struct MobStatus {
     bool status2 = false;
     bool status3 = false;
     int status4 = 0;
-    int mobrooted = 0;   // turns it may not walk
+    int mobrooted = 0; // turns it may not walk
     bool operator==(const MobStatus&) const = default;
 };
 
@@ -238,8 +237,8 @@ struct MapEntity : MobRecord {
 
 struct FloorMap {
     CellPos partycell;
-    std::vector<std::string> tilenames;   // 36, by cell index
-    std::array<int, 2> floorcounter{1, 1}; // (floor, floors of the stage); 0 in the endless tower
+    std::vector<std::string> tilenames;     // 36, by cell index
+    std::array<int, 2> floorcounter{1, 1};  // (floor, floors of the stage); 0 in the endless tower
     std::array<std::string, 4> bordernames; // up, down, right, left
     std::vector<MapEntity> entities;
     bool operator==(const FloorMap&) const = default;

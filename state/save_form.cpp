@@ -54,8 +54,8 @@ Value numbersWithHoles(const std::vector<std::optional<ScrambledNumber>>& nums) 
 
 Value equipValue(const EquipItem& e) {
     const EquipHeader& h = e.equipheader;
-    Array header{Value(h.equiptype), Value(h.equipimage), Value(h.equiplevel), Value(h.qualityframe),
-                 numberValue(h.equipvalue), textsWithHoles(h.textimages)};
+    Array header{Value(h.equiptype),    Value(h.equipimage),       Value(h.equiplevel),
+                 Value(h.qualityframe), numberValue(h.equipvalue), textsWithHoles(h.textimages)};
     Array a{Value(std::move(header))};
     for (int tier = 0; tier < 5; ++tier) a.push_back(statsValue(e.row(tier)));
     return Value(std::move(a));
@@ -70,8 +70,8 @@ template <class T> Value optionalItemValue(const std::optional<T>& item) {
 Value itemValue(const BagItem& item) {
     if (auto e = std::get_if<EquipItem>(&item)) return equipValue(*e);
     if (auto r = std::get_if<RuneItem>(&item))
-        return Value(Array{Value(RuneItem::code), Value(r->runeskill), numberValue(r->runelevel),
-                           numberValue(r->runevalue)});
+        return Value(
+            Array{Value(RuneItem::code), Value(r->runeskill), numberValue(r->runelevel), numberValue(r->runevalue)});
     if (auto s = std::get_if<StoneItem>(&item))
         return Value(Array{Value(StoneItem::code), Value(s->stonegrade), numberValue(s->stonecount)});
     const auto& c = std::get<ConsumableItem>(item);
@@ -149,8 +149,8 @@ namespace {
 int readInt(const Value& v, int fallback = 0) {
     if (!v.isNumber()) return fallback;
     const std::int64_t n = v.integer(fallback);
-    return static_cast<int>(std::clamp<std::int64_t>(n, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::string readText(const Value& v) {
@@ -233,9 +233,7 @@ std::vector<std::optional<ScrambledNumber>> readStartValues(const Value& v) {
     return out;
 }
 
-bool isMonsterKind(const std::string& k) {
-    return std::find(floormob.begin(), floormob.end(), k) != floormob.end();
-}
+bool isMonsterKind(const std::string& k) { return std::find(floormob.begin(), floormob.end(), k) != floormob.end(); }
 
 StatVector readStats(const Value& v) {
     StatVector s;
@@ -262,7 +260,8 @@ std::optional<EquipItem> readEquip(const Value& v) {
     const auto& texts = h[5].array();
     const std::size_t n = std::min<std::size_t>(texts.size(), 8);
     for (std::size_t i = 0; i < n; ++i) {
-        if (texts[i].isText() && texts[i].text().size() <= kMaxTextLength) e.equipheader.textimages.emplace_back(texts[i].text());
+        if (texts[i].isText() && texts[i].text().size() <= kMaxTextLength)
+            e.equipheader.textimages.emplace_back(texts[i].text());
         else e.equipheader.textimages.emplace_back(std::nullopt);
     }
     for (int tier = 0; tier < 5; ++tier) {
@@ -480,9 +479,7 @@ bool writeSavedElement(plat::SaveRecord& so, int element, Value v) {
     return true;
 }
 
-bool writeSavedGlobal(plat::SaveRecord& so, int slot, Value v) {
-    return writeSavedGlobals(so, {{slot, std::move(v)}});
-}
+bool writeSavedGlobal(plat::SaveRecord& so, int slot, Value v) { return writeSavedGlobals(so, {{slot, std::move(v)}}); }
 
 bool writeSavedGlobals(plat::SaveRecord& so, std::vector<std::pair<int, Value>> slots) {
     if (!so.has(kPlaydataKey)) return false;

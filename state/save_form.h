@@ -21,16 +21,16 @@ namespace kvr {
 inline constexpr const char* kPlaydataKey = "playdata";
 
 // Limits of what reading accepts.
-inline constexpr std::size_t kMaxNumberCodes = 16;  // a longer scrambled number reads as 0
-inline constexpr std::size_t kMaxTextLength = 64;   // a longer text reads as ""
-inline constexpr std::size_t kMaxBagSlots = 2500;   // slots past this are dropped
+inline constexpr std::size_t kMaxNumberCodes = 16; // a longer scrambled number reads as 0
+inline constexpr std::size_t kMaxTextLength = 64;  // a longer text reads as ""
+inline constexpr std::size_t kMaxBagSlots = 2500;  // slots past this are dropped
 inline constexpr std::size_t kMaxFloorKinds = 16;
 
 // The ranges that reading brings a game's values into. Every value that a
 // game can reach lies inside them; a value outside is taken to the nearest
 // end (the rules themselves are beside the readers).
-inline constexpr std::int64_t kMaxAmount = 999999999;     // gold, hor, food, values, start HP and MP, kills
-inline constexpr std::int64_t kMaxStat = 9999999;         // an item row entry
+inline constexpr std::int64_t kMaxAmount = 999999999; // gold, hor, food, values, start HP and MP, kills
+inline constexpr std::int64_t kMaxStat = 9999999;     // an item row entry
 inline constexpr std::int64_t kMaxTrainingLevel = 24;
 inline constexpr std::int64_t kMaxEndlessFloor = 1000000;
 inline constexpr std::int64_t kMaxEquipLevel = kMaxEndlessFloor / 4; // an endless chest's level is floor / 4

@@ -111,10 +111,8 @@ std::vector<ShopOffer> rollequipshop(plat::Random& random, int progress) {
     for (int i = 0; i < kOffersPerShop; ++i) {
         const int type = drawround(random, 8);
         int tier = 0; // 0 white only, 1 green .. 4 yellow
-        if (q == 1)
-            tier = drawround(random, 1) == 1 ? 0 : 1;
-        else if (q > 1)
-            tier = drawround(random, q);
+        if (q == 1) tier = drawround(random, 1) == 1 ? 0 : 1;
+        else if (q > 1) tier = drawround(random, q);
         offers.emplace_back(BuildEquip(random, type, EquipLevel::range(std::max(p - 6, 1), p), false, tier == 1,
                                        tier == 2, tier == 3, tier == 4));
     }
@@ -233,10 +231,8 @@ Purchase buy(GameRecord& allinfo, ShopStocks& stocks, int shop, int offer, int n
             *cell = BagItem(ConsumableItem{t->thingkind, SysFigure::NumEncrypt(units)});
         else if (auto s = std::get_if<StoneOffer>(&o))
             *cell = BagItem(StoneItem{s->stonegrade, SysFigure::NumEncrypt(units)});
-        else if (auto r = std::get_if<RuneItem>(&o))
-            *cell = BagItem(clone(*r));
-        else
-            *cell = BagItem(clone(std::get<EquipItem>(o)));
+        else if (auto r = std::get_if<RuneItem>(&o)) *cell = BagItem(clone(*r));
+        else *cell = BagItem(clone(std::get<EquipItem>(o)));
     }
 
     allinfo.globalinfo.goldnum = SysFigure::ChangeNum(allinfo.globalinfo.goldnum, -total);

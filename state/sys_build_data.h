@@ -18,10 +18,10 @@ class SaveStore;
 class SysBuildData {
 public:
     // ---- Game state ----
-    GameRecord allinfo;   // the working copy of the saved record (save key "playdata")
-    PlayArr playarr;      // hero views by party slot
-    FloorMap mapinfo;     // the floor or the town on screen
-    RunState otherinfo;   // the current floor's run state
+    GameRecord allinfo; // the working copy of the saved record (save key "playdata")
+    PlayArr playarr;    // hero views by party slot
+    FloorMap mapinfo;   // the floor or the town on screen
+    RunState otherinfo; // the current floor's run state
     // The game side's handle on the save record (shared with the host).
     std::shared_ptr<plat::SaveRecord> so;
 

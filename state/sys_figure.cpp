@@ -97,4 +97,3 @@ ScrambledNumber SysFigure::ChangeNum(const ScrambledNumber& brr, std::int64_t n)
 }
 
 std::int64_t LabelValue::value() const { return scrambled ? SysFigure::ArrToNum(number) : plain; }
-

@@ -24,20 +24,20 @@ public:
     // ---- Number labels on explicit objects ----
     // Makes the label's layer on `stage` with `len` places (empty: 4).
     static NumberLabelPtr buildLabel(const LabelContext& ctx, plat::Container& stage, const std::string& name,
-                                   double x = 0, const LabelY& y = LabelY{}, std::optional<int> len = {},
-                                   double n = 0, const std::string& RE = "c");
+                                     double x = 0, const LabelY& y = LabelY{}, std::optional<int> len = {},
+                                     double n = 0, const std::string& RE = "c");
     // Shows a value: `len` empty is the 4-place abbreviating mode.
     static void pointLabel(const LabelValue& getpoint, const LabelContext& ctx, NumberLabel& label,
-                      std::optional<int> len = {}, double ffff = 0, const std::string& type = "c");
+                           std::optional<int> len = {}, double ffff = 0, const std::string& type = "c");
     // Disposes of the glyphs and takes the layer off its parent.
     static void removeLabel(NumberLabel& label);
 
     // ---- The same through the registry's maps (SpArr, Sysinfo, Img) ----
     // The label's layer is entered in SpArr and Img under its name.
     template <class SpArrT, class SysT, class ImgT>
-    static void Buildnum(SpArrT& sparr, const SysT& sys, ImgT& img, const std::string& name,
-                         const std::string& stage, double x = 0, const LabelY& y = LabelY{},
-                         std::optional<int> len = {}, double n = 0, const std::string& RE = "c") {
+    static void Buildnum(SpArrT& sparr, const SysT& sys, ImgT& img, const std::string& name, const std::string& stage,
+                         double x = 0, const LabelY& y = LabelY{}, std::optional<int> len = {}, double n = 0,
+                         const std::string& RE = "c") {
         auto parent = sparr.get(stage);
         if (!parent) return;
         auto label = buildLabel(LabelContext::of(sys), *parent, name, x, y, len, n, RE);
@@ -54,8 +54,7 @@ public:
 
     // Nothing happens when `name` holds no label.
     template <class SpArrT, class SysT, class ImgT>
-    static void REnum(SpArrT& sparr, const SysT&, ImgT& img, const std::string& name,
-                      const std::string& name2) {
+    static void REnum(SpArrT& sparr, const SysT&, ImgT& img, const std::string& name, const std::string& name2) {
         auto label = img.template get<NumberLabel>(name);
         if (!label) return;
         auto parent = sparr.get(name2);

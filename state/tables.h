@@ -10,9 +10,9 @@ namespace kvr {
 
 // StatVector indexes, for tables that name stats.
 namespace stat {
-inline constexpr int attack = 0, defence = 1, maxhp = 2, maxmp = 3, critrate = 4, blockrate = 5,
-                     hpsteal = 6, mpsteal = 7, hpregen = 8, mpregen = 9, resist = 10, dmgreduce = 11,
-                     armorbreak = 12, poisonhit = 13, extradmg = 14, atkbreak = 15;
+inline constexpr int attack = 0, defence = 1, maxhp = 2, maxmp = 3, critrate = 4, blockrate = 5, hpsteal = 6,
+                     mpsteal = 7, hpregen = 8, mpregen = 9, resist = 10, dmgreduce = 11, armorbreak = 12,
+                     poisonhit = 13, extradmg = 14, atkbreak = 15;
 } // namespace stat
 
 // ---- Heroes and stats ----

@@ -5,11 +5,10 @@
 namespace kvr {
 
 const std::array<std::string_view, 22> soundeffects = {
-    "res/sound/click.mp3",  "res/sound/error.mp3", "res/sound/open.mp3",  "res/sound/win.mp3",
-    "res/sound/fail.mp3",   "res/sound/unlock.mp3", "res/sound/food.mp3", "res/sound/get.mp3",
-    "res/sound/drink.mp3",  "res/sound/walk2.mp3", "res/sound/walk.mp3",  "res/sound/clear.mp3",
-    "res/sound/rehp.mp3",   "res/sound/atk0.mp3",  "res/sound/atk1.mp3",  "res/sound/atk2.mp3",
-    "res/sound/atk3.mp3",   "res/sound/atk4.mp3",  "res/sound/atk7.mp3",  "res/sound/atk8.mp3",
+    "res/sound/click.mp3",  "res/sound/error.mp3", "res/sound/open.mp3", "res/sound/win.mp3",   "res/sound/fail.mp3",
+    "res/sound/unlock.mp3", "res/sound/food.mp3",  "res/sound/get.mp3",  "res/sound/drink.mp3", "res/sound/walk2.mp3",
+    "res/sound/walk.mp3",   "res/sound/clear.mp3", "res/sound/rehp.mp3", "res/sound/atk0.mp3",  "res/sound/atk1.mp3",
+    "res/sound/atk2.mp3",   "res/sound/atk3.mp3",  "res/sound/atk4.mp3", "res/sound/atk7.mp3",  "res/sound/atk8.mp3",
     "res/sound/dead0.mp3",  "res/sound/block.mp3",
 };
 

@@ -4,16 +4,15 @@
 namespace kvr {
 
 const std::array<std::string_view, 33> floormob = {
-    "mob008", "mob004", "mob006", "mob010", "mob023", "mob002", "mob014", "mob027", "mob009",
-    "mob013", "mob001", "mob022", "mob015", "mob019", "mob031", "mob030", "mob018", "mob012",
-    "mob005", "mob028", "mob017", "mob029", "mob021", "mob025", "mob020", "mob026", "mob000",
-    "mob007", "mob016", "mob024", "mob032", "mob003", "mob011",
+    "mob008", "mob004", "mob006", "mob010", "mob023", "mob002", "mob014", "mob027", "mob009", "mob013", "mob001",
+    "mob022", "mob015", "mob019", "mob031", "mob030", "mob018", "mob012", "mob005", "mob028", "mob017", "mob029",
+    "mob021", "mob025", "mob020", "mob026", "mob000", "mob007", "mob016", "mob024", "mob032", "mob003", "mob011",
 };
 
 const std::array<int, 32> getarr = {
-    22, 22, 28, 28, 30, 30, 31, 31, 31, 31, 31, 31,                 // stages 1..12
-    32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32,         // stages 13..26
-    33, 33, 33, 33, 33, 33,                                         // stages 27..32
+    22, 22, 28, 28, 30, 30, 31, 31, 31, 31, 31, 31,         // stages 1..12
+    32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, // stages 13..26
+    33, 33, 33, 33, 33, 33,                                 // stages 27..32
 };
 
 const std::array<std::string_view, 12> npcarr = {
@@ -106,7 +105,7 @@ const std::array<StageRow, 32> stagetable = {{
 
 const TileRule& tilerule(TileSet set) {
     static const TileRule rules[3] = {
-        {.stem = "map00", .plainFirst = 1, .rareFirst = 4},  // A: tiles 1..3, 4..8
+        {.stem = "map00", .plainFirst = 1, .rareFirst = 4},   // A: tiles 1..3, 4..8
         {.stem = "map", .plainFirst = 130, .rareFirst = 133}, // B
         {.stem = "map0", .plainFirst = 10, .rareFirst = 13},  // C, also the town
     };
@@ -115,8 +114,12 @@ const TileRule& tilerule(TileSet set) {
 
 // ---- The town ----
 const std::array<TownObject, 6> townscenery = {{
-    {"block125", 0, 0}, {"block125", 5, 0}, {"block127", 3, 2},
-    {"block127", 0, 3}, {"block125", 5, 4}, {"block125", 5, 2},
+    {"block125", 0, 0},
+    {"block125", 5, 0},
+    {"block127", 3, 2},
+    {"block127", 0, 3},
+    {"block125", 5, 4},
+    {"block125", 5, 2},
 }};
 
 const std::array<TownNpc, 12> townnpcs = {{

@@ -35,9 +35,7 @@ globalinfo shownGlobals(const Sysinfo& info) {
     return {};
 }
 
-void writeBar(Img& img, const Sysinfo& info) {
-    kvr::town::writeResourceBar(img, info, "getbox", shownGlobals(info));
-}
+void writeBar(Img& img, const Sysinfo& info) { kvr::town::writeResourceBar(img, info, "getbox", shownGlobals(info)); }
 
 std::string faceOf(Img& img) {
     auto p = img.get<plat::Picture>("getboxbuttonup");
@@ -146,7 +144,8 @@ void GPBOX::openChest(SpArr& sparr, Sysinfo& info, Img& img) {
     }
     auto coin = kvr::atlasPicture(info, "image044");
     coin->setScale(t);
-    const plat::Point from = stage->globalToLocal(chest->localToGlobal({27 * t / chest->scaleX, 27 * t / chest->scaleY}));
+    const plat::Point from =
+        stage->globalToLocal(chest->localToGlobal({27 * t / chest->scaleX, 27 * t / chest->scaleY}));
     const plat::Point to = stage->globalToLocal(target->localToGlobal({0, 0}));
     coin->x = from.x - coin->width() / 2;
     coin->y = from.y - coin->height() / 2;

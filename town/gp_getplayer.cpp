@@ -1,10 +1,10 @@
 #include "town/gp_getplayer.h"
 
+#include "menus/sys_confirm.h"
 #include "platform/services.h"
 #include "registry/controls.h"
 #include "registry/dialog_motion.h"
 #include "screens/sys_build.h"
-#include "menus/sys_confirm.h"
 #include "screens/sys_effect.h"
 #include "state/hero_stats.h"
 #include "state/save_form.h"

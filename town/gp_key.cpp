@@ -1,11 +1,11 @@
 #include "town/gp_key.h"
 
+#include "online/maker_server.h"
 #include "platform/engine.h"
 #include "registry/controls.h"
 #include "registry/dialog_motion.h"
 #include "screens/img_add.h"
 #include "screens/sys_effect.h"
-#include "online/maker_server.h"
 #include "state/draw.h"
 #include "state/save_form.h"
 #include "state/sys_build_data.h"

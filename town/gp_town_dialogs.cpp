@@ -3,9 +3,9 @@
 #include <array>
 
 #include "platform/services.h"
-#include "screens/img_add.h"
 #include "registry/controls.h"
 #include "registry/dialog_motion.h"
+#include "screens/img_add.h"
 #include "screens/sys_effect.h"
 #include "state/records.h"
 #include "state/save_form.h"
@@ -16,9 +16,9 @@
 
 namespace {
 
+using kvr::setPicture;
 using kvr::ui::onPress;
 using kvr::ui::setLock;
-using kvr::setPicture;
 
 long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
 
@@ -137,8 +137,9 @@ void GPMobInfo::ShowMobInfo(SpArr& sparr, Sysinfo& info, Img& img, const std::st
     openDialog(sparr, info, layer_, false, [this, sp, sys, im] {
         onPress(*im, "mobleft", [this, sys, im] { turn(*sys, *im, -1); });
         onPress(*im, "mobright", [this, sys, im] { turn(*sys, *im, 1); });
-        onPress(*im, "mobclose",
-                [this, sp, sys, im] { closeDialog(*sp, *sys, *im, layer_, {"mobleft", "mobright", "mobclose"}); });
+        onPress(*im, "mobclose", [this, sp, sys, im] {
+            closeDialog(*sp, *sys, *im, layer_, {"mobleft", "mobright", "mobclose"});
+        });
     });
 }
 
@@ -156,7 +157,8 @@ void GPMobInfo::draw(Sysinfo& info, Img& img) {
     std::string pic = "mob999";
     if (p >= 1 && p <= static_cast<int>(seen.size()) && seen[static_cast<std::size_t>(p - 1)]) {
         if (p <= 10) pic = name[static_cast<std::size_t>(p - 1)];
-        else if (p - 11 < static_cast<int>(kvr::floormob.size())) pic = std::string(kvr::floormob[static_cast<std::size_t>(p - 11)]);
+        else if (p - 11 < static_cast<int>(kvr::floormob.size()))
+            pic = std::string(kvr::floormob[static_cast<std::size_t>(p - 11)]);
     }
     setPicture(img, info, "mobname", pic);
     setPicture(img, info, "mobtext", pic + "t");

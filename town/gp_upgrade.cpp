@@ -93,7 +93,8 @@ void GPUpgrade::train(SpArr& sparr, Sysinfo& info, Img& img, int row) {
     g.hornum = SysFigure::ChangeNum(g.hornum, -price);
     if (price > 30 && info.counters) info.counters->nowhor = val(g.hornum) + 30;
     level = SysFigure::ChangeNum(level, 1);
-    if (auto& view = data.playarr[static_cast<std::size_t>(num)]) view->herostats = kvr::GetHeroData(data.allinfo, *rec);
+    if (auto& view = data.playarr[static_cast<std::size_t>(num)])
+        view->herostats = kvr::GetHeroData(data.allinfo, *rec);
     SetUpgradeHero(sparr, info, img);
     SetUpgradeHeroInfo(info, img);
 }

@@ -77,7 +77,8 @@ void GPZnpc::setZnpc(SpArr& sparr, Sysinfo& info, Img& img, bool again) {
         if (static_cast<std::size_t>(i) < xarr[static_cast<std::size_t>(k)].size())
             box->x = xarr[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
         const Wanted& w = missionthing[static_cast<std::size_t>(i)];
-        kvr::setPicture(img, info, "znpcthing" + s(i), std::string(kvr::thingarr[static_cast<std::size_t>(w.kind - 11)]));
+        kvr::setPicture(img, info, "znpcthing" + s(i),
+                        std::string(kvr::thingarr[static_cast<std::size_t>(w.kind - 11)]));
         SysFigure::point(static_cast<long long>(w.count), img, info, "znpcthingnum" + s(i), 1, 2, "");
     }
 }

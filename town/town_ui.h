@@ -21,7 +21,6 @@ void drawOwnCards(SpArr& sparr, Sysinfo& info, Img& img, const std::string& pref
 int ownCardAt(SpArr& sparr, const Sysinfo& info, const std::string& prefix, plat::Point p, int cards = 3);
 
 // Draws a hero view on the card `name`: its pictures and its numbers.
-void drawCard(Sysinfo& info, Img& img, const std::string& name, const HeroView& hero,
-              const std::string& frame = "");
+void drawCard(Sysinfo& info, Img& img, const std::string& name, const HeroView& hero, const std::string& frame = "");
 
 } // namespace kvr::town

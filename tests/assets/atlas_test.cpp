@@ -43,8 +43,9 @@ Atlas loadAtlas(const std::string& lang) {
     auto root = doc.child("TextureAtlas");
     a.imagePath = root.attribute("imagePath").as_string();
     for (auto st : root.children("SubTexture"))
-        a.regions[st.attribute("name").as_string()] = Region{st.attribute("x").as_int(-1), st.attribute("y").as_int(-1),
-                                                             st.attribute("width").as_int(-1), st.attribute("height").as_int(-1)};
+        a.regions[st.attribute("name").as_string()] =
+            Region{st.attribute("x").as_int(-1), st.attribute("y").as_int(-1), st.attribute("width").as_int(-1),
+                   st.attribute("height").as_int(-1)};
     std::string png = std::string(KVR_TEST_RES_DIR) + "/image" + lang + ".png";
     if (SDL_Surface* s = IMG_Load(png.c_str())) {
         a.pngW = s->w, a.pngH = s->h;
@@ -168,8 +169,8 @@ TEST_F(AtlasTest, FourPlaceLabelsFitWhereTheyStand) {
                 return it == atlas->regions.end() ? 0.0 : double(it->second.w);
             };
             for (long long v : {7LL, 99LL, 999LL, 1234LL, 45678LL, 999999LL, 1234567LL}) {
-                kvr::LabelLayout l = kvr::layoutNumber(r.style == std::string("r") ? -v : v, std::nullopt, 2,
-                                                       r.style, 1, width);
+                kvr::LabelLayout l =
+                    kvr::layoutNumber(r.style == std::string("r") ? -v : v, std::nullopt, 2, r.style, 1, width);
                 ASSERT_FALSE(l.places.empty());
                 const auto& last = l.places.back();
                 EXPECT_LE(last.x + width(last.picture), r.room) << r.style << " " << v;
@@ -219,7 +220,7 @@ int mp3FrameLength(const unsigned char* h) {
     if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) return -1;
     int version = (h[1] >> 3) & 3, layer = (h[1] >> 1) & 3;
     int brIndex = h[2] >> 4, srIndex = (h[2] >> 2) & 3, pad = (h[2] >> 1) & 1;
-    if (layer != 1 || brIndex == 0 || brIndex == 15 || srIndex == 3 || version == 1) return -1;  // layer III only
+    if (layer != 1 || brIndex == 0 || brIndex == 15 || srIndex == 3 || version == 1) return -1; // layer III only
     static const int br1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
     static const int br2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
     static const int sr[] = {44100, 48000, 32000};
@@ -250,7 +251,8 @@ void expectMp3(const fs::path& p) {
 TEST(SoundFiles, EveryContentTableEffectAndMusicTrackIsARealMp3) {
     std::vector<std::string> paths;
     for (auto& s : kvr::soundeffects) paths.emplace_back(s);
-    for (auto* m : {"bgm", "bgm2", "boss", "fight1", "fight2", "fight3"}) paths.push_back(std::string("res/sound/") + m + ".mp3");
+    for (auto* m : {"bgm", "bgm2", "boss", "fight1", "fight2", "fight3"})
+        paths.push_back(std::string("res/sound/") + m + ".mp3");
     ASSERT_EQ(paths.size(), 28u);
     std::set<std::string> unique(paths.begin(), paths.end());
     EXPECT_EQ(unique.size(), 28u);
@@ -258,7 +260,7 @@ TEST(SoundFiles, EveryContentTableEffectAndMusicTrackIsARealMp3) {
         ASSERT_EQ(p.rfind("res/sound/", 0), 0u) << p;
         std::string file = p.substr(10);
         expectMp3(fs::path(KVR_TEST_RES_DIR) / "sound" / file);
-        expectMp3(fs::path(KVR_TEST_WEB_DIR) / file);  // the web build's flat copy
+        expectMp3(fs::path(KVR_TEST_WEB_DIR) / file); // the web build's flat copy
     }
     // Music tracks loop for 20 to 40 seconds: at 64 kbit/s that is 160 to 320 kB.
     for (auto* m : {"bgm", "bgm2", "boss", "fight1", "fight2", "fight3"}) {
@@ -311,7 +313,8 @@ TEST(LoadingPicture, ExistsInBothLayouts) {
         EXPECT_GT(s->h, 50);
         SDL_FreeSurface(s);
     }
-    for (auto* f : {"imageEN.png", "imageEN.xml", "imageCN.png", "imageCN.xml"}) EXPECT_TRUE(fs::exists(fs::path(KVR_TEST_WEB_DIR) / f)) << f;
+    for (auto* f : {"imageEN.png", "imageEN.xml", "imageCN.png", "imageCN.xml"})
+        EXPECT_TRUE(fs::exists(fs::path(KVR_TEST_WEB_DIR) / f)) << f;
 }
 
 } // namespace

@@ -21,24 +21,23 @@
 namespace {
 
 TEST(Manifest, ColumnsFollowTheHeaderAndBadRowsAreReported) {
-    std::string tsv =
-        "# comment line\n"
-        "motif\tname\tkind\tw\th\ten\tzh\n"
-        "potion red\titem001\ticon-item\t46\t46\t\t\n"
-        "\trtext001\ttext-body\t260\t110\tTwo\\nlines\t两行\r\n"
-        "\tbad\tplate\tx\t0\t\t\n"
-        "\n"
-        "\t\tplate\t10\t10\t\t\n";
+    std::string tsv = "# comment line\n"
+                      "motif\tname\tkind\tw\th\ten\tzh\n"
+                      "potion red\titem001\ticon-item\t46\t46\t\t\n"
+                      "\trtext001\ttext-body\t260\t110\tTwo\\nlines\t两行\r\n"
+                      "\tbad\tplate\tx\t0\t\t\n"
+                      "\n"
+                      "\t\tplate\t10\t10\t\t\n";
     std::vector<ag::Entry> rows;
     std::vector<std::string> warnings;
     ag::parseManifest(tsv, "t.tsv", rows, warnings);
-    ASSERT_EQ(rows.size(), 3u);  // the nameless row is skipped
+    ASSERT_EQ(rows.size(), 3u); // the nameless row is skipped
     EXPECT_EQ(rows[0].name, "item001");
     EXPECT_EQ(rows[0].motif, "potion red");
     EXPECT_EQ(rows[0].w, 46);
     EXPECT_EQ(rows[1].en, "Two\nlines");
     EXPECT_EQ(rows[1].zh, "两行");
-    EXPECT_EQ(rows[2].w, 32);  // unusable size falls back, with a warning naming the row
+    EXPECT_EQ(rows[2].w, 32); // unusable size falls back, with a warning naming the row
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("t.tsv:5"), std::string::npos);
 }
@@ -66,7 +65,7 @@ TEST(Manifest, GlyphRuleCoversThirteenGlyphsInThirteenStyles) {
     auto names = ag::glyphNames();
     EXPECT_EQ(names.size(), 169u);
     EXPECT_NE(std::find(names.begin(), names.end(), "text%dy"), names.end());
-    EXPECT_NE(std::find(names.begin(), names.end(), "text7"), names.end());  // the empty style
+    EXPECT_NE(std::find(names.begin(), names.end(), "text7"), names.end()); // the empty style
 }
 
 TEST(Packer, ShelvesNeverOverlapAndStayOnThePage) {
@@ -149,7 +148,8 @@ TEST(FontFiles, EveryFileComesFromAPackageThatDepsInstalls) {
         EXPECT_TRUE(pkgs.count(f.package)) << f.path << ": " << f.package << " is not in scripts/deps.sh";
         const std::string owned = slurp(std::string("/var/lib/dpkg/info/") + f.package + ".list");
         if (!owned.empty()) {
-            EXPECT_NE(owned.find(std::string(f.path) + "\n"), std::string::npos) << f.path << " is not in " << f.package;
+            EXPECT_NE(owned.find(std::string(f.path) + "\n"), std::string::npos)
+                << f.path << " is not in " << f.package;
         }
     }
     const ag::FontSet set = ag::defaultFonts();
@@ -295,9 +295,10 @@ TEST_F(Drawing, CaptionsLeaveTheirNumbersPlaceFree) {
 TEST_F(Drawing, GiftCodeDigitsAreDieFacesWithThatManyPips) {
     ASSERT_TRUE(ok_);
     for (int n = 1; n <= 9; ++n) {
-        ag::Entry e{"item00" + std::to_string(n), 46, 46, "icon-item", "", "", "", "bread badge=" + std::to_string(n), ""};
+        ag::Entry e{"item00" + std::to_string(n),       46, 46, "icon-item", "", "", "",
+                    "bread badge=" + std::to_string(n), ""};
         ag::Canvas c = ag::drawEntry(e, ag::Lang::EN, *fonts_);
-        const int s = 16;  // the die's corner square
+        const int s = 16; // the die's corner square
         auto pip = [&](int x, int y) {
             ag::Rgba p = c.get(x, c.h - s + y);
             return x >= 0 && y >= 0 && x < s && y < s && p.a == 255 && p.r + p.g + p.b < 150;
@@ -316,7 +317,8 @@ TEST_F(Drawing, GiftCodeDigitsAreDieFacesWithThatManyPips) {
                     todo.pop_back();
                     for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                         int qx = px + dx, qy = py + dy;
-                        if (qx < 2 || qy < 2 || qx >= s - 2 || qy >= s - 2 || seen[qy * s + qx] || !pip(qx, qy)) continue;
+                        if (qx < 2 || qy < 2 || qx >= s - 2 || qy >= s - 2 || seen[qy * s + qx] || !pip(qx, qy))
+                            continue;
                         seen[qy * s + qx] = 1;
                         todo.push_back({qx, qy});
                     }
@@ -337,7 +339,7 @@ TEST_F(Drawing, EveryMonsterKindHasItsOwnOutlineAndColours) {
     struct Look {
         std::string name;
         std::vector<bool> mask;
-        double hist[4][4][4] = {};  // share of the opaque pixels per colour bucket
+        double hist[4][4][4] = {}; // share of the opaque pixels per colour bucket
     };
     std::vector<Look> looks;
     for (const ag::Entry& e : rows) {
@@ -363,8 +365,8 @@ TEST_F(Drawing, EveryMonsterKindHasItsOwnOutlineAndColours) {
             const Look &a = looks[i], &b = looks[j];
             int both = 0, either = 0;
             for (size_t k = 0; k < a.mask.size(); ++k) both += a.mask[k] && b.mask[k], either += a.mask[k] || b.mask[k];
-            const double outline = 1.0 - double(both) / std::max(either, 1);  // 0: the same outline
-            double common = 0;                                                // 1: the same colours
+            const double outline = 1.0 - double(both) / std::max(either, 1); // 0: the same outline
+            double common = 0;                                               // 1: the same colours
             for (int r = 0; r < 4; ++r)
                 for (int g = 0; g < 4; ++g)
                     for (int bl = 0; bl < 4; ++bl) common += std::min(a.hist[r][g][bl], b.hist[r][g][bl]);
@@ -413,7 +415,7 @@ TEST_F(Drawing, WrappedCaptionsBreakBetweenWordsAndBalanceTheirLines) {
         const char* text;
         ag::Lang lang;
         int w, h;
-        std::vector<std::string> whole;  // words no line may cut
+        std::vector<std::string> whole; // words no line may cut
     };
     // clang-format off
     const Case cases[] = {
@@ -572,7 +574,8 @@ TEST_F(Drawing, DetailRowsWithANumberLeaveItsRoom) {
             int left = c.w, top = c.h, bottom = -1;
             for (int y = 0; y < c.h; ++y)
                 for (int x = 0; x < c.w; ++x)
-                    if (c.get(x, y).a > 0) left = std::min(left, x), top = std::min(top, y), bottom = std::max(bottom, y);
+                    if (c.get(x, y).a > 0)
+                        left = std::min(left, x), top = std::min(top, y), bottom = std::max(bottom, y);
             EXPECT_GE(left, 46) << e.name;
             // The digits run from 7 to 15 below the row's corner.
             EXPECT_LE(top, 8) << e.name;

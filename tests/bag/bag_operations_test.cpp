@@ -142,7 +142,9 @@ int popups(GameHarness& g, const std::string& layer, const std::string& picture)
     int n = 0;
     std::function<void(const plat::Container&)> walk = [&](const plat::Container& c) {
         for (const plat::DisplayPtr& o : c.children()) {
-            if (auto p = std::dynamic_pointer_cast<plat::Picture>(o); p && p->texture() && p->texture()->name == picture) ++n;
+            if (auto p = std::dynamic_pointer_cast<plat::Picture>(o);
+                p && p->texture() && p->texture()->name == picture)
+                ++n;
             if (auto sub = std::dynamic_pointer_cast<plat::Container>(o)) walk(*sub);
         }
     };
@@ -198,9 +200,9 @@ TEST(BagOperations, FlightsRunBetweenCellCornersAndEachClearsTheBusyFlag) {
 TEST(BagOperations, TakingOffOntoAFullPageFliesToThePageArrowOnTheSlotsSide) {
     struct Case {
         const char* what;
-        int page;        // the page shown
-        int emptySlot;   // the one free slot
-        const char* to;  // where the picture lands
+        int page;       // the page shown
+        int emptySlot;  // the one free slot
+        const char* to; // where the picture lands
     };
     const Case cases[] = {
         {"a later page", 1, 27, "bagright"},

@@ -69,10 +69,10 @@ TEST(Shops, PurchasesThroughTheButtonsWithEveryRefusal) {
         ShopOffer offer;
         std::vector<BagSlot> bag;
         long gold;
-        int num; // 1 the main button, 10 buy ten
+        int num;           // 1 the main button, 10 buy ten
         const char* toast; // nullptr: bought
         long goldAfter;
-        int slot;       // the bag slot to look at
+        int slot;        // the bag slot to look at
         long countAfter; // what it holds (-1 nothing, 1 a rune or equipment)
     };
     // Kind 17 costs 2 * 4 = 8; a level-0 rune of value 10 costs 20; a grade-1 stone 42.
@@ -248,7 +248,7 @@ TEST(Shops, HeadlessVisitToEachKeeperInBothLanguages) {
         ASSERT_TRUE(w.ok);
         w.rec().bagslots = {potion(17, 3), sword(1, 3)};
         w.shops().nowthingshoparr = {ThingOffer{17}, runeOffer(2, 1), StoneOffer{0}, ThingOffer{11},
-                                     ThingOffer{13}, runeOffer(7), StoneOffer{3}};
+                                     ThingOffer{13}, runeOffer(7),    StoneOffer{3}};
         ASSERT_TRUE(w.meet("block121"));
         EXPECT_EQ(w.label("shopgold"), "500");
         EXPECT_EQ(w.g.picture("shopthingbg1"), "block4");

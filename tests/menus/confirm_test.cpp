@@ -128,8 +128,7 @@ TEST_P(ConfirmDismiss, PartyOrderCompactionAndFood) {
 INSTANTIATE_TEST_SUITE_P(Orders, ConfirmDismiss,
                          ::testing::Values(DismissCase{1, {0, 1, 2}, {0, 1, 2}}, DismissCase{1, {1, 0, 2}, {0, 1, 2}},
                                            DismissCase{1, {2, 0, 1}, {1, 0, 2}}, DismissCase{1, {0, 2, 1}, {0, 2, 1}},
-                                           DismissCase{2, {2, 1, 0}, {0, 1, 2}},
-                                           DismissCase{2, {1, 2, 0}, {1, 2, 0}}));
+                                           DismissCase{2, {2, 1, 0}, {0, 1, 2}}, DismissCase{2, {1, 2, 0}, {1, 2, 0}}));
 
 TEST(ConfirmDismissLabels, FoodLabelsShowTheFullLarder) {
     if (!haveAtlas()) GTEST_SKIP() << "no generated atlas";

@@ -8,16 +8,16 @@
 #include <optional>
 #include <string>
 
-#include "play/gp.h"
 #include "menus/sm.h"
-#include "screens/sys_build.h"
 #include "menus/sys_confirm.h"
 #include "menus/sys_story.h"
+#include "play/gp.h"
+#include "screens/sys_build.h"
 #include "state/hero_stats.h"
 #include "state/new_game.h"
+#include "state/number_label.h"
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
-#include "state/number_label.h"
 #include "state/sys_figure.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/play_session.h"

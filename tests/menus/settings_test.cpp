@@ -2,10 +2,10 @@
 // the book and the gift code.
 #include <gtest/gtest.h>
 
-#include "online/gp_talk.h"
-#include "play/gp.h"
 #include "menus/sys_setting.h"
 #include "menus/sys_version.h"
+#include "online/gp_talk.h"
+#include "play/gp.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 #include "tests/support/play_session.h"
@@ -122,8 +122,9 @@ TEST(Settings, AboutBookAndGiftCodeTakeOverTheLock) {
         EXPECT_FALSE(w.g.shown("settingstage"));
         EXPECT_TRUE(w.g.shown(layer));
         EXPECT_TRUE(locked(w.g));
-        const char* close = std::string(button) == "about" ? "aboutclose"
-                            : std::string(button) == "book" ? "mobclose" : "keyclose";
+        const char* close = std::string(button) == "about"  ? "aboutclose"
+                            : std::string(button) == "book" ? "mobclose"
+                                                            : "keyclose";
         ASSERT_TRUE(w.g.tap(close, 32));
         EXPECT_FALSE(w.g.shown(layer));
         EXPECT_FALSE(locked(w.g));

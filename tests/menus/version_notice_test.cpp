@@ -2,9 +2,9 @@
 // start, its buttons close it or open the update page.
 #include <gtest/gtest.h>
 
+#include "menus/sys_version.h"
 #include "play/gp.h"
 #include "registry/save_keys.h"
-#include "menus/sys_version.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/game_harness.h"
 
@@ -31,9 +31,9 @@ struct Notice {
 };
 
 TEST(VersionNotice, OpensOnlyForStoredTypesOneAndTwoOutsideTheIosBuild) {
-    const std::pair<plat::Value, bool> cases[] = {{plat::Value(1), true},   {plat::Value("2"), true},
-                                                  {plat::Value(0), false},  {plat::Value("0"), false},
-                                                  {plat::Value(3), false},  {plat::Value("x"), false}};
+    const std::pair<plat::Value, bool> cases[] = {{plat::Value(1), true},  {plat::Value("2"), true},
+                                                  {plat::Value(0), false}, {plat::Value("0"), false},
+                                                  {plat::Value(3), false}, {plat::Value("x"), false}};
     for (BuildVariant b : {BuildVariant::Android, BuildVariant::Web, BuildVariant::IOS}) {
         for (const auto& [stored, opens] : cases) {
             if (b != BuildVariant::Android && !looseEquals(stored, 1)) continue;

@@ -18,8 +18,8 @@
 #include "state/new_game.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
-#include "tests/support/fake_http_server.h"
 #include "tests/support/fake_chat_server.h"
+#include "tests/support/fake_http_server.h"
 #include "tests/support/game_harness.h"
 #include "tests/support/play_session.h"
 
@@ -27,8 +27,8 @@ namespace kvr::test {
 
 // A player-list row (13 fields) or the 12 shown fields of a player at a cell.
 inline std::string shownFields(int col, int row, int hp = 120) {
-    return std::to_string(col) + "," + std::to_string(row) +
-           ",minor003,wepon101,body004,face007,bg0,block13," + std::to_string(hp) + ",20,15,6";
+    return std::to_string(col) + "," + std::to_string(row) + ",minor003,wepon101,body004,face007,bg0,block13," +
+           std::to_string(hp) + ",20,15,6";
 }
 inline std::string listRow(int number, int col, int row) {
     return shownFields(col, row) + "," + std::to_string(number);
@@ -108,7 +108,9 @@ protected:
         return false;
     }
     // Waits for the player list of the link level entry started.
-    void join() { ASSERT_TRUE(until([&] { return talk().getinfocom; })); }
+    void join() {
+        ASSERT_TRUE(until([&] { return talk().getinfocom; }));
+    }
     bool card(int number) { return sparr().has("Talkplayer" + std::to_string(number)); }
     plat::Point cardAt(int number) {
         auto c = sparr().get("Talkplayer" + std::to_string(number));

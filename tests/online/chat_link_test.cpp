@@ -9,8 +9,8 @@ using Strings = std::vector<std::string>;
 
 TEST_F(ChatFixture, LogsInFetchesTheListAndPolls) {
     join(); // level entry joined; now again with players listed
-    chat.setPlayers({listRow(7, 1, 1), listRow(8, 4, 4), listRow(9, 5, 0), shownFields(3, 3),
-                     listRow(10, 2, 2) + ",x", "1,1,a,b,c,d,e,f,1,2,11"});
+    chat.setPlayers({listRow(7, 1, 1), listRow(8, 4, 4), listRow(9, 5, 0), shownFields(3, 3), listRow(10, 2, 2) + ",x",
+                     "1,1,a,b,c,d,e,f,1,2,11"});
     const std::size_t first = chat.messages().size();
     rejoin();
     join();
@@ -27,8 +27,8 @@ TEST_F(ChatFixture, LogsInFetchesTheListAndPolls) {
     const CellPos cell = info().sysBuildData->mapinfo.partycell;
     std::string row = std::to_string(cell.x) + "," + std::to_string(cell.y);
     for (const auto& p : lead.cardimages) row += "," + p;
-    for (const auto* n : {&lead.herostats.curhp, &lead.herostats.curmp, &lead.herostats.attack,
-                          &lead.herostats.defence})
+    for (const auto* n :
+         {&lead.herostats.curhp, &lead.herostats.curmp, &lead.herostats.attack, &lead.herostats.defence})
         row += "," + std::to_string(SysFigure::ArrToNum(*n));
     EXPECT_EQ(sent[first], "lg,0,U1234567#" + row);
     EXPECT_EQ(sent[first + 1], "g,0#U4567,4321,8");
@@ -46,7 +46,12 @@ TEST_F(ChatFixture, LogsInFetchesTheListAndPolls) {
     ASSERT_TRUE(until([&] { return chat.messagesTagged("a").size() > polls; }, 60));
     EXPECT_EQ(chat.messagesTagged("a").back(), "a,4321#100,8");
     int gap = 0;
-    ASSERT_TRUE(until([&] { ++gap; return chat.messagesTagged("a").size() == polls + 2; }, 60));
+    ASSERT_TRUE(until(
+        [&] {
+            ++gap;
+            return chat.messagesTagged("a").size() == polls + 2;
+        },
+        60));
     EXPECT_EQ(gap, 41);
 }
 
@@ -97,7 +102,12 @@ TEST_F(ChatFixture, QueuedRequestsGoOutOneAtATimeBeforePolls) {
     // The poll follows the last queued request after 30 frames.
     int gap = 0;
     const std::size_t polls = chat.messagesTagged("a").size();
-    ASSERT_TRUE(until([&] { ++gap; return chat.messagesTagged("a").size() > polls; }, 60));
+    ASSERT_TRUE(until(
+        [&] {
+            ++gap;
+            return chat.messagesTagged("a").size() > polls;
+        },
+        60));
     EXPECT_EQ(gap, 30);
     // A repeated login is queued while linked and carries the in-town flag.
     if (auto* menu = sparr()["menustage"]) menu->visible = true;
@@ -126,13 +136,23 @@ TEST_F(ChatFixture, ASilentServerHitsTheWatchdog) {
     chat.setSilent(true);
     ASSERT_TRUE(until([&] { return !talk().cansend; }, 60)); // a poll is out
     int frames = 0;
-    ASSERT_TRUE(until([&] { ++frames; return talk().linkstate != 2; }, 400));
+    ASSERT_TRUE(until(
+        [&] {
+            ++frames;
+            return talk().linkstate != 2;
+        },
+        400));
     EXPECT_EQ(frames, GPTalk::kReplyFrames + 1);
     // A login that is never answered times out as well (it goes out, and is
     // first counted, in the frame the connection is reported).
     ASSERT_TRUE(until([&] { return chat.connections() == 2 && talk().linkstate == 2; }, 300));
     frames = 0;
-    ASSERT_TRUE(until([&] { ++frames; return talk().linkstate != 2; }, 400));
+    ASSERT_TRUE(until(
+        [&] {
+            ++frames;
+            return talk().linkstate != 2;
+        },
+        400));
     EXPECT_EQ(frames, GPTalk::kReplyFrames);
     EXPECT_GE(talk().reconnectIn(), 30); // the second drop in a row waits
 }
@@ -232,16 +252,14 @@ TEST_F(ChatFixture, MalformedRepliesChangeNothingElse) {
         {"bad status", "%a,zz#101@%"},
         {"no status", "%a@%"},
         {"no second row", "%a,0@%"},
-        {"huge player numbers", "%a,0#101#99999999999999999999999,lg," + shownFields(1, 1) + "#4294967297,lg," +
-                                    shownFields(1, 1) + "@%"},
-        {"arrivals of 11 and 13 fields",
-         "%a,0#101#20,lg,1,1,a,b,c,d,e,f,1,2,3#21,lg," + shownFields(1, 1) + ",9@%"},
+        {"huge player numbers",
+         "%a,0#101#99999999999999999999999,lg," + shownFields(1, 1) + "#4294967297,lg," + shownFields(1, 1) + "@%"},
+        {"arrivals of 11 and 13 fields", "%a,0#101#20,lg,1,1,a,b,c,d,e,f,1,2,3#21,lg," + shownFields(1, 1) + ",9@%"},
         {"missing %", "a,0#101#22,lg," + shownFields(2, 2) + "@"},
         {"half a frame", "%a,0#101#23,lg,"},
         {"split UTF-8", "%a,0#101#8,t,\xE4\xB8"},
-        {"replies to nothing", "%lg,0#99,99@%%g,0#x,5#" + listRow(30, 1, 1) + "@%%m,0@%%a,0#5#30,lg," +
-                                   shownFields(1, 1) + "@%",
-         true},
+        {"replies to nothing",
+         "%lg,0#99,99@%%g,0#x,5#" + listRow(30, 1, 1) + "@%%m,0@%%a,0#5#30,lg," + shownFields(1, 1) + "@%", true},
         {"missing pictures", "%a,0#101#24,lg,1,2,nosuch,../../x,body004,face007,bg0,block13,a,b,c,d@%"},
         {"10 MB without a frame", flood, false, true},
     };
@@ -275,8 +293,7 @@ TEST_F(ChatFixture, MalformedRepliesChangeNothingElse) {
         EXPECT_EQ(chat.connections(), connections);
         EXPECT_EQ(talk().ownnum, own);
         EXPECT_DOUBLE_EQ(cardAt(50).x, tileAt(7).x);
-        for (int n : {20, 21, 22, 23, 30, 99})
-            EXPECT_FALSE(card(n)) << n;
+        for (int n : {20, 21, 22, 23, 30, 99}) EXPECT_FALSE(card(n)) << n;
         EXPECT_EQ(talk().talkplayer.size(), c.name == "missing pictures" ? 2u : 1u);
         EXPECT_EQ(g->save().get("talktot").text(), "");
         if (c.name == "missing pictures") {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "online/maker_server.h"
-#include "tests/support/fake_http_server.h"
 #include "tests/shell/shell_test_env.h"
+#include "tests/support/fake_http_server.h"
 
 namespace kvr::test {
 namespace {
@@ -37,9 +37,9 @@ TEST(ServerPaths, PerBuild) {
 
 TEST(ServerReplies, VersionTypeIsFieldZeroAsANoticeType) {
     const std::pair<const char*, const char*> cases[] = {
-        {"2", "2"}, {"1,some,notes", "1"}, {" 0 \r\n", "0"}, {"", nullptr}, {",1", nullptr},
-        {"<html>", nullptr}, {"-1", nullptr}, {"12345678901", nullptr},
-        {"3", nullptr}, {"12,2", nullptr}, {"1.5", nullptr}}; // not one of the three types
+        {"2", "2"},      {"1,some,notes", "1"}, {" 0 \r\n", "0"}, {"", nullptr},
+        {",1", nullptr}, {"<html>", nullptr},   {"-1", nullptr},  {"12345678901", nullptr},
+        {"3", nullptr},  {"12,2", nullptr},     {"1.5", nullptr}}; // not one of the three types
     for (auto [body, type] : cases) {
         SCOPED_TRACE(body);
         const auto got = parseVersionType(body);
@@ -76,9 +76,9 @@ TEST(ServerReplies, AddressesAreTrimmedAndChecked) {
     EXPECT_EQ(parseHostAddress("fe80::1:2"), "fe80::1:2");
     EXPECT_EQ(parseHostAddress("1:2:3:4:5:6:7::\n"), "1:2:3:4:5:6:7::");
     EXPECT_EQ(parseHostAddress("[::1]"), "[::1]");
-    for (const char* bad : {"", "256.1.1.1", "1.2.3", "a..b", "host name", "host:20807", "-bad.com",
-                            "http://chat.example.com", "x.com/path", "1.2.3.4.5", ":::", "a_b.com", "::f:",
-                            ":8::", "0x7f.1"})
+    for (const char* bad :
+         {"", "256.1.1.1", "1.2.3", "a..b", "host name", "host:20807", "-bad.com", "http://chat.example.com",
+          "x.com/path", "1.2.3.4.5", ":::", "a_b.com", "::f:", ":8::", "0x7f.1"})
         EXPECT_FALSE(parseHostAddress(bad)) << bad;
     EXPECT_EQ(parseWebAddress("http://[1:2:3:4:5:6:7::]/"), "http://[1:2:3:4:5:6:7::]/");
     EXPECT_FALSE(parseWebAddress("http://[::d:]"));
@@ -155,7 +155,8 @@ TEST(ServerRequests, DroppedOwnerGetsNoReply) {
         MakerServer ms(platform->http(), server.base(), BuildVariant::Android);
         ms.fetchChatServer([&](const std::string&) { called = true; });
     }
-    pump(*platform, [] { return false; }, 60);
+    pump(
+        *platform, [] { return false; }, 60);
     EXPECT_FALSE(called);
 }
 
@@ -173,10 +174,12 @@ TEST(ServerRequests, WorldStartPerBuild) {
         o.servers.probeStore = server.base() + "/store/"; // answers 404: still reachable
         GameHarness g(o);
         g.step(45);
-        ASSERT_TRUE(g.stepUntil([&] { return g.info()->storeblocked.has_value() &&
-                                             server.count(countPath(b)) == 1 &&
-                                             (b == BuildVariant::IOS || g.save().get("version") == plat::Value("2")); },
-                                2000));
+        ASSERT_TRUE(g.stepUntil(
+            [&] {
+                return g.info()->storeblocked.has_value() && server.count(countPath(b)) == 1 &&
+                       (b == BuildVariant::IOS || g.save().get("version") == plat::Value("2"));
+            },
+            2000));
         EXPECT_EQ(*g.info()->storeblocked, 0);
         EXPECT_EQ(server.count("/kvr/ver/u0129.txt"), b == BuildVariant::IOS ? 0 : 1);
         EXPECT_EQ(server.count("/kvr/ver/r129.txt"), 0);

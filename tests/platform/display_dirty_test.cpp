@@ -101,7 +101,8 @@ TEST(IdleFrames, EveryChangeToWhatIsDrawnIsDrawn) {
         {"y +=", [](Scene& s) { s.pic->y += 2; }},
         {"x -=", [](Scene& s) { s.layer->x -= 1; }},
         {"x ++", [](Scene& s) { s.quad->x++; }},
-        {"y *= on a moved object", [](Scene& s) {
+        {"y *= on a moved object",
+         [](Scene& s) {
              s.pic->y = 3;
              s.frame();
              s.pic->y *= 2;
@@ -132,10 +133,14 @@ TEST(IdleFrames, EveryChangeToWhatIsDrawnIsDrawn) {
         {"children removed", [](Scene& s) { s.layer->removeChildren(); }},
         {"disposed", [](Scene& s) { s.quad->dispose(); }},
         {"layer disposed", [](Scene& s) { s.layer->dispose(); }},
-        {"root created", [](Scene& s) { s.engine.createRoot({0, 0, 10, 10}); }},
+        {"root created",
+         [](Scene& s) {
+             s.engine.createRoot({0, 0, 10, 10});
+         }},
         {"root disposed", [](Scene& s) { s.engine.disposeRoot(s.root); }},
         {"button disabled", [](Scene& s) { s.button->setEnabled(false); }},
-        {"button pressed", [](Scene& s) {
+        {"button pressed",
+         [](Scene& s) {
              s.button->skin()->addChild(std::make_shared<Quad>(20, 20, 0xFFFFFFFF));
              s.frame();
              s.engine.touch(TouchPhase::Began, 5, 5);

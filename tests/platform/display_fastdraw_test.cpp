@@ -40,15 +40,15 @@ void writeAtlas(const TempDir& dir, const std::string& name = "atlas") {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const Uint8 r = static_cast<Uint8>(x * 16), g = static_cast<Uint8>(y * 16), b = static_cast<Uint8>(x * y);
-            put(s, x, y, r, g, b, 255);                                        // opaque
-            put(s, 16 + x, y, g, r, 90, (x + y) % 3 ? 255 : 0);                // solid: holes
-            put(s, 32 + x, y, r, 200, g, static_cast<Uint8>(10 + x * 15));     // soft: part transparent
+            put(s, x, y, r, g, b, 255);                                    // opaque
+            put(s, 16 + x, y, g, r, 90, (x + y) % 3 ? 255 : 0);            // solid: holes
+            put(s, 32 + x, y, r, 200, g, static_cast<Uint8>(10 + x * 15)); // soft: part transparent
             const bool edge = x == 0 || y == 0 || x == 15 || y == 15;
             put(s, x, 16 + y, 240, 200, 40, edge ? static_cast<Uint8>(60 + y * 9) : (x + y) % 4 ? 255 : 0); // ring
         }
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
-            put(s, 48 + x, y, 200, 100, 50, 150);  // tint: one colour, part transparent
+            put(s, 48 + x, y, 200, 100, 50, 150);   // tint: one colour, part transparent
             put(s, 48 + x, 8 + y, 10, 20, 30, 255); // wall: one colour, opaque
         }
     ASSERT_EQ(IMG_SavePNG(s, dir.file(name + ".png").c_str()), 0);
@@ -63,8 +63,8 @@ void writeAtlas(const TempDir& dir, const std::string& name = "atlas") {
 </TextureAtlas>)";
 }
 
-PicturePtr show(Container& under, const TextureAtlas& atlas, const std::string& name, double x, double y,
-                double scale, bool smooth = false) {
+PicturePtr show(Container& under, const TextureAtlas& atlas, const std::string& name, double x, double y, double scale,
+                bool smooth = false) {
     auto p = std::make_shared<Picture>(atlas.texture(name));
     p->x = x;
     p->y = y;
@@ -99,14 +99,14 @@ TEST(FastDraw, SamePixelsAsPlainScaledBlendedCopies) {
         const double col = i * 52;
         show(root, atlas, k, col + 2, 2, 1);
         show(root, atlas, k, col + 20, 2, 2);
-        show(root, atlas, k, col + 4.6, 38.7, 3);              // fractional place
-        show(root, atlas, k, col + 2, 90, 2, true);            // smoothed
-        show(root, atlas, k, col + 36, 90, 1.5);               // not a whole number
-        show(root, atlas, k, col + 2, 120, 3)->setAlpha(0.5);  // faded
+        show(root, atlas, k, col + 4.6, 38.7, 3);             // fractional place
+        show(root, atlas, k, col + 2, 90, 2, true);           // smoothed
+        show(root, atlas, k, col + 36, 90, 1.5);              // not a whole number
+        show(root, atlas, k, col + 2, 120, 3)->setAlpha(0.5); // faded
         show(root, atlas, k, col + 20, 60, 2)->brightness = 0.6;
         show(root, atlas, k, col + 8, 70, 3)->blend = BlendMode::Add;
         show(root, atlas, k, col + 30, 40, 2)->rotation = 0.3;
-        show(root, atlas, k, col + 40, 130, 3)->scaleY = -3;    // flipped
+        show(root, atlas, k, col + 40, 130, 3)->scaleY = -3; // flipped
     }
     // Past the edges, where SDL scales into a temporary picture first.
     show(root, atlas, "soft", -7, 10, 3);
@@ -200,8 +200,8 @@ TEST(AtlasLoading, BandsOfRowsLooksAndTheKeptAtlas) {
         bool opaque, solid, uniform;
         std::uint32_t colour;
     } wants[] = {
-        {"opaque", true, true, false, 0},   {"solid", false, true, false, 0},
-        {"soft", false, false, false, 0},   {"ring", false, false, false, 0},
+        {"opaque", true, true, false, 0},          {"solid", false, true, false, 0},
+        {"soft", false, false, false, 0},          {"ring", false, false, false, 0},
         {"tint", false, false, true, 0xC8643296u}, {"wall", true, true, true, 0x0A141EFFu},
     };
     for (const Want& w : wants) {
@@ -302,7 +302,8 @@ TEST(AtlasLoading, OtherPngKindsAndDamagedFiles) {
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 30, 60, 90));
     ASSERT_EQ(IMG_SavePNG(s, dir.file("rgb.png").c_str()), 0);
     SDL_FreeSurface(s);
-    std::ofstream(dir.file("rgb.xml")) << R"(<TextureAtlas imagePath="rgb.png"><SubTexture name="a" x="2" y="2" width="6" height="6"/></TextureAtlas>)";
+    std::ofstream(dir.file("rgb.xml"))
+        << R"(<TextureAtlas imagePath="rgb.png"><SubTexture name="a" x="2" y="2" width="6" height="6"/></TextureAtlas>)";
     SceneHarness h(32, 32);
     Renderer& r = h.engine().renderer();
     TextureAtlas atlas;
@@ -317,7 +318,8 @@ TEST(AtlasLoading, OtherPngKindsAndDamagedFiles) {
     const auto bytes = fs::file_size(dir.file("rgb.png"));
     fs::copy_file(dir.file("rgb.png"), dir.file("cut.png"));
     fs::resize_file(dir.file("cut.png"), bytes / 2);
-    std::ofstream(dir.file("cut.xml")) << R"(<TextureAtlas imagePath="cut.png"><SubTexture name="a" x="0" y="0" width="4" height="4"/></TextureAtlas>)";
+    std::ofstream(dir.file("cut.xml"))
+        << R"(<TextureAtlas imagePath="cut.png"><SubTexture name="a" x="0" y="0" width="4" height="4"/></TextureAtlas>)";
     std::ofstream(dir.file("text.png")) << "not a picture";
     TextureAtlas bad;
     EXPECT_FALSE(bad.load(r, dir.file("cut.png"), dir.file("cut.xml")));
@@ -337,7 +339,9 @@ TEST(FastDraw, UnderACoverOfTheWholeRoot) {
     Renderer& r = h.engine().renderer();
     auto layer = std::make_shared<Container>();
     root.addChild(layer);
-    auto play = [&](const std::string& picture, double x, double y, double scale) { return show(*layer, atlas, picture, x, y, scale); };
+    auto play = [&](const std::string& picture, double x, double y, double scale) {
+        return show(*layer, atlas, picture, x, y, scale);
+    };
     play("tint", -40, -40, 40); // the first cover: one colour on the cleared target
     PicturePtr moving = play("soft", 10, 10, 3);
     play("solid", 60, 20, 2);
@@ -363,16 +367,16 @@ TEST(FastDraw, UnderACoverOfTheWholeRoot) {
         EXPECT_EQ(pngDifference(plain, fast), 0) << "frame " << shot - 1;
         return c;
     };
-    EXPECT_EQ(frame().hidden, 0u);   // drawn in full, and what lies under the backdrop kept
-    EXPECT_EQ(frame().hidden, 6u);   // the kept picture instead of the play layer and the backdrop
-    moving->x = 30;                  // a change under the backdrop shows
+    EXPECT_EQ(frame().hidden, 0u); // drawn in full, and what lies under the backdrop kept
+    EXPECT_EQ(frame().hidden, 6u); // the kept picture instead of the play layer and the backdrop
+    moving->x = 30;                // a change under the backdrop shows
     EXPECT_EQ(frame().hidden, 0u);
     EXPECT_EQ(frame().hidden, 6u);
-    dim->setAlpha(0.6);              // and so does one of the backdrop
+    dim->setAlpha(0.6); // and so does one of the backdrop
     EXPECT_EQ(frame().hidden, 0u);
-    dialog->visible = false;         // without the dialog every picture is drawn
+    dialog->visible = false; // without the dialog every picture is drawn
     EXPECT_EQ(frame().hidden, 0u);
-    EXPECT_GT(frame().fills, 0u);    // the first cover, filled once its colour is known
+    EXPECT_GT(frame().fills, 0u); // the first cover, filled once its colour is known
     // An opaque cover of the whole root: nothing under it is drawn.
     dialog->visible = true;
     dim->setTexture(atlas.texture("wall"));

@@ -181,21 +181,21 @@ TEST(Screenshot, DrawsTheSceneIntoAPng) {
         return p;
     };
     add("red", 0, 0);
-    add("green", 32, 0)->setScale(2);                    // 32..96 x 0..32
+    add("green", 32, 0)->setScale(2); // 32..96 x 0..32
     auto blueQuad = std::make_shared<Quad>(16, 16, 0x0000FFFF);
     blueQuad->y = 40;
-    root->addChild(blueQuad);                            // 0..16 x 40..56
-    add("red", 32, 40)->setAlpha(0.5);                   // half red over black
+    root->addChild(blueQuad);          // 0..16 x 40..56
+    add("red", 32, 40)->setAlpha(0.5); // half red over black
     auto redQuad = std::make_shared<Quad>(16, 16, 0xFF0000FF);
     redQuad->x = 64;
     redQuad->y = 40;
     root->addChild(redQuad);
-    auto glow = add("green", 64, 40);                    // added green over red: yellow
+    auto glow = add("green", 64, 40); // added green over red: yellow
     glow->setScale(0.5);
     glow->blend = BlendMode::Add;
-    add("image999", 0, 64);                              // placeholder: magenta checker
+    add("image999", 0, 64); // placeholder: magenta checker
     add("red", 64, 64)->visible = false;
-    auto turned = add("blue", 48, 64);                   // quarter turn: 32..48 x 64..96
+    auto turned = add("blue", 48, 64); // quarter turn: 32..48 x 64..96
     turned->rotation = std::numbers::pi / 2;
     turned->smoothing = false;
 

@@ -102,8 +102,8 @@ TEST(DisplayTree, SizeAndCollapsedTransforms) {
 }
 
 TEST(DisplayTree, AlphaIsClamped) {
-    const std::pair<double, double> cases[] = {
-        {-0.5, 0}, {0, 0}, {0.3, 0.3}, {1, 1}, {1.5, 1}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+    const std::pair<double, double> cases[] = {{-0.5, 0}, {0, 0},   {0.3, 0.3},
+                                               {1, 1},    {1.5, 1}, {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (auto [in, want] : cases) {
         Quad q(1, 1, 0xFFFFFFFF);
         q.setAlpha(in);

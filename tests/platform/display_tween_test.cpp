@@ -43,13 +43,15 @@ TEST(Tween, EaseOutStepsFrameByFrame) {
     int updates = 0, completes = 0;
     std::vector<double> seen;
     auto t = h.root()->juggler().tween(q, 0.1, "easeOut");
-    t->to(TweenProp::X, 70).onUpdate([&] {
-        ++updates;
-        seen.push_back(q->x);
-    }).onComplete([&] {
-        ++completes;
-        EXPECT_EQ(updates, 6);
-    });
+    t->to(TweenProp::X, 70)
+        .onUpdate([&] {
+            ++updates;
+            seen.push_back(q->x);
+        })
+        .onComplete([&] {
+            ++completes;
+            EXPECT_EQ(updates, 6);
+        });
     // 0.1 s at 60 frames a second: six frames, 10 + 60 * easeOut(k / 6).
     const double want[] = {35.277777778, 52.222222222, 62.5, 67.777777778, 69.722222222, 70};
     for (int k = 0; k < 6; ++k) {
@@ -73,7 +75,9 @@ TEST(Tween, DialogMoveTakesExactFramesAndOvershoots) {
     h.root()->addChild(layer);
     bool done = false;
     int frames = 0;
-    h.root()->juggler().tween(layer, 0.5, Easing::EaseInOutBack)
+    h.root()
+        ->juggler()
+        .tween(layer, 0.5, Easing::EaseInOutBack)
         ->to(TweenProp::Y, 0)
         .to(TweenProp::Alpha, 1)
         .onComplete([&] { done = true; });
@@ -92,7 +96,7 @@ TEST(Tween, DialogMoveTakesExactFramesAndOvershoots) {
     EXPECT_EQ(frames, 30);
     EXPECT_DOUBLE_EQ(layer->y, 0);
     EXPECT_LT(lowest, -100); // backs up first
-    EXPECT_GT(highest, 0);                // and overshoots past its place
+    EXPECT_GT(highest, 0);   // and overshoots past its place
     EXPECT_DOUBLE_EQ(layer->alpha(), 1);
 }
 
@@ -197,7 +201,8 @@ TEST(Tween, CallbacksHoldingTheirOwnTweenAreReleasedWhenItEnds) {
     };
     const Case cases[] = {
         {"finished", [](Juggler& j, const TweenPtr&) { j.advance(1); }},
-        {"cancelled", [](Juggler& j, const TweenPtr& t) {
+        {"cancelled",
+         [](Juggler& j, const TweenPtr& t) {
              t->cancel();
              j.advance(0.1);
          }},

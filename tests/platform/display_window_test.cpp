@@ -91,8 +91,8 @@ TEST(WindowRenderer, DrawsAndPumpsEventsIntoTheEngine) {
     EXPECT_TRUE(pumpWindowEvents(engine, events));
     EXPECT_TRUE(seen.empty()); // touches wait for the frame
     engine.step();
-    EXPECT_EQ(seen, (std::vector<std::string>{"began 10,20", "moved 12,22", "ended 12,22", "began 25,100",
-                                              "ended 25,100"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"began 10,20", "moved 12,22", "ended 12,22", "began 25,100", "ended 25,100"}));
     EXPECT_EQ(backs, 1);
     EXPECT_EQ(active, 0);
 

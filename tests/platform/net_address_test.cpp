@@ -43,11 +43,11 @@ TEST(NetAddress, Ipv6LiteralsAreWhatInetPtonReads) {
 
 TEST(NetAddress, HostNamesAreNeverReadAsNumbers) {
     const std::pair<const char*, bool> cases[] = {
-        {"chat.example.com", true}, {"localhost", true}, {"a-b.c0", true}, {"x", true},
-        {"192.168.1.20", true},     {"1.2.3", false},   {"127.1", false},  {"0x7f.1", false},
-        {"0x7f", false},            {"017.0.0.1", false}, {"host.123", false}, {"a..b", false},
-        {"-a.com", false},          {"a-.com", false},  {"a_b.com", false}, {"a.com.", true}, {"a.com..", false}, {".", false}, {"1.2.3.4.", false},
-        {"host name", false},       {"host:20807", false}, {"", false},
+        {"chat.example.com", true}, {"localhost", true}, {"a-b.c0", true},  {"x", true},         {"192.168.1.20", true},
+        {"1.2.3", false},           {"127.1", false},    {"0x7f.1", false}, {"0x7f", false},     {"017.0.0.1", false},
+        {"host.123", false},        {"a..b", false},     {"-a.com", false}, {"a-.com", false},   {"a_b.com", false},
+        {"a.com.", true},           {"a.com..", false},  {".", false},      {"1.2.3.4.", false}, {"host name", false},
+        {"host:20807", false},      {"", false},
     };
     for (const auto& [s, ok] : cases) EXPECT_EQ(plat::isHostAddress(s), ok) << s;
     EXPECT_TRUE(plat::isHostName(std::string(63, 'a') + ".com"));

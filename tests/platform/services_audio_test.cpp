@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-#include <lame/lame.h>
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <lame/lame.h>
 
 #include <algorithm>
 #include <chrono>
@@ -156,10 +156,11 @@ TEST_F(AudioTest, AStopFromAnEndHandlerSilencesAPlayEndingInTheSamePoll) {
 
     // Unloading from an end handler silences the rest of that poll too.
     ended = 0;
-    for (int i = 0; i < 3; ++i) audio->play(get, 1, [&] {
-        ++ended;
-        audio->unloadAll();
-    });
+    for (int i = 0; i < 3; ++i)
+        audio->play(get, 1, [&] {
+            ++ended;
+            audio->unloadAll();
+        });
     while ((Mix_Playing(-1) > 0) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     audio->poll();

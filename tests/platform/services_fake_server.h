@@ -116,8 +116,7 @@ inline void holdOpen(int fd, const std::atomic<bool>& stopping) {
 }
 
 // Polls fn until done() or the time runs out (real time: the servers are real).
-template <class Poll, class Done>
-bool pollUntil(Poll poll, Done done, double seconds = 5) {
+template <class Poll, class Done> bool pollUntil(Poll poll, Done done, double seconds = 5) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;

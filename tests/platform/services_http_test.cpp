@@ -27,7 +27,9 @@ testsrv::Server::Serve httpRoutes() {
         else if (path == "/big") body = std::string(100 * 1024, 'x');
         else if (path == "/atcap") body = std::string(64 * 1024, 'y');
         else if (path == "/redirect-file") {
-            testsrv::sendAll(fd, "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            testsrv::sendAll(
+                fd,
+                "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             return;
         } else if (path == "/short") {
             // Promises more than it sends, then hangs up.
@@ -36,8 +38,9 @@ testsrv::Server::Serve httpRoutes() {
         } else if (path == "/error") status = "500 Internal Server Error", body = "oops";
         else if (path != "/ok") status = "404 Not Found", body = "no such page";
         else body = "hello";
-        std::string head = "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+        std::string head = "HTTP/1.1 " + status +
+                           "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\nConnection: close\r\n\r\n";
         testsrv::sendAll(fd, method == "HEAD" ? head : head + body);
     };
 }
@@ -56,10 +59,8 @@ protected:
     HttpResult fetch(plat::Http& http, const std::string& url, bool head = false) {
         std::optional<HttpResult> got;
         auto done = [&](const HttpResult& r) { got = r; };
-        if (head)
-            http.head(url, done);
-        else
-            http.get(url, done);
+        if (head) http.head(url, done);
+        else http.get(url, done);
         EXPECT_FALSE(got.has_value()) << "a result arrived from inside the call";
         EXPECT_TRUE(testsrv::pollUntil([&] { http.poll(); }, [&] { return got.has_value(); }, 10)) << url;
         return got.value_or(HttpResult{});
@@ -81,12 +82,12 @@ TEST_F(HttpTest, GetAndHeadReportStatusBodyAndFailures) {
         {"/ok", false, true, 200, "hello"},
         {"/missing", false, false, 404, ""},
         {"/error", false, false, 500, ""},
-        {"/big", false, false, 200, ""},               // over the 64 KiB cap
+        {"/big", false, false, 200, ""}, // over the 64 KiB cap
         {"/atcap", false, true, 200, std::string(64 * 1024, 'y')},
         {"/ok", true, true, 200, ""},
         {"/missing", true, false, 404, ""},
-        {"/redirect-file", false, false, 302, ""},     // never followed out of http
-        {"/short", false, false, 200, ""},             // the peer closed mid-body
+        {"/redirect-file", false, false, 302, ""}, // never followed out of http
+        {"/short", false, false, 200, ""},         // the peer closed mid-body
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.head ? "HEAD " : "GET ") + c.path);
@@ -141,7 +142,9 @@ TEST_F(HttpTest, CancelledRequestsCallNothing) {
     EXPECT_TRUE(firstDone);
     // A request started from a handler is delivered by a later poll.
     bool nested = false;
-    http->get("ftp://z/", [&](const HttpResult&) { http->get(server.base() + "/ok", [&](const HttpResult& r) { nested = r.ok; }); });
+    http->get("ftp://z/", [&](const HttpResult&) {
+        http->get(server.base() + "/ok", [&](const HttpResult& r) { nested = r.ok; });
+    });
     ASSERT_TRUE(testsrv::pollUntil([&] { http->poll(); }, [&] { return nested; }));
     for (int i = 0; i < 20; ++i) http->poll();
     EXPECT_EQ(calls, 0);
@@ -161,10 +164,8 @@ TEST(ServerSetting, FromTheEnvironmentWithADefault) {
     EXPECT_EQ(plat::makerServer().rfind("http", 0), 0u);
     ::setenv("KELVORAN_SERVER", "http://127.0.0.1:9/", 1);
     EXPECT_EQ(plat::makerServer(), "http://127.0.0.1:9");
-    if (old)
-        ::setenv("KELVORAN_SERVER", keep.c_str(), 1);
-    else
-        ::unsetenv("KELVORAN_SERVER");
+    if (old) ::setenv("KELVORAN_SERVER", keep.c_str(), 1);
+    else ::unsetenv("KELVORAN_SERVER");
 }
 
 } // namespace

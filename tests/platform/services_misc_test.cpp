@@ -106,10 +106,8 @@ TEST(SystemLanguage, EnvironmentOrderAndOverride) {
     EXPECT_EQ(plat::BasicLifecycle("").systemLanguage(), "zh-CN");
     EXPECT_EQ(plat::BasicLifecycle("en").systemLanguage(), "en");
     for (std::size_t i = 0; i < 3; ++i) {
-        if (saved[i])
-            ::setenv(names[i], saved[i]->c_str(), 1);
-        else
-            ::unsetenv(names[i]);
+        if (saved[i]) ::setenv(names[i], saved[i]->c_str(), 1);
+        else ::unsetenv(names[i]);
     }
 }
 

@@ -2,15 +2,15 @@
 
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
-#include <tuple>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "platform/services.h"
@@ -61,18 +61,12 @@ Value sample() {
 
 TEST_F(SaveRecordTest, EveryValueKindSurvivesAFreshProcess) {
     const std::map<std::string, Value> values{
-        {"int", Value(42)},
-        {"neg", Value(-7)},
-        {"frac", Value(0.1)},
-        {"big", Value(9007199254740993.0)},
-        {"huge", Value(1e300)},
-        {"negzero", Value(-0.0)},
-        {"yes", Value(true)},
-        {"no", Value(false)},
-        {"empty", Value("")},
-        {"text", Value("Kelvoran \"quoted\" \\ / \n tab\t 中文")},
-        {"holes", sample()},
-        {"emptyarr", Value(Value::Array{})},
+        {"int", Value(42)},     {"neg", Value(-7)},
+        {"frac", Value(0.1)},   {"big", Value(9007199254740993.0)},
+        {"huge", Value(1e300)}, {"negzero", Value(-0.0)},
+        {"yes", Value(true)},   {"no", Value(false)},
+        {"empty", Value("")},   {"text", Value("Kelvoran \"quoted\" \\ / \n tab\t 中文")},
+        {"holes", sample()},    {"emptyarr", Value(Value::Array{})},
     };
     {
         SaveStore store(dir.string());
@@ -380,11 +374,13 @@ TEST(SaveRecordLimits, EachLimitRefusesWhatPassesIt) {
 
 TEST_F(SaveRecordTest, InvalidUtf8InATextIsReplacedAndTheRestKept) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"a\x80" "b", "a\uFFFDb"},                 // a lone continuation byte
-        {"\xC0\x80", "\uFFFD\uFFFD"},              // an overlong form
-        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},    // a surrogate
-        {"x\xE4\xB8", "x\uFFFD"},                   // cut short
-        {"\xF5\x80", "\uFFFD\uFFFD"},              // past U+10FFFF
+        {"a\x80"
+         "b",
+         "a\uFFFDb"},                                           // a lone continuation byte
+        {"\xC0\x80", "\uFFFD\uFFFD"},                           // an overlong form
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},                 // a surrogate
+        {"x\xE4\xB8", "x\uFFFD"},                               // cut short
+        {"\xF5\x80", "\uFFFD\uFFFD"},                           // past U+10FFFF
         {"\xF0\x9F\x98\x80 \xE4\xB8\xAD", "\U0001F600 \u4E2D"}, // well formed: kept
     };
     for (const auto& [bad, good] : cases) {
@@ -435,10 +431,8 @@ TEST(SaveStoreNames, RecordNamesNeverLeaveTheFolder) {
 
 TEST(SaveStoreFolder, FromSettingThenEnvironment) {
     auto restore = [](const char* name, const char* old) {
-        if (old)
-            ::setenv(name, old, 1);
-        else
-            ::unsetenv(name);
+        if (old) ::setenv(name, old, 1);
+        else ::unsetenv(name);
     };
     const char* oldData = std::getenv("KELVORAN_DATA_DIR");
     const std::string keepData = oldData ? oldData : "";

@@ -120,9 +120,9 @@ TEST_F(TcpTest, RefusedAndTimedOutConnectsAreIoErrors) {
 
 TEST_F(TcpTest, RefusedPolicyIsASecurityError) {
     const std::vector<std::pair<std::string, int>> refused = {
-        {"127.0.0.1", 0}, {"127.0.0.1", 70000}, {"127.0.0.1", -1}, {"", 20807},
-        {"host;rm -rf /", 20807}, {"a/b", 20807}, {"-oProxy", 20807}, {"::f:", 20807}, {":8::", 20807},
-        {"[::1", 20807}, {"a..b", 20807}, {"0x7f.1", 20807}};
+        {"127.0.0.1", 0},         {"127.0.0.1", 70000}, {"127.0.0.1", -1},  {"", 20807},
+        {"host;rm -rf /", 20807}, {"a/b", 20807},       {"-oProxy", 20807}, {"::f:", 20807},
+        {":8::", 20807},          {"[::1", 20807},      {"a..b", 20807},    {"0x7f.1", 20807}};
     for (const auto& [host, port] : refused) {
         SCOPED_TRACE(host + ":" + std::to_string(port));
         auto sock = net->createSocket();
@@ -169,10 +169,8 @@ TEST_F(TcpTest, ClosingFromInsideItsOwnHandlersIsSafe) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         EXPECT_TRUE(weak.expired());
-        if (std::string(where) == "connect")
-            EXPECT_EQ(seen, std::vector<std::string>{"connect"});
-        else
-            EXPECT_EQ(seen, (std::vector<std::string>{"connect", "data"}));
+        if (std::string(where) == "connect") EXPECT_EQ(seen, std::vector<std::string>{"connect"});
+        else EXPECT_EQ(seen, (std::vector<std::string>{"connect", "data"}));
     }
 }
 

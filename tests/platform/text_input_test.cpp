@@ -27,10 +27,8 @@ struct Seen {
 void pushText(Uint32 type, const char* utf8) {
     SDL_Event e{};
     e.type = type;
-    if (type == SDL_TEXTINPUT)
-        std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-    else
-        std::strncpy(e.edit.text, utf8, sizeof e.edit.text - 1);
+    if (type == SDL_TEXTINPUT) std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    else std::strncpy(e.edit.text, utf8, sizeof e.edit.text - 1);
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
 

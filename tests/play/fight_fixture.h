@@ -33,8 +33,8 @@ inline double roundDraw(int k, int n) { return static_cast<double>(k) / n; }
 constexpr double kPass = 0.0;   // draws 1: passes every chance of 1 or more
 constexpr double kFail = 0.999; // draws 100: fails every chance below 100
 
-inline MapEntity monster(const std::string& kind, CellPos cell, int hp = 20, int atk = 5, int def = 0,
-                         int mobclass = 0, int rank = 0) {
+inline MapEntity monster(const std::string& kind, CellPos cell, int hp = 20, int atk = 5, int def = 0, int mobclass = 0,
+                         int rank = 0) {
     MobRecord r;
     r.entityname = kind;
     r.entitycell = cell;

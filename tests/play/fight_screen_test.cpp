@@ -66,7 +66,7 @@ TEST_F(FightScreen, HeroStrikesThenTheMonsterAnswers) {
     plat::Container* pop = hitOn(*sparr, "mobstage0");
     ASSERT_NE(pop, nullptr);
     EXPECT_EQ(digitsOf(*img, "num" + pop->name), "17/y"); // the critical style
-    EXPECT_EQ(game.picture("mob0hp"), ""); // labels are layers; read their digits
+    EXPECT_EQ(game.picture("mob0hp"), "");                // labels are layers; read their digits
     EXPECT_EQ(digitsOf(*img, "mob0hp"), "13/c");
 
     // It grows to full size in 7 frames and stands.

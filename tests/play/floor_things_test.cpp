@@ -23,9 +23,9 @@ TEST_F(Things, PotionsHealTheLeadUpToItsMaximumAndShowTheFullAmount) {
     struct Case {
         const char* name;
         bool mp;
-        int start;      // current value; the maximum is 200
+        int start; // current value; the maximum is 200
         int expected;
-        long counter;   // the rolling counter after the gain (-1: untouched)
+        long counter; // the rolling counter after the gain (-1: untouched)
     };
     const Case cases[] = {
         {"block102", false, 50, 130, 100}, // 40 % of 200 = 80: more than 30, the counter starts 30 below
@@ -159,15 +159,15 @@ TEST_F(Things, CrateRollsPinnedByTheDraw) {
     const std::vector<Case> cases = {
         {3, {0.12}, "block105", "block137", std::string("block137")}, // t 1: gold worth 4
         {3, {0.3}, "block105", "block137", std::string("block137")},  // t 3
-        {3, {0.9}, "block105", "block105", {}},                        // t 8: gold worth 1
-        {3, {0.99}, "block105", "block105", {}},                       // t 9
-        {1, {0.5}, "block102", "block102", {}},                        // t 5, stage 1: the hppotion
-        {4, {0.5, 0.2}, "block102", "block102", {}},                   // stages 2 to 6: coin 0 hppotion
-        {4, {0.5, 0.8}, "block103", "block103", {}},                   // coin 1 mppotion
-        {10, {0.4, 0.1}, "block103", "block103", {}},                  // later: index 0 mppotion
-        {10, {0.4, 0.5}, "block102", "block102", {}},                  // index 1 hppotion
-        {10, {0.4, 0.9}, "block104", "block104", {}},                  // index 2 curepotion
-        {3, {0.0, 0.0}, "block131", "", 11},                           // t 0: the first kind of tier 0
+        {3, {0.9}, "block105", "block105", {}},                       // t 8: gold worth 1
+        {3, {0.99}, "block105", "block105", {}},                      // t 9
+        {1, {0.5}, "block102", "block102", {}},                       // t 5, stage 1: the hppotion
+        {4, {0.5, 0.2}, "block102", "block102", {}},                  // stages 2 to 6: coin 0 hppotion
+        {4, {0.5, 0.8}, "block103", "block103", {}},                  // coin 1 mppotion
+        {10, {0.4, 0.1}, "block103", "block103", {}},                 // later: index 0 mppotion
+        {10, {0.4, 0.5}, "block102", "block102", {}},                 // index 1 hppotion
+        {10, {0.4, 0.9}, "block104", "block104", {}},                 // index 2 curepotion
+        {3, {0.0, 0.0}, "block131", "", 11},                          // t 0: the first kind of tier 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("stage " + std::to_string(c.stage) + ", draw " + std::to_string(c.draws[0]));
@@ -233,9 +233,8 @@ TEST_F(Things, ChestRollsPinnedByTheDraw) {
         const char* frame; // bg2 white .. bg6 yellow
     };
     const Case cases[] = {
-        {"block106", 0.0, 0.2, 0, "bg2"},  {"block106", 0.05, 0.8, 1, "bg3"},
-        {"block108", 0.5, 0.2, 6, "bg4"},  {"block108", 0.82, 0.8, 6, "bg3"},
-        {"block110", 0.99, 0.2, 8, "bg4"}, {"block110", 0.7, 0.8, 8, "bg5"},
+        {"block106", 0.0, 0.2, 0, "bg2"},  {"block106", 0.05, 0.8, 1, "bg3"}, {"block108", 0.5, 0.2, 6, "bg4"},
+        {"block108", 0.82, 0.8, 6, "bg3"}, {"block110", 0.99, 0.2, 8, "bg4"}, {"block110", 0.7, 0.8, 8, "bg5"},
         {"block112", 0.3, 0.2, 3, "bg6"},  {"block114", 0.3, 0.8, 3, "bg6"},
     };
     for (const Case& c : cases) {
@@ -335,7 +334,7 @@ TEST_F(Town, TheFirstMeetingOfANewNpcPaysThirtyGoldOnce) {
     EXPECT_EQ(kvr::test::played(game, "get.mp3"), 1);
     EXPECT_FALSE(game.shown("landthingA0"));
     EXPECT_EQ(map().partycell.index(), 14); // no step
-    EXPECT_TRUE(deal().moveboolean);         // the item shop opens
+    EXPECT_TRUE(deal().moveboolean);        // the item shop opens
     game.step(31);
     ASSERT_TRUE(game.shown("shopstage"));
     ASSERT_TRUE(game.tap("bagclose", 32));

@@ -25,7 +25,7 @@ TEST_F(Kill, HorByStageFloorEndlessFloorAndBoss) {
     struct Case {
         int stage, floor, rank;
         long long hor;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {4, 7, 2, 8},    // (int(7 / 5) + 3) x 2
         {4, 4, 0, 3},    // the floor within the stage counts, not the stage
@@ -59,7 +59,7 @@ TEST_F(Kill, DropsFollowTheOddsInTheOrderOfTheirDraws) {
         const char* name;
         int stage, floor, rank;
         std::vector<double> draws;
-        std::string left;             // entity name; "" emptied
+        std::string left; // entity name; "" emptied
         std::variant<int, StoneHead, std::string, std::monostate> extra;
     };
     const double gold = roundDraw(0, 1), crate = roundDraw(1, 1);
@@ -163,7 +163,8 @@ TEST_F(Kill, LastMonsterKilledByPoisonAnnouncesTheClearedFloor) {
 }
 
 TEST_F(Kill, DropPictureComesAfterThreeTenthsUnlessTakenMeanwhile) {
-    data->mapinfo = floorAt({2, 2}, {monster("mob001", {2, 1}, 10, 5, 0, 0, 1), monster("mob002", {3, 2}, 10, 5, 0, 0, 1)});
+    data->mapinfo =
+        floorAt({2, 2}, {monster("mob001", {2, 1}, 10, 5, 0, 0, 1), monster("mob002", {3, 2}, 10, 5, 0, 0, 1)});
     place();
     kill(1, {}, 0);
     kill(1, {}, 1);

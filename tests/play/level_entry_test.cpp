@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <set>
 
+#include "menus/sm.h"
 #include "online/gp_talk.h"
 #include "platform/random.h"
 #include "platform/service_backends.h"
 #include "play/gp.h"
 #include "play/run_save.h"
-#include "menus/sm.h"
 #include "screens/sys_build.h"
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
@@ -33,9 +33,9 @@ struct EntryCase {
     int fromStage, fromFloor; // where the party stands (continued into first)
     int stage, floor;         // the entry
     bool goon, endlesschange;
-    bool fullLarder;  // food refilled in the saved game
-    bool fullStart;   // starthp saved as the maximum (else the HP of the moment)
-    bool lo;          // the chat's departure request queued
+    bool fullLarder; // food refilled in the saved game
+    bool fullStart;  // starthp saved as the maximum (else the HP of the moment)
+    bool lo;         // the chat's departure request queued
 };
 
 class RunSave : public ::testing::TestWithParam<EntryCase> {};
@@ -194,14 +194,14 @@ TEST(LevelEntry, MusicByLevel) {
         std::set<long> bgm;
     };
     const Case cases[] = {
-        {0, 1, 0, 1, true, false, {1}},             // the town
-        {0, 1, 1, 3, false, false, {2}},            // stage 1's last floor
-        {0, 1, 1, 1, false, false, {3, 4, 5}},      // a stage's first floor
-        {1, 1, 1, 2, false, false, {0}},            // further down: left alone
-        {0, 1, -1, 100, false, true, {2}},          // endless, a hundredth floor
-        {0, 1, -1, 201, false, false, {3, 4, 5}},   // endless, one above a hundred
-        {0, 1, -1, 150, false, false, {0}},         // endless by the stairs
-        {2, 3, 2, 3, true, false, {3, 4, 5}},       // a continue
+        {0, 1, 0, 1, true, false, {1}},           // the town
+        {0, 1, 1, 3, false, false, {2}},          // stage 1's last floor
+        {0, 1, 1, 1, false, false, {3, 4, 5}},    // a stage's first floor
+        {1, 1, 1, 2, false, false, {0}},          // further down: left alone
+        {0, 1, -1, 100, false, true, {2}},        // endless, a hundredth floor
+        {0, 1, -1, 201, false, false, {3, 4, 5}}, // endless, one above a hundred
+        {0, 1, -1, 150, false, false, {0}},       // endless by the stairs
+        {2, 3, 2, 3, true, false, {3, 4, 5}},     // a continue
     };
     for (const Case& c : cases) {
         GameHarness game;
@@ -306,12 +306,10 @@ TEST(RecordUpgrade, FlagListsReachTheirLengthsAndLongOnesStay) {
         std::size_t seenTrueFront; // leading true entries expected in mobseen
     };
     const Case cases[] = {
-        {kinds, npcs, 32, 10},      // the oldest monster list
-        {kinds + 7, npcs, 32, 3},   // the new game's form: three more help pages
-        {kinds + 10, npcs - 3, 20, 0},
-        {kinds + 12, npcs - 2, 32, 0},
-        {kinds + 3, npcs - 5, 40, 0},
-        {kinds + 10, npcs + 1, 32, 0},
+        {kinds, npcs, 32, 10},    // the oldest monster list
+        {kinds + 7, npcs, 32, 3}, // the new game's form: three more help pages
+        {kinds + 10, npcs - 3, 20, 0}, {kinds + 12, npcs - 2, 32, 0},
+        {kinds + 3, npcs - 5, 40, 0},  {kinds + 10, npcs + 1, 32, 0},
     };
     for (const Case& c : cases) {
         GameRecord r = newGameRecord();
@@ -325,7 +323,8 @@ TEST(RecordUpgrade, FlagListsReachTheirLengthsAndLongOnesStay) {
         kvr::play::upgradeSaved(tree, kinds, npcs);
         const auto& G = tree[0];
         EXPECT_EQ(G[7].size(), std::max(c.seen, kinds + 10)) << c.seen;
-        for (std::size_t i = 0; i < G[7].size(); ++i) EXPECT_EQ(G[7][i].boolean(), i < c.seenTrueFront) << c.seen << ":" << i;
+        for (std::size_t i = 0; i < G[7].size(); ++i)
+            EXPECT_EQ(G[7][i].boolean(), i < c.seenTrueFront) << c.seen << ":" << i;
         EXPECT_EQ(G[14].size(), std::max(c.met, npcs)) << c.met;
         if (c.met + 3 == npcs) {
             // The old entries 0 and 1, a new one, the old 2 to 8, two new.

@@ -73,8 +73,7 @@ TEST_F(MobAttack, BlockChanceFallsWithStageAndFloorAndIsCappedAt80) {
         mob(0).mobstats.mobdrain = S(1);
         hero().herostats.blockrate = S(c.blockrate);
         place();
-        if (c.blocked)
-            scripted({kFail, percentDraw(c.draw)}, [&] { mobs().physicalatk(*sparr, *img, *info, 0, 0); });
+        if (c.blocked) scripted({kFail, percentDraw(c.draw)}, [&] { mobs().physicalatk(*sparr, *img, *info, 0, 0); });
         else
             scripted({kFail, percentDraw(c.draw), kFail, kFail, kFail},
                      [&] { mobs().physicalatk(*sparr, *img, *info, 0, 0); });

@@ -37,11 +37,7 @@ TEST_F(MobPhase, StepGoesToTheNearestFreeNeighbourEarlierFirstOnTies) {
         {"a farther cell still taken", {2, 2}, {2, 1}, {MapEntity("block125", {2, 1})}, {1, 2}},
         {"drops block a cell", {2, 2}, {2, 4}, {MapEntity("block130", {2, 3})}, {1, 2}},
         {"an emptied entry does not", {2, 2}, {2, 4}, {MapEntity()}, {2, 3}},
-        {"boxed in: stays",
-         {0, 0},
-         {5, 5},
-         {MapEntity("block105", {1, 0}), monster("mob002", {0, 1}, 0)},
-         {0, 0}},
+        {"boxed in: stays", {0, 0}, {5, 5}, {MapEntity("block105", {1, 0}), monster("mob002", {0, 1}, 0)}, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,8 +63,8 @@ TEST_F(MobPhase, RegenerationComesWithAStepOnly) {
 }
 
 TEST_F(MobPhase, BoxedInMonsterStillMakesItsStepSound) {
-    data->mapinfo = floorAt({5, 5}, {monster("mob001", {0, 0}), MapEntity("block105", {1, 0}),
-                                     MapEntity("block131", {0, 1})});
+    data->mapinfo =
+        floorAt({5, 5}, {monster("mob001", {0, 0}), MapEntity("block105", {1, 0}), MapEntity("block131", {0, 1})});
     place();
     mobs().move(*sparr, *img, *info, 0);
     EXPECT_EQ(mob(0).entitycell, (CellPos{0, 0}));
@@ -93,14 +89,14 @@ TEST_F(MobPhase, DeadMonstersAreSkippedAndNotHealed) {
                                      monster("mob003", {5, 5}, 10), monster("mob004", {4, 0}, 10)});
     mob(1).mobstatus.mobpoisoned = 5;
     mob(2).mobstats.mobhealall = S(4);
-    mob(1).mobrank = 1;                // leaves the key: no drop draws
-    mob(1).mobstatus.mobrooted = 1;    // and stays on its cell
+    mob(1).mobrank = 1;             // leaves the key: no drop draws
+    mob(1).mobstatus.mobrooted = 1; // and stays on its cell
     place();
     const int kills = data->allinfo.globalinfo.killnum;
     scripted({}, [&] { mobs().deal(*sparr, *img, *info); });
-    EXPECT_EQ(V(hero().herostats.curhp), 100);  // the dead one did not strike
-    EXPECT_EQ(mob(1).entityname, "block130");    // poisoned to death, its key left at once
-    EXPECT_EQ(V(mob(0).mobstats.mobhp), 0);      // not raised by the heal
+    EXPECT_EQ(V(hero().herostats.curhp), 100); // the dead one did not strike
+    EXPECT_EQ(mob(1).entityname, "block130");  // poisoned to death, its key left at once
+    EXPECT_EQ(V(mob(0).mobstats.mobhp), 0);    // not raised by the heal
     EXPECT_EQ(V(mob(2).mobstats.mobhp), 14);
     EXPECT_EQ(V(mob(3).mobstats.mobhp), 14);
     EXPECT_EQ(mob(3).entitycell, (CellPos{3, 0})); // (4, 1) holds the key
@@ -112,7 +108,7 @@ TEST_F(MobPhase, SupportSkillsComeFirstAndTheirPopUpsWaitTwentyFramesEach) {
     mob(0).mobstats.mobhealall = S(2);
     mob(0).mobstats.mobhitall = S(1); // a healer only heals
     mob(1).mobstats.mobatkall = S(3);
-    mob(1).mobstatus.mobrooted = 1;   // a rooted helper still helps
+    mob(1).mobstatus.mobrooted = 1; // a rooted helper still helps
     place();
     scripted({}, [&] { mobs().deal(*sparr, *img, *info); });
     EXPECT_EQ(V(hero().herostats.curhp), 100);

@@ -53,8 +53,8 @@ TEST(StagePicker, ArrowsStopAtTheFirstStageAndAtProgress) {
         int stagepage;
         bool left, right;
     };
-    for (const Case& c : {Case{1, 1, false, false}, Case{5, 5, true, false}, Case{5, 3, true, true},
-                          Case{32, 32, true, false}}) {
+    for (const Case& c :
+         {Case{1, 1, false, false}, Case{5, 5, true, false}, Case{5, 3, true, true}, Case{32, 32, true, false}}) {
         GameHarness game;
         startTown(game, c.progress, c.stagepage);
         openStages(game);

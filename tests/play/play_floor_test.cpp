@@ -10,8 +10,9 @@ namespace {
 class PlayFloor : public TurnWorld {};
 
 TEST_F(PlayFloor, WalkToTheKeyOpenTheDoorAndTouchTheExit) {
-    enter(2, 30, {thingAt("block101", 5), thingAt("block130", 33), thingAt("block102", 24), thingAt("block139", 20),
-                  thingAt("block131", 31)});
+    enter(2, 30,
+          {thingAt("block101", 5), thingAt("block130", 33), thingAt("block102", 24), thingAt("block139", 20),
+           thingAt("block131", 31)});
     game.step(2);
 
     // A step up onto the potion, a bump against the crate, a drag to the key.

@@ -44,7 +44,7 @@ TEST_F(QuickBar, ASwordTappedInTheTownIsWornAndTheOldOneFliesBack) {
     EXPECT_EQ(hero(L()).weaponslot, fresh);
     EXPECT_EQ(bag(0), BagSlot(old));
     EXPECT_TRUE(deal().moveboolean); // while the old sword flies
-    EXPECT_EQ(icon(2), "bg14");     // the slot shows empty until it lands
+    EXPECT_EQ(icon(2), "bg14");      // the slot shows empty until it lands
     EXPECT_TRUE(played("res/sound/get.mp3"));
     EXPECT_EQ(data().playarr[static_cast<std::size_t>(L())]->cardimages[1], fresh.equipheader.equipimage);
     settle(40);
@@ -221,7 +221,8 @@ TEST_F(QuickBar, EquipmentDroppedOnAPortraitAfterALeadSwapFliesBackFromThatPortr
     for (const auto& child : ui->children())
         if (auto* holder = dynamic_cast<plat::Container*>(child.get()))
             for (const auto& p : holder->children())
-                if (auto* pic = dynamic_cast<plat::Picture*>(p.get()); pic && pic->textureName() == old.equipheader.equipimage + "a")
+                if (auto* pic = dynamic_cast<plat::Picture*>(p.get());
+                    pic && pic->textureName() == old.equipheader.equipimage + "a")
                     flying = holder;
     ASSERT_NE(flying, nullptr);
     const plat::Point start = flying->parent()->localToGlobal({flying->x, flying->y});

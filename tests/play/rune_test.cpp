@@ -16,8 +16,8 @@ protected:
     explicit Rune(GameOptions options = {}) : Fight(std::move(options)) {}
     // The party on (2, 2): monster 0 above it, 1 on the diagonal, 2 far off.
     void floor3(int hp = 100) {
-        data->mapinfo = floorAt({2, 2}, {monster("mob001", {2, 1}, hp), monster("mob002", {3, 3}, hp),
-                                         monster("mob003", {5, 5}, hp)});
+        data->mapinfo = floorAt(
+            {2, 2}, {monster("mob001", {2, 1}, hp), monster("mob002", {3, 3}, hp), monster("mob003", {5, 5}, hp)});
         place();
     }
     GPUseFuwen& runes() { return info->gp->GPontouch.usefunwen; }
@@ -29,7 +29,9 @@ protected:
     long long food() { return V(data->allinfo.globalinfo.foodnum); }
     const partystate& party() { return data->otherinfo.partystate; }
     bool toastShows(const std::string& text) { return showsPicture("stage", text); }
-    bool numberOn(int index, const std::string& picture) { return showsPicture("mobstage" + std::to_string(index), picture); }
+    bool numberOn(int index, const std::string& picture) {
+        return showsPicture("mobstage" + std::to_string(index), picture);
+    }
 };
 
 TEST_F(Rune, EveryKindsCostPowerTargetsAndEffect) {
@@ -50,32 +52,48 @@ TEST_F(Rune, EveryKindsCostPowerTargetsAndEffect) {
     };
     // Level 1 everywhere: cost = per step x 2, power = base + per level.
     const std::vector<Case> cases = {
-        {0, 8, 36, {}, monsters({64, 64, 100})},                // the eight cells around
+        {0, 8, 36, {}, monsters({64, 64, 100})},                  // the eight cells around
         {1, 10, 28, {roundDraw(2, 2)}, monsters({100, 100, 72})}, // the last of three
-        {2, 8, 6, {}, [this](long long) {
+        {2,
+         8,
+         6,
+         {},
+         [this](long long) {
              for (int i = 0; i < 3; ++i) {
                  EXPECT_EQ(hp(i), 94);
                  EXPECT_EQ(mob(i).mobstatus.mobrooted, 2);
              }
          }},
         {3, 8, 24, {}, [this](long long) { EXPECT_EQ(V(hero().herostats.curhp), 74); }},
-        {4, 12, 18, {}, [this](long long) {
+        {4,
+         12,
+         18,
+         {},
+         [this](long long) {
              EXPECT_EQ(V(hero(0).herostats.curhp), 68);
              EXPECT_EQ(V(hero(1).herostats.curhp), 100); // at most the maximum
-             EXPECT_EQ(V(hero(2).herostats.curhp), 0);                           // the fallen stay down
-             EXPECT_EQ(info->gp->nowhp, 68); // the counters take the stored values at once
+             EXPECT_EQ(V(hero(2).herostats.curhp), 0);   // the fallen stay down
+             EXPECT_EQ(info->gp->nowhp, 68);             // the counters take the stored values at once
              EXPECT_EQ(info->gp->nowmp, 88);
          }},
-        {5, 6, 16, {roundDraw(1, 2)}, [this](long long) {
+        {5,
+         6,
+         16,
+         {roundDraw(1, 2)},
+         [this](long long) {
              EXPECT_EQ(hp(1), 84);
              EXPECT_EQ(V(mob(1).mobstats.mobdef), 0);
              EXPECT_EQ(V(mob(0).mobstats.mobdef), 5);
          }},
-        {6, 6, 14, {}, [this](long long) {
+        {6,
+         6,
+         14,
+         {},
+         [this](long long) {
              EXPECT_EQ(V(hero().herostats.curhp), 64);
              EXPECT_FALSE(party().vulnerable || party().silenced || party().weakened);
-             EXPECT_TRUE(party().starving);          // not an affliction
-             EXPECT_EQ(V(party().atkbuff), 7);       // wards stay
+             EXPECT_TRUE(party().starving);    // not an affliction
+             EXPECT_EQ(V(party().atkbuff), 7); // wards stay
          }},
         {7, 14, 18, {}, monsters({82, 82, 82})},
         {8, 8, 20, {}, buff(&partystate::resistbuff)},

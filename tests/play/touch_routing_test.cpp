@@ -187,8 +187,8 @@ TEST_F(Touch, TheQuickBarsRefusalsByPlaceAndItem) {
     struct Case {
         const char* what;
         int stage;
-        BagSlot item;     // in bag cell 0, quick slot 2
-        const char* to;   // "self", "slot3", "rune0", "portrait0", "hero", "cell"
+        BagSlot item;   // in bag cell 0, quick slot 2
+        const char* to; // "self", "slot3", "rune0", "portrait0", "hero", "cell"
         const char* message;
     };
     const BagSlot potion = ConsumableItem{17, S(3)};

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "online/gp_talk.h"
-#include "play/gp.h"
 #include "platform/random.h"
+#include "play/gp.h"
 #include "screens/sys_build.h"
 #include "state/hero_stats.h"
 #include "state/new_game.h"

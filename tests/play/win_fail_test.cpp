@@ -75,10 +75,8 @@ TEST(SaveData, UnlocksByTheStageWon) {
         bool guide;
     };
     const Case cases[] = {
-        {"frontier", 3, 3, 3, false, 5, 5, true, true},
-        {"older stage", 2, 5, 4, false, 5, 4, true, false},
-        {"31 to 32", 31, 31, 31, false, 32, 32, true, true},
-        {"the last", 32, 32, 32, false, 32, 32, true, true},
+        {"frontier", 3, 3, 3, false, 5, 5, true, true},      {"older stage", 2, 5, 4, false, 5, 4, true, false},
+        {"31 to 32", 31, 31, 31, false, 32, 32, true, true}, {"the last", 32, 32, 32, false, 32, 32, true, true},
         {"defeat", 3, 3, 3, true, 3, 3, false, false},
     };
     for (const Case& c : cases) {

@@ -17,11 +17,11 @@ struct MetricCase {
 
 TEST(ScreenMetrics, LetterboxOnlyBelowTheDesignRatio) {
     const MetricCase cases[] = {
-        {342, 600, 600, 0},        // exactly 0.57: full height
-        {720, 1280, 1280, 0},      // 0.5625: cut to 640 t, nothing left over
-        {720, 1440, 1280, 80},     // 0.5: bands of 80 above and below
-        {480, 640, 640, 0},        // 0.75: full height, 480 base units
-        {567, 1000, 1008, -4},     // between 0.5625 and 0.57: a little taller than the screen
+        {342, 600, 600, 0},    // exactly 0.57: full height
+        {720, 1280, 1280, 0},  // 0.5625: cut to 640 t, nothing left over
+        {720, 1440, 1280, 80}, // 0.5: bands of 80 above and below
+        {480, 640, 640, 0},    // 0.75: full height, 480 base units
+        {567, 1000, 1008, -4}, // between 0.5625 and 0.57: a little taller than the screen
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));

@@ -108,8 +108,9 @@ void trace(GameHarness& g, const char* what, int cell) {
     static const bool on = std::getenv("KVR_BOT_TRACE") != nullptr;
     if (!on) return;
     const FloorMap& m = map(g);
-    const auto& lead = g.info()->sysBuildData->playarr[static_cast<std::size_t>(
-        g.info()->sysBuildData->allinfo.globalinfo.partyorder[0])];
+    const auto& lead =
+        g.info()
+            ->sysBuildData->playarr[static_cast<std::size_t>(g.info()->sysBuildData->allinfo.globalinfo.partyorder[0])];
     std::fprintf(stderr, "frame %llu floor %d hero %d hp %ld: %s %d\n",
                  static_cast<unsigned long long>(g.engine().frameCount()), m.floorcounter[0], m.partycell.index(),
                  lead ? SysFigure::ArrToNum(lead->herostats.curhp) : -1L, what, cell);
@@ -159,8 +160,8 @@ FloorEnd playFloor(GameHarness& g, FloorLog* log, int maxActions) {
         for (const auto& e : map(g).entities) {
             n[0] += living(e);
             n[1] += numberOf(e.entityname) == 130;
-            n[2] += isChest(numberOf(e.entityname)) || (numberOf(e.entityname) % 2 == 1 && numberOf(e.entityname) >= 107 &&
-                                                        numberOf(e.entityname) <= 115);
+            n[2] += isChest(numberOf(e.entityname)) ||
+                    (numberOf(e.entityname) % 2 == 1 && numberOf(e.entityname) >= 107 && numberOf(e.entityname) <= 115);
         }
         return n;
     };

@@ -21,9 +21,9 @@ void tapCell(GameHarness& g, int cell);
 enum class FloorEnd { Stairs, Result, Stuck };
 // What the party did on the way.
 struct FloorLog {
-    int strikes = 0;        // touches on attack markers
-    int kills = 0;          // monsters that fell
-    bool keyTaken = false;  // the floor key was picked up
+    int strikes = 0;         // touches on attack markers
+    int kills = 0;           // monsters that fell
+    bool keyTaken = false;   // the floor key was picked up
     bool chestTaken = false; // a chest's item went into the bag
     bool exitTouched = false;
 };

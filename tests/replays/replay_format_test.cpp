@@ -92,7 +92,8 @@ TEST(ReplayFile, RefusesWhatIsNotAReplay) {
         {"an unknown touch phase", "{" + head + R"("events": [{"frame": 1, "touch": "hover", "x": 1, "y": 1}]})"},
         {"a tap held no frame", "{" + head + R"("events": [{"frame": 1, "tap": "start", "hold": 0}]})"},
         {"a negative frame", "{" + head + R"("events": [{"frame": -1, "host": "back"}]})"},
-        {"frames out of order", "{" + head + R"("events": [{"frame": 5, "host": "back"}, {"frame": 4, "host": "back"}]})"},
+        {"frames out of order",
+         "{" + head + R"("events": [{"frame": 5, "host": "back"}, {"frame": 4, "host": "back"}]})"},
         {"a save that is no record", "{" + head + R"("save": {"a": {"b": 1}}, "events": []})"},
         {"a text of the wrong type", "{" + head + R"("events": [{"frame": 1, "text": 5}]})"},
     };

@@ -71,7 +71,7 @@ std::string recordJson(const fs::path& folder) {
 TEST(ReplayProgram, RecordsASessionAndPlaysItBack) {
     TempDir dir;
     ProgramRun r = runGame(dir, {"--headless", "--frames", "150", "--seed", "5", "--record", dir.file("a.replay.json"),
-                          "--data-dir", dir.file("first")});
+                                 "--data-dir", dir.file("first")});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string error;
     auto replay = readReplayFile(dir.file("a.replay.json"), &error);
@@ -91,8 +91,8 @@ TEST(ReplayProgram, RecordsASessionAndPlaysItBack) {
     EXPECT_EQ(recordJson(dir.file("second")), recordJson(dir.file("first")));
 
     // A second session from that folder starts from its save record.
-    r = runGame(dir, {"--headless", "--frames", "60", "--record", dir.file("b.replay.json"), "--data-dir",
-                      dir.file("first")});
+    r = runGame(
+        dir, {"--headless", "--frames", "60", "--record", dir.file("b.replay.json"), "--data-dir", dir.file("first")});
     ASSERT_EQ(r.status, 0) << r.err;
     replay = readReplayFile(dir.file("b.replay.json"), &error);
     ASSERT_TRUE(replay) << error;
@@ -104,8 +104,8 @@ TEST(ReplayProgram, PlaysAStoredReplayToItsStoredRecord) {
     if (!fs::exists(resDir() + "/imageEN.xml")) GTEST_SKIP() << "no generated atlas";
     TempDir dir;
     const std::string stored = std::string(KVR_REPLAY_DIR) + "/new_game";
-    const ProgramRun r = runGame(dir, {"--headless", "--replay", stored + ".replay.json", "--data-dir", dir.file("d"),
-                                "--res-dir", resDir()});
+    const ProgramRun r = runGame(
+        dir, {"--headless", "--replay", stored + ".replay.json", "--data-dir", dir.file("d"), "--res-dir", resDir()});
     ASSERT_EQ(r.status, 0) << r.err;
     auto expected = readExpectation(stored + ".expect.json");
     ASSERT_TRUE(expected);

@@ -1,7 +1,7 @@
 #include "tests/replays/replay_scripts.h"
 
-#include "play/gp.h"
 #include "menus/sys_story.h"
+#include "play/gp.h"
 #include "shell/kelvoran.h"
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
@@ -175,14 +175,14 @@ std::function<void(plat::SaveRecord&)> savedTown(long progress, long gold, std::
 }
 
 RecordedGame::Recording townServices() {
-    RecordedGame r(seeded(5), savedTown(9, 300, [](GameRecord& rec) {
-                       rec.globalinfo.hornum = SysFigure::NumEncrypt(500);
-                       rec.globalinfo.bagsize = SysFigure::NumEncrypt(25);
-                       rec.bagslots.assign(25, std::nullopt);
-                       for (int kind = 11; kind <= 24; ++kind)
-                           rec.bagslots[static_cast<std::size_t>(kind - 11)] =
-                               ConsumableItem{kind, SysFigure::NumEncrypt(9)};
-                   }));
+    RecordedGame r(
+        seeded(5), savedTown(9, 300, [](GameRecord& rec) {
+            rec.globalinfo.hornum = SysFigure::NumEncrypt(500);
+            rec.globalinfo.bagsize = SysFigure::NumEncrypt(25);
+            rec.bagslots.assign(25, std::nullopt);
+            for (int kind = 11; kind <= 24; ++kind)
+                rec.bagslots[static_cast<std::size_t>(kind - 11)] = ConsumableItem{kind, SysFigure::NumEncrypt(9)};
+        }));
     GameHarness& g = r.game();
     continueToSaved(r);
     r.checkpoint("town");
@@ -206,9 +206,8 @@ RecordedGame::Recording townServices() {
 }
 
 RecordedGame::Recording endlessTower() {
-    RecordedGame r(seeded(13), savedTown(13, 150, [](GameRecord& rec) {
-                       rec.globalinfo.foodnum = SysFigure::NumEncrypt(120);
-                   }));
+    RecordedGame r(seeded(13),
+                   savedTown(13, 150, [](GameRecord& rec) { rec.globalinfo.foodnum = SysFigure::NumEncrypt(120); }));
     GameHarness& g = r.game();
     continueToSaved(r);
     meet(g, "block143"); // the endless gate

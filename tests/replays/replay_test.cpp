@@ -63,7 +63,9 @@ TEST_P(StoredReplay, PlaysToTheStoredSaveRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replays, StoredReplay, ::testing::ValuesIn(replayScripts()),
-                         [](const ::testing::TestParamInfo<ReplayScript>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ReplayScript>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A session recorded headless, written out and read back, plays to the same
 // save records, host events included.

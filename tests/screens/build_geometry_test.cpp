@@ -329,8 +329,8 @@ TEST(BuildGeometry, FixedAndPanelDialogPlaces) {
     EXPECT_DOUBLE_EQ(b["neigoustagebg2"]->y, b["floorstagebg2"]->y + 20);
     // Panel-relative titles, the town characters' smaller plates too, sit 20 below the panel's top.
     for (const char* plate : {"floorstagebg3", "Endlessstagebg4plate", "Getplayerstagebg3", "upgradestagebg5",
-                              "winfailstagebg3", "doorstagebg4", "bagupstagebg5", "neigoustagebg3",
-                              "mobinfostagebg3", "keystagebg3", "getboxstagebg3", "buildstagebg3"}) {
+                              "winfailstagebg3", "doorstagebg4", "bagupstagebg5", "neigoustagebg3", "mobinfostagebg3",
+                              "keystagebg3", "getboxstagebg3", "buildstagebg3"}) {
         const std::string L = std::string(plate).substr(0, std::string(plate).find("stage") + 5);
         EXPECT_DOUBLE_EQ(b[plate]->y, b[L + "bg2"]->y + 20) << plate;
     }

@@ -24,7 +24,9 @@ struct Row {
     int glyphs = 4; // Num: glyph places
 };
 
-Row P(std::string n, std::string l, std::string pic) { return {K::Pic, std::move(n), std::move(l), std::move(pic), "", ""}; }
+Row P(std::string n, std::string l, std::string pic) {
+    return {K::Pic, std::move(n), std::move(l), std::move(pic), "", ""};
+}
 Row B(std::string n, std::string l, std::string face, std::string plate, std::string label = "") {
     return {K::Btn, std::move(n), std::move(l), std::move(face), std::move(plate), std::move(label)};
 }
@@ -518,9 +520,7 @@ void checkRows(const std::vector<Row>& rows) {
             EXPECT_TRUE(w.img.has(r.name + "bg"));
             for (const char* n : {"hp", "mp", "atk", "def"}) checkLabel(w.img, r.name + n, "c", 4);
             break;
-        case K::Layer:
-            obj = w.sparr[r.name];
-            break;
+        case K::Layer: obj = w.sparr[r.name]; break;
         }
         ASSERT_NE(obj, nullptr);
         EXPECT_EQ(obj->parent(), layer) << "on " << r.layer;

@@ -104,12 +104,12 @@ TEST(BuildLayers, PlayScreenDrawingOrder) {
     for (int i = 0; i < 36; ++i) order.push_back("landbg" + std::to_string(i));
     for (const char* n : {"landbgup", "landbgleft", "landbgright", "landbgdown"}) order.push_back(n);
     for (int i = 0; i < 36; ++i) order.push_back("landmove" + std::to_string(i));
-    for (const char* n : {"landuibg", "tip", "landuibg2", "landuiname", "floor", "floortot", "food", "totfood",
-                          "gold", "hor"})
+    for (const char* n :
+         {"landuibg", "tip", "landuibg2", "landuiname", "floor", "floortot", "food", "totfood", "gold", "hor"})
         order.push_back(n);
     for (int i = 0; i < 9; ++i) order.push_back("state" + std::to_string(i));
-    for (const char* n : {"showhp", "showmp", "showhpqqq", "showmpqqq", "showhpnum", "showtothpnum", "showmpnum",
-                          "showtotmpnum"})
+    for (const char* n :
+         {"showhp", "showmp", "showhpqqq", "showmpqqq", "showhpnum", "showtothpnum", "showmpnum", "showtotmpnum"})
         order.push_back(n);
     plat::Container* bg = w.sparr["Bgstage"];
     ASSERT_EQ(bg->numChildren(), order.size());

@@ -23,7 +23,7 @@ struct Control {
 };
 
 bool overlap(const plat::Rect& a, const plat::Rect& b) {
-    const double eps = 0.01;  // edges that touch do not overlap
+    const double eps = 0.01; // edges that touch do not overlap
     return a.x + eps < b.x + b.width && b.x + eps < a.x + a.width && a.y + eps < b.y + b.height &&
            b.y + eps < a.y + a.height;
 }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/random.h"
 #include "screens/sys_build.h"
 #include "screens/sys_effect.h"
 #include "screens_fixture.h"
-#include "platform/random.h"
 #include "state/floor_gen.h"
 #include "state/new_game.h"
 #include "state/number_label.h"
@@ -132,11 +132,11 @@ TEST_F(GameView, NeighbourMarkersFollowTheGridEdges) {
         CellPos lead;
         std::set<int> shown;
     } cases[] = {
-        {{0, 0}, {1, 6}},            // corner: right and down only
-        {{5, 0}, {4, 11}},           // row end: no right marker on cell 6
-        {{0, 1}, {0, 7, 12}},        // row start: no left marker on cell 5
-        {{5, 5}, {34, 29}},          // far corner: left and up
-        {{2, 2}, {13, 8, 15, 20}},   // middle: all four
+        {{0, 0}, {1, 6}},          // corner: right and down only
+        {{5, 0}, {4, 11}},         // row end: no right marker on cell 6
+        {{0, 1}, {0, 7, 12}},      // row start: no left marker on cell 5
+        {{5, 5}, {34, 29}},        // far corner: left and up
+        {{2, 2}, {13, 8, 15, 20}}, // middle: all four
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lead.index());
@@ -153,8 +153,8 @@ TEST_F(GameView, NeighbourContentDecidesTheMarker) {
         std::string name;
         std::string marker; // "" none
     } cases[] = {
-        {"block125", ""},   {"block127", ""},   {"block139", ""},   {"block140", ""},   {"block142", ""},
-        {"block144", ""},   {"block149", ""},   {"block154", ""},   {"block143", kMove}, {"block155", kMove},
+        {"block125", ""},    {"block127", ""},    {"block139", ""},    {"block140", ""},    {"block142", ""},
+        {"block144", ""},    {"block149", ""},    {"block154", ""},    {"block143", kMove}, {"block155", kMove},
         {"block107", kMove}, {"block131", kMove}, {"block101", kMove}, {"block100", kMove}, {"block132", kMove},
         {"block102", kMove}, {"mob004", kAtk},
     };
@@ -213,8 +213,8 @@ TEST_F(GameView, RemovedEntityIsSkippedAndHideOnlyHidesEverything) {
     gone.clear();
     gone.entitycell = {3, 2}; // a stale cell must not matter
     // The empty entry ahead of an obstacle on the same cell: the obstacle decides.
-    data.mapinfo = floor({2, 2}, {gone, MapEntity("block125", {3, 2}), MapEntity("block140", {2, 1}),
-                                  mob("mob001", {2, 3})});
+    data.mapinfo =
+        floor({2, 2}, {gone, MapEntity("block125", {3, 2}), MapEntity("block140", {2, 1}), mob("mob001", {2, 3})});
     drawMarkers();
     EXPECT_EQ(markers(), (std::map<int, std::string>{{13, kMove}, {20, kAtk}}));
     // Alone on its cell it counts as nothing there.
@@ -290,8 +290,10 @@ TEST_F(GameView, SetmapDrawsTheFloorItsEntitiesAndTheTopBar) {
         const char* picture;
         CellPos cell;
         double up;
-    } pics[] = {{"landthing0", "block101", {0, 0}, 0},  {"landthing2", "block111", {5, 5}, 0},
-                {"landthing3", "block127", {1, 4}, 0},  {"landthingA3", "block128", {1, 4}, 58},
+    } pics[] = {{"landthing0", "block101", {0, 0}, 0},
+                {"landthing2", "block111", {5, 5}, 0},
+                {"landthing3", "block127", {1, 4}, 0},
+                {"landthingA3", "block128", {1, 4}, 58},
                 {"landthing5", "block136", {4, 0}, 0}};
     EXPECT_EQ(things->numChildren(), std::size(pics));
     for (const auto& p : pics) {
@@ -324,10 +326,10 @@ TEST_F(GameView, GeneratedFloorsDrawEveryEntityOnItsCell) {
         int stage, floor;
         bool door, chest;
     } cases[] = {
-        {1, 3, true, true},    // a stage's last floor: locked door and chest
+        {1, 3, true, true}, // a stage's last floor: locked door and chest
         {5, 1, true, false},
-        {-1, 10, true, true},  // every tenth endless floor has a chest
-        {0, 1, true, false},   // the town: its gate "block100" is the door
+        {-1, 10, true, true}, // every tenth endless floor has a chest
+        {0, 1, true, false},  // the town: its gate "block100" is the door
     };
     plat::SeededRandom rnd(7);
     data.allinfo.globalinfo.mobseen.assign(43, true);
@@ -382,8 +384,8 @@ TEST_F(GameView, EveryChestAndDoorNameIsRecorded) {
         SCOPED_TRACE(chest);
         data.otherinfo.doorindex = 0;
         data.otherinfo.chestindex = -1;
-        data.mapinfo = floor({2, 2}, {MapEntity("block136", {0, 0}), MapEntity("block100", {1, 0}),
-                                      MapEntity(chest, {5, 5})});
+        data.mapinfo =
+            floor({2, 2}, {MapEntity("block136", {0, 0}), MapEntity("block100", {1, 0}), MapEntity(chest, {5, 5})});
         drawFloor();
         EXPECT_EQ(data.otherinfo.doorindex, 1);
         EXPECT_EQ(data.otherinfo.chestindex, 2);
@@ -404,11 +406,8 @@ TEST_F(GameView, TownBadgeOnlyForANewNpcNotYetMet) {
         bool met;
         bool badge;
     } cases[] = {
-        {0, true, false, true},
-        {0, true, true, false},
-        {0, false, false, false},
-        {0, ThingExtra{}, false, false},
-        {3, true, false, false}, // only in the town
+        {0, true, false, true},          {0, true, true, false},  {0, false, false, false},
+        {0, ThingExtra{}, false, false}, {3, true, false, false}, // only in the town
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "stage " << c.stage << " met " << c.met << " badge " << c.badge);
@@ -428,9 +427,9 @@ TEST_F(GameView, TownBadgeOnlyForANewNpcNotYetMet) {
 }
 
 TEST_F(GameView, SecondFloorLeavesNothingOfTheFirstBehind) {
-    data.mapinfo = floor({2, 2}, {MapEntity("block101", {0, 0}), MapEntity("block127", {1, 4}),
-                                  MapEntity("block107", {5, 5}), mob("mob001", {3, 3}), mob("mob002", {4, 4}),
-                                  mob("mob003", {0, 5})});
+    data.mapinfo =
+        floor({2, 2}, {MapEntity("block101", {0, 0}), MapEntity("block127", {1, 4}), MapEntity("block107", {5, 5}),
+                       mob("mob001", {3, 3}), mob("mob002", {4, 4}), mob("mob003", {0, 5})});
     drawFloor();
     ASSERT_EQ(w.sparr["Mobstage"]->numChildren(), 3u);
     ASSERT_EQ(w.sparr["Thingstage"]->numChildren(), 4u);
@@ -445,8 +444,8 @@ TEST_F(GameView, SecondFloorLeavesNothingOfTheFirstBehind) {
     EXPECT_EQ(digits(w.img, "mob0hp", "c"), "40");
     EXPECT_EQ(w.sparr["mobstage0"]->numChildren(), 6u);
     EXPECT_EQ(shows(w.img, "landthing1"), "block136");
-    for (const char* n : {"landthing0", "landthing2", "landthingA1", "mob3", "mobbg4", "mobblock5", "mob3hp",
-                          "mob4atk", "mob5def"})
+    for (const char* n :
+         {"landthing0", "landthing2", "landthingA1", "mob3", "mobbg4", "mobblock5", "mob3hp", "mob4atk", "mob5def"})
         EXPECT_FALSE(w.img.has(n)) << n;
     for (const char* n : {"mobstage3", "mobstage4", "mobstage5", "mob3hp", "mob4atk", "mob5def"})
         EXPECT_FALSE(w.sparr.has(n)) << n;
@@ -553,7 +552,7 @@ TEST_F(GameView, QuickSlotsShowRunesAndTheFirstTwoBagSlots) {
         bool silenced;
         std::string bg, rate, thing, number; // number "" hidden
         bool cover;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"empty rune slot", 0, std::nullopt, {}, false, "block5", "bg7", "bg13", "", false},
         {"empty rune slot silenced", 1, std::nullopt, {}, true, "block5", "bg7", "bg13", "", false},

@@ -182,7 +182,7 @@ TEST(HeroCard, SetherohpmpFollowsTheRollingValues) {
     EXPECT_DOUBLE_EQ(p.w.img["showhp"]->scaleX, 33 * t);
     EXPECT_FALSE(p.w.img["showmp"]->visible);
     EXPECT_FALSE(p.w.img["Playhero1dead"]->visible); // MP at 0 touches no overlay
-    EXPECT_EQ(gp.nowhp, 30); // only a -1 takes the stored value
+    EXPECT_EQ(gp.nowhp, 30);                         // only a -1 takes the stored value
 }
 
 TEST(HeroCard, RemoveAndImgRemove) {

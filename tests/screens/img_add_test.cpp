@@ -18,8 +18,8 @@ const PlaceCase kPlaces[] = {
     {"center", 195, 442.5},
     {"center-120", 15, 262.5},
     {"center60", 285, 532.5},
-    {"left", 0, 0},       // "left" means nothing down
-    {"top", 0, 0},        // "top" means nothing across
+    {"left", 0, 0}, // "left" means nothing down
+    {"top", 0, 0},  // "top" means nothing across
     {"right", 390, 0},
     {"right58", 303, 0},
     {"right 12", 372, 0},
@@ -27,7 +27,7 @@ const PlaceCase kPlaces[] = {
     {"bottom", 0, 885},
     {"bottom-28", 0, 927},
     {"bottom10", 0, 870},
-    {"centre", 0, 0},     // unknown words stay at 0
+    {"centre", 0, 0}, // unknown words stay at 0
     {"centerfoo", 0, 0},
     {"", 0, 0},
 };
@@ -54,10 +54,12 @@ struct WordRule {
     double downUnits;
 };
 const WordRule kRules[] = {
-    {"center", 1, 0, 1, 0},     {"center-120", 1, -120, 1, -120}, {"center60", 1, 60, 1, 60},
-    {"left", 0, 0, 0, 0},       {"top", 0, 0, 0, 0},             {"right", 2, 0, 0, 0},
-    {"right58", 2, -58, 0, 0},  {"right 12", 2, -12, 0, 0},      {"bottom", 0, 0, 2, 0},
-    {"bottom-28", 0, 0, 2, 28}, {"bottom10", 0, 0, 2, -10},      {"nonsense", 0, 0, 0, 0},
+    {"center", 1, 0, 1, 0},     {"center-120", 1, -120, 1, -120},
+    {"center60", 1, 60, 1, 60}, {"left", 0, 0, 0, 0},
+    {"top", 0, 0, 0, 0},        {"right", 2, 0, 0, 0},
+    {"right58", 2, -58, 0, 0},  {"right 12", 2, -12, 0, 0},
+    {"bottom", 0, 0, 2, 0},     {"bottom-28", 0, 0, 2, 28},
+    {"bottom10", 0, 0, 2, -10}, {"nonsense", 0, 0, 0, 0},
 };
 
 TEST(ImgAdd, PlacementWordsScaleWithT) {

@@ -39,13 +39,13 @@ public:
 // Sizes in atlas pixels of the pictures whose size the tests rely on.
 inline const std::map<std::string, std::pair<int, int>>& fixtureSizes() {
     static const std::map<std::string, std::pair<int, int>> sizes = {
-        {"image000", {360, 90}},  {"image037", {300, 70}},  {"image002", {36, 64}},  {"image003", {280, 320}},
+        {"image000", {360, 90}},  {"image037", {300, 70}},  {"image002", {36, 64}},   {"image003", {280, 320}},
         {"image004", {200, 40}},  {"image088", {260, 110}}, {"image043", {240, 320}}, {"map001", {58, 58}},
-        {"image027", {58, 58}},   {"map100", {360, 90}},    {"map101", {360, 40}},   {"map102", {12, 348}},
-        {"map103", {12, 348}},    {"tip0", {300, 20}},      {"button100", {56, 44}}, {"button101", {50, 50}},
-        {"button102", {44, 44}},  {"button103", {60, 60}},  {"button001", {40, 20}}, {"button012", {30, 14}},
-        {"image127", {20, 120}},  {"bg0", {56, 56}},        {"block0", {56, 56}},    {"text0c", {10, 14}},
-        {"text0", {11, 15}},      {"text0a", {9, 12}},      {"image048", {36, 64}},  {"item000", {40, 40}},
+        {"image027", {58, 58}},   {"map100", {360, 90}},    {"map101", {360, 40}},    {"map102", {12, 348}},
+        {"map103", {12, 348}},    {"tip0", {300, 20}},      {"button100", {56, 44}},  {"button101", {50, 50}},
+        {"button102", {44, 44}},  {"button103", {60, 60}},  {"button001", {40, 20}},  {"button012", {30, 14}},
+        {"image127", {20, 120}},  {"bg0", {56, 56}},        {"block0", {56, 56}},     {"text0c", {10, 14}},
+        {"text0", {11, 15}},      {"text0a", {9, 12}},      {"image048", {36, 64}},   {"item000", {40, 40}},
         {"pic100x50", {100, 50}},
     };
     return sizes;

@@ -8,10 +8,10 @@
 
 #include "platform/engine.h"
 #include "platform/service_backends.h"
-#include "shell/ad_bridge.h"
 #include "registry/save_keys.h"
-#include "tests/support/fake_http_server.h"
+#include "shell/ad_bridge.h"
 #include "tests/shell/shell_test_env.h"
+#include "tests/support/fake_http_server.h"
 
 namespace kvr::test {
 namespace {

@@ -148,7 +148,7 @@ TEST_P(ChainOrder, ReachesTheBuiltScreens) {
     EXPECT_FALSE(g.shown("bgstage"));
     EXPECT_DOUBLE_EQ(g.alpha("bgstage"), 1);
     EXPECT_TRUE(g.shown("menustage"));
-    EXPECT_TRUE(g.shown("start")); // no saved game: the menu offers a new one
+    EXPECT_TRUE(g.shown("start"));                          // no saved game: the menu offers a new one
     EXPECT_EQ(g.save().get("complete"), plat::Value(true)); // for the host's next poll
     EXPECT_EQ(g.info()->startlog->text(), "");
     g.step();
@@ -299,7 +299,7 @@ TEST(Sounds, PlaySoundSameFrameRuleAndVolumes) {
     // The five fixed volumes hold whatever the caller passes; others take the caller's, 0.4 by default.
     const std::tuple<const char*, double, double> volumes[] = {
         {"res/sound/atk2.mp3", 0.9, 2},    {"res/sound/clear.mp3", 0.9, 2.5}, {"res/sound/rehp.mp3", 0.1, 1},
-        {"res/sound/atk1.mp3", 0.9, 0.25}, {"res/sound/dead0.mp3", 1, 0.3},  {"res/sound/walk.mp3", 0.4, 0.4},
+        {"res/sound/atk1.mp3", 0.9, 0.25}, {"res/sound/dead0.mp3", 1, 0.3},   {"res/sound/walk.mp3", 0.4, 0.4},
         {"res/sound/open.mp3", 0.9, 0.9}};
     for (auto [path, asked, vol] : volumes) {
         mark = g.effectPlays().size();

@@ -107,12 +107,14 @@ const std::vector<Change>& changes() {
         {"a Boolean", [](const Value&) { return Value(true); }},
         {"missing", [](const Value&) { return Value(); }},
         {"empty array", [](const Value&) { return Value(Array{}); }},
-        {"cut short", [](const Value& v) {
+        {"cut short",
+         [](const Value& v) {
              Array a = v.array();
              a.resize(a.size() / 2);
              return Value(std::move(a));
          }},
-        {"lengthened", [](const Value& v) {
+        {"lengthened",
+         [](const Value& v) {
              Array a = v.array();
              const Value last = a.empty() ? Value(1) : a.back();
              a.insert(a.end(), 40, last);
@@ -233,7 +235,8 @@ std::vector<Group> groups(const Value& base) {
         {"stacks past 99", stacks(big)},
         {"stacks below none", stacks(scrambled(-3))},
         {"no hero left", {{{2}, Value("hero")}, {{3}, Value()}, {{4}, Value(Array{})}}},
-        {"heroes with nothing but empty base stats", {{{2}, Value(Array{Value(Array{})})}, {{3}, Value(Array{Value(Array{})})}}},
+        {"heroes with nothing but empty base stats",
+         {{{2}, Value(Array{Value(Array{})})}, {{3}, Value(Array{Value(Array{})})}}},
         {"globalinfo not an array", {{{0}, Value(20)}}},
     };
 }
@@ -267,11 +270,10 @@ void visitBag(GameHarness& g, const std::vector<std::string>& taps) {
 // What a player taps in the dialogs that the town's keepers open (only the
 // shown ones are tapped), and their close buttons.
 const char* const kDialogTaps[] = {
-    "upgardeyes0",  "upgardeyes1",  "upgardeyes2", "upgardeyes3", "getplayeryes0", "getplayeryes2",
-    "bagupyes",     "znpcyes",      "floorright",  "Endlessright", "mobright",     "shopthingbg0",
-    "bagequip",     "shopthingbg1", "bagclear",    "bagthingbg0", "composeright", "composeyes",
-    "bagthingbg9",  "fuwenupyes",   "shopreset"};
-const char* const kDialogCloses[] = {"upgradeclose", "Getplayerclose", "bagupclose", "znpcclose", "floorclose",
+    "upgardeyes0", "upgardeyes1", "upgardeyes2",  "upgardeyes3", "getplayeryes0", "getplayeryes2", "bagupyes",
+    "znpcyes",     "floorright",  "Endlessright", "mobright",    "shopthingbg0",  "bagequip",      "shopthingbg1",
+    "bagclear",    "bagthingbg0", "composeright", "composeyes",  "bagthingbg9",   "fuwenupyes",    "shopreset"};
+const char* const kDialogCloses[] = {"upgradeclose", "Getplayerclose", "bagupclose", "znpcclose",   "floorclose",
                                      "Endlessclose", "Zhuclose",       "mobclose",   "neigouclose", "bagclose"};
 
 // Each keeper of the town met by a tap on its cell: its dialog, a few of
@@ -279,7 +281,8 @@ const char* const kDialogCloses[] = {"upgradeclose", "Getplayerclose", "bagupclo
 void meetTownKeepers(GameHarness& g) {
     std::vector<int> cells;
     for (const MapEntity& e : gameData(g).mapinfo.entities)
-        if (std::find(npcarr.begin(), npcarr.end(), e.entityname) != npcarr.end()) cells.push_back(e.entitycell.index());
+        if (std::find(npcarr.begin(), npcarr.end(), e.entityname) != npcarr.end())
+            cells.push_back(e.entitycell.index());
     for (int cell : cells) {
         if (locked(g)) break;
         g.tap("landbg" + std::to_string(cell), 40);
@@ -292,8 +295,8 @@ void meetTownKeepers(GameHarness& g) {
 void playOn(GameHarness& g) {
     const bool town = curstage(g) == 0;
     g.step(10);
-    visitBag(g, {"bagthingbg0", "bagthingbg1", "equipbg0", "equipbg5", "bagequip", "BagHero1", "bagthingbg2", "bagequip",
-                 "BagHero2", "equipbg1", "bagright", "bagthingbg3", "bagsort", "bagleft"});
+    visitBag(g, {"bagthingbg0", "bagthingbg1", "equipbg0", "equipbg5", "bagequip", "BagHero1", "bagthingbg2",
+                 "bagequip", "BagHero2", "equipbg1", "bagright", "bagthingbg3", "bagsort", "bagleft"});
     if (town) meetTownKeepers(g);
     for (int f = 0; f < 4; ++f)
         if (!locked(g)) g.tap("fast" + std::to_string(f), 15);

@@ -49,8 +49,8 @@ TEST(BuildEquip, FullyScriptedDrawOrder) {
     EXPECT_EQ(h.qualityframe, "bg6");
     // 30 at level 10, green 16, blue 32, yellow 128.
     EXPECT_EQ(N(h.equipvalue), 206);
-    EXPECT_EQ(h.textimages, (Texts{"ntext208", "info108", "info035", std::nullopt, "info011", "info047",
-                                   std::nullopt, "info034"}));
+    EXPECT_EQ(h.textimages,
+              (Texts{"ntext208", "info108", "info035", std::nullopt, "info011", "info047", std::nullopt, "info034"}));
     using E = std::vector<std::pair<int, int>>;
     EXPECT_EQ(entries(e.whiterow), (E{{st::defence, 9}}));
     EXPECT_EQ(entries(e.greenrow), (E{{st::maxhp, 36}}));
@@ -113,8 +113,8 @@ TEST(BuildEquip, StarterAndFixedTiers) {
         plat::ScriptedRandom rng{0.0, 0.0, 4.0 / 12};
         const EquipItem e = BuildEquip(rng, 8, 20, false, true);
         EXPECT_EQ(e.equipheader.equipimage, "ring000");
-        EXPECT_EQ(N(e.whiterow.maxhp), 72);     // int(12 * 20 * 0.3)
-        EXPECT_EQ(N(e.greenrow.mpregen), 3);    // int(int(1 * 20 * 0.3) / 2)
+        EXPECT_EQ(N(e.whiterow.maxhp), 72);  // int(12 * 20 * 0.3)
+        EXPECT_EQ(N(e.greenrow.mpregen), 3); // int(int(1 * 20 * 0.3) / 2)
     }
 }
 
@@ -159,7 +159,7 @@ TEST(BuildFuwen, DrawsAndValue) {
     plat::ScriptedRandom rng{1.0 / 11 * 7, 0.7};
     const RuneItem r = kvr::BuildFuwen(rng);
     EXPECT_EQ(r.runeskill, 7);
-    EXPECT_EQ(N(r.runelevel), 4);  // round(3.5)
+    EXPECT_EQ(N(r.runelevel), 4); // round(3.5)
     EXPECT_EQ(N(r.runevalue), 50);
     plat::ScriptedRandom none;
     const RuneItem fixed = kvr::BuildFuwen(none, 2, 0);

@@ -51,9 +51,7 @@ protected:
         saved.globalinfo.floorkinds = kinds;
         storePlaydata(*data.so, saved);
     }
-    std::vector<std::string> savedKinds() const {
-        return readGlobal(data.so->get(kPlaydataKey)[0]).floorkinds;
-    }
+    std::vector<std::string> savedKinds() const { return readGlobal(data.so->get(kPlaydataKey)[0]).floorkinds; }
     void TearDown() override {
         if (!path.empty()) std::remove(path.c_str());
     }
@@ -140,13 +138,13 @@ TEST(FloorRules, SpecialCellsDrawAGoalAfterEveryCandidate) {
         candidates.erase(it);
         r.push(goal);
     };
-    pick(0, 0.99);  // goal 8
-    pick(1, 0.0);   // touches 0: refused; goal 6
+    pick(0, 0.99); // goal 8
+    pick(1, 0.0);  // touches 0: refused; goal 6
     pick(2, 0.99);
-    pick(4, 0.4);   // goal 7
+    pick(4, 0.4); // goal 7
     pick(12, 0.99);
     pick(14, 0.99);
-    pick(16, 0.0);  // sixth accepted, goal 6: stop
+    pick(16, 0.0); // sixth accepted, goal 6: stop
     EXPECT_EQ(drawSpecialCells(r), (std::vector<int>{0, 2, 4, 12, 14, 16}));
     EXPECT_EQ(r.remaining(), 0u);
 }
@@ -382,7 +380,7 @@ TEST_F(FloorGen, StageFloorDrawOrderFullyScripted) {
     EXPECT_EQ(r.remaining(), 0u);
 
     const std::vector<std::pair<std::string, int>> expected = {
-        {"block101", 2}, {"block131", 0},  {"block131", 4}, {"block102", 16},
+        {"block101", 2},  {"block131", 0},  {"block131", 4}, {"block102", 16},
         {"block140", 12}, {"block136", 14}, {"mob008", 35},  {"mob004", 20},
     };
     ASSERT_EQ(m.entities.size(), expected.size());
@@ -405,8 +403,8 @@ TEST_F(FloorGen, EndlessFloorDrawOrderFullyScripted) {
     for (int i = 0; i < 36; ++i) r.push({0.0, 0.0});
     std::vector<int> candidates(36);
     for (int i = 0; i < 36; ++i) candidates[i] = i;
-    for (auto [cell, goal] : std::vector<std::pair<int, double>>{
-             {0, 0.99}, {2, 0.99}, {4, 0.99}, {12, 0.99}, {14, 0.99}, {16, 0.0}}) {
+    for (auto [cell, goal] :
+         std::vector<std::pair<int, double>>{{0, 0.99}, {2, 0.99}, {4, 0.99}, {12, 0.99}, {14, 0.99}, {16, 0.0}}) {
         const auto it = std::find(candidates.begin(), candidates.end(), cell);
         r.push(static_cast<double>(it - candidates.begin()) / static_cast<double>(candidates.size() - 1));
         candidates.erase(it);
@@ -423,8 +421,8 @@ TEST_F(FloorGen, EndlessFloorDrawOrderFullyScripted) {
     for (const auto& t : m.tilenames) EXPECT_EQ(t, "map130");
     EXPECT_EQ(m.floorcounter, (std::array<int, 2>{100, 0}));
     const std::vector<std::pair<std::string, int>> expected = {
-        {"block101", 0},  {"block131", 2},  {"block131", 4},  {"block103", 12}, {"block113", 14},
-        {"block136", 16}, {"mob011", 5},    {mob(1), 30},     {mob(10), 25},    {mob(2), 33},
+        {"block101", 0},  {"block131", 2}, {"block131", 4}, {"block103", 12}, {"block113", 14},
+        {"block136", 16}, {"mob011", 5},   {mob(1), 30},    {mob(10), 25},    {mob(2), 33},
     };
     ASSERT_EQ(m.entities.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

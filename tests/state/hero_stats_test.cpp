@@ -40,8 +40,8 @@ struct Party {
         allinfo.globalinfo.curstage = S(stage);
         allinfo.globalinfo.statseen.assign(16, false);
         allinfo.partyheroes[0] = std::move(hero);
-        playarr[0] = HeroView{kvr::cardimagesOf(*allinfo.partyheroes[0]),
-                              kvr::GetHeroData(allinfo, *allinfo.partyheroes[0])};
+        playarr[0] =
+            HeroView{kvr::cardimagesOf(*allinfo.partyheroes[0]), kvr::GetHeroData(allinfo, *allinfo.partyheroes[0])};
     }
     HeroRecord& hero() { return *allinfo.partyheroes[0]; }
     HeroStats& stats() { return playarr[0]->herostats; }
@@ -123,12 +123,12 @@ TEST(Nowhpmp, FloorKeepsHpTownFills) {
 
 TEST(Rndhero, RecruitDrawOrder) {
     plat::ScriptedRandom rng{
-        0.5,        // off-hand type round(1.0) + 3 = 4
-        0.0,        // its picture "minor200"
-        0.9,        // weapon type round(1.8) = 2
-        3.0 / 11,   // its picture "wepon203"
-        0.99,       // body picture "body011"
-        0.5,        // face entry round(4.5) = 5
+        0.5,      // off-hand type round(1.0) + 3 = 4
+        0.0,      // its picture "minor200"
+        0.9,      // weapon type round(1.8) = 2
+        3.0 / 11, // its picture "wepon203"
+        0.99,     // body picture "body011"
+        0.5,      // face entry round(4.5) = 5
     };
     const HeroRecord h = kvr::rndhero(rng, 4);
     EXPECT_EQ(rng.remaining(), 0u);
@@ -153,10 +153,10 @@ TEST(Rndhero, PartsDifferFromTheHeldRoll) {
     EXPECT_EQ(held.bg, "bg0");
 
     plat::ScriptedRandom rng{
-        0.5, 0.0, 0.5, 0.1,       // off-hand equal to the held one, drawn again: "minor201"
-        0.9, 3.0 / 11, 0.0, 0.0,  // weapon equal, drawn again with its type: "wepon000"
+        0.5,  0.0,      0.5, 0.1, // off-hand equal to the held one, drawn again: "minor201"
+        0.9,  3.0 / 11, 0.0, 0.0, // weapon equal, drawn again with its type: "wepon000"
         0.99, 0.0,                // body armour equal, again: "body000"
-        0.5, 0.0,                 // face equal, again: "face000"
+        0.5,  0.0,                // face equal, again: "face000"
     };
     const HeroRoll r = kvr::Rndhero(rng, held);
     EXPECT_EQ(rng.remaining(), 0u);
@@ -171,7 +171,8 @@ TEST(Rndhero, PartsDifferFromTheHeldRoll) {
     EXPECT_EQ(g.partyheroes[0]->minorslot, r.minor);
     const auto view = kvr::heroviewOf(g, 0);
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->cardimages, (std::array<std::string, 6>{"minor201", "wepon000", "body000", "face000", "bg0", "block12"}));
+    EXPECT_EQ(view->cardimages,
+              (std::array<std::string, 6>{"minor201", "wepon000", "body000", "face000", "bg0", "block12"}));
     // attack 3 + starter sword 4, maxhp 34 + off-hand 4 + body 4.
     EXPECT_EQ(N(view->herostats.attack), 3 + 4 + 1);
     EXPECT_EQ(N(view->herostats.maxhp), 42);

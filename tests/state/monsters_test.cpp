@@ -23,7 +23,8 @@ struct Expect {
 
 // A save record in a fresh folder, holding a new game.
 struct SavedGame : testing::Test {
-    std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / ("kvr_monsters_test_" + std::to_string(::getpid()));
+    std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("kvr_monsters_test_" + std::to_string(::getpid()));
     std::unique_ptr<plat::SaveStore> store;
     std::shared_ptr<plat::SaveRecord> so;
     GameRecord allinfo;
@@ -85,10 +86,10 @@ TEST(Monsters, KindSpecials) {
     };
     // Stage 7 (G = 7), floor 2.
     const std::vector<Special> stage = {
-        {"mob000", 9, 21},  {"mob002", 11, 21}, {"mob003", 15, 1},  {"mob009", 16, 1}, {"mob012", 13, 2},
-        {"mob013", 11, 21}, {"mob015", 8, 21},  {"mob017", 12, 7},  {"mob018", 7, 7},  {"mob019", 4, 21},
+        {"mob000", 9, 21},  {"mob002", 11, 21}, {"mob003", 15, 1},  {"mob009", 16, 1},  {"mob012", 13, 2},
+        {"mob013", 11, 21}, {"mob015", 8, 21},  {"mob017", 12, 7},  {"mob018", 7, 7},   {"mob019", 4, 21},
         {"mob020", 6, 100}, {"mob021", 8, 21},  {"mob022", 10, 21}, {"mob023", 6, 100}, {"mob024", 4, 21},
-        {"mob025", 15, 1},  {"mob027", 10, 21}, {"mob028", 14, 4},  {"mob030", 17, 7}, {"mob031", 8, 21},
+        {"mob025", 15, 1},  {"mob027", 10, 21}, {"mob028", 14, 4},  {"mob030", 17, 7},  {"mob031", 8, 21},
     };
     for (const auto& s : stage) EXPECT_EQ(kvr::mobstatvalues(7, 2, s.kind, 0)[s.index], s.value) << s.kind;
     // Endless floor 9: G = 9, poison int(9 / 4), healall int(9 / 3).
@@ -161,7 +162,8 @@ TEST_F(SavedGame, LastKindFitsTheShortBestiary) {
 }
 
 TEST(Monsters, WithoutASavedGameNothingIsSaved) {
-    const auto folder = std::filesystem::path(testing::TempDir()) / ("kvr_monsters_nosave_" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::path(testing::TempDir()) / ("kvr_monsters_nosave_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     plat::SaveStore store(folder.string());
     auto so = store.open("Kelvoransysinfo");

@@ -20,7 +20,8 @@ ScrambledNumber S(std::int64_t n) { return SysFigure::NumEncrypt(n); }
 
 EquipItem blueSword() {
     EquipItem e;
-    e.equipheader = {1, "wepon104", 7, "bg4", S(30), {"ntext202", "info106", "info015", std::nullopt, std::nullopt, "info032"}};
+    e.equipheader = {1,     "wepon104", 7,
+                     "bg4", S(30),      {"ntext202", "info106", "info015", std::nullopt, std::nullopt, "info032"}};
     for (int t = 0; t < 5; ++t)
         for (int i = 0; i < 16; ++i) e.row(t)[i] = S(0);
     e.whiterow.mpregen = S(1);
@@ -41,8 +42,9 @@ HeroRoll roll() {
 // empty middle party slot and a starthp hole.
 GameRecord holedRecord() {
     GameRecord r = kvr::BuildHero(roll());
-    r.bagslots = {std::nullopt, BagItem(blueSword()), BagItem(RuneItem{7, S(2), S(30)}), std::nullopt,
-                  BagItem(StoneItem{3, S(99)}), BagItem(ConsumableItem{24, S(5)}), std::nullopt};
+    r.bagslots = {std::nullopt, BagItem(blueSword()),         BagItem(RuneItem{7, S(2), S(30)}),
+                  std::nullopt, BagItem(StoneItem{3, S(99)}), BagItem(ConsumableItem{24, S(5)}),
+                  std::nullopt};
     HeroRecord second = *r.partyheroes[0];
     second.fuwenslot2 = RuneItem{0, S(0), S(10)};
     second.weaponslot.reset();
@@ -78,7 +80,8 @@ TEST(SaveForm, RoundTripKeepsHolesThroughStorage) {
 }
 
 TEST(SaveForm, NewGameThroughTheSaveRecord) {
-    const auto folder = std::filesystem::path(testing::TempDir()) / ("kvr_save_form_test_" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::path(testing::TempDir()) / ("kvr_save_form_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     plat::SaveStore store(folder.string());
     auto so = store.open("Kelvoransysinfo");
@@ -148,9 +151,12 @@ TEST(SaveForm, CorruptElementsReadAsEmptyOrZero) {
         std::function<void(const GameRecord&)> check;
     };
     const std::vector<Case> cases = {
-        {"gold as text", withGlobal(0, Value("lots")), [](const GameRecord& r) { EXPECT_TRUE(r.globalinfo.goldnum.empty()); }},
-        {"gold oversized", withGlobal(0, Value(huge)), [](const GameRecord& r) { EXPECT_EQ(SysFigure::ArrToNum(r.globalinfo.goldnum), 0); }},
-        {"gold with a number inside", withGlobal(0, Value(mixed)), [](const GameRecord& r) { EXPECT_TRUE(r.globalinfo.goldnum.empty()); }},
+        {"gold as text", withGlobal(0, Value("lots")),
+         [](const GameRecord& r) { EXPECT_TRUE(r.globalinfo.goldnum.empty()); }},
+        {"gold oversized", withGlobal(0, Value(huge)),
+         [](const GameRecord& r) { EXPECT_EQ(SysFigure::ArrToNum(r.globalinfo.goldnum), 0); }},
+        {"gold with a number inside", withGlobal(0, Value(mixed)),
+         [](const GameRecord& r) { EXPECT_TRUE(r.globalinfo.goldnum.empty()); }},
         {"statseen short", withGlobal(4, Value(Array{Value(true)})),
          [](const GameRecord& r) {
              ASSERT_EQ(r.globalinfo.statseen.size(), 16u);
@@ -158,17 +164,27 @@ TEST(SaveForm, CorruptElementsReadAsEmptyOrZero) {
              EXPECT_FALSE(r.globalinfo.statseen[15]);
          }},
         {"partyorder repeats a slot", withGlobal(5, Value(Array{Value(1), Value(1), Value(2)})),
-         [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.partyorder, (std::array<int, 3>{0, 1, 2})); }},
+         [](const GameRecord& r) {
+             EXPECT_EQ(r.globalinfo.partyorder, (std::array<int, 3>{0, 1, 2}));
+         }},
         {"partyorder out of range", withGlobal(5, Value(Array{Value(0), Value(1), Value(7)})),
-         [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.partyorder, (std::array<int, 3>{0, 1, 2})); }},
+         [](const GameRecord& r) {
+             EXPECT_EQ(r.globalinfo.partyorder, (std::array<int, 3>{0, 1, 2}));
+         }},
         {"partyorder short", withGlobal(5, Value(Array{Value(2)})),
-         [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.partyorder, (std::array<int, 3>{0, 1, 2})); }},
+         [](const GameRecord& r) {
+             EXPECT_EQ(r.globalinfo.partyorder, (std::array<int, 3>{0, 1, 2}));
+         }},
         {"partyorder leading with an empty slot", withGlobal(5, Value(Array{Value(2), Value(1), Value(0)})),
-         [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.partyorder, (std::array<int, 3>{0, 1, 2})); }},
+         [](const GameRecord& r) {
+             EXPECT_EQ(r.globalinfo.partyorder, (std::array<int, 3>{0, 1, 2}));
+         }},
         {"mobseen oversized", withGlobal(7, Value(Array(5000, Value(true)))),
          [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.mobseen.size(), kvr::kMobseenLimit); }},
-        {"stagepage NaN", withGlobal(11, Value(std::nan(""))), [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.stagepage, 1); }},
-        {"stagepage huge", withGlobal(11, Value(1e300)), [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.stagepage, 32); }},
+        {"stagepage NaN", withGlobal(11, Value(std::nan(""))),
+         [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.stagepage, 1); }},
+        {"stagepage huge", withGlobal(11, Value(1e300)),
+         [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.stagepage, 32); }},
         {"starthp oversized", withGlobal(12, Value(Array(50, good[0][0]))),
          [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.starthp.size(), 3u); }},
         {"npcmet oversized", withGlobal(14, Value(Array(40, Value(true)))),
@@ -181,8 +197,10 @@ TEST(SaveForm, CorruptElementsReadAsEmptyOrZero) {
          }},
         {"floorkinds oversized", withGlobal(18, Value(Array(1000, Value("mob004")))),
          [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.floorkinds.size(), kvr::kMaxFloorKinds); }},
-        {"killnum negative", withGlobal(19, Value(-40)), [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.killnum, 0); }},
-        {"globalinfo short", [&] {
+        {"killnum negative", withGlobal(19, Value(-40)),
+         [](const GameRecord& r) { EXPECT_EQ(r.globalinfo.killnum, 0); }},
+        {"globalinfo short",
+         [&] {
              Value t = good;
              t.mutableArray()[0].mutableArray().resize(3);
              return t;
@@ -192,16 +210,16 @@ TEST(SaveForm, CorruptElementsReadAsEmptyOrZero) {
              EXPECT_EQ(SysFigure::ArrToNum(r.globalinfo.bagsize), 10);
              EXPECT_EQ(r.globalinfo.npcmet.size(), 12u);
          }},
-        {"bag items of unknown or broken forms", [&] {
+        {"bag items of unknown or broken forms",
+         [&] {
              Value t = good;
              t.mutableArray()[1] = Value(Array{
-                 Value(Array{Value(9), Value(99), good[0][0], good[0][0]}),   // rune skill out of range
-                 Value(Array{Value(10), Value("2"), good[0][0]}),             // stone grade as text
-                 Value(Array{Value(25), good[0][0]}),                          // no such kind
-                 Value(Array{Value(11.5), good[0][0]}),                        // not a whole kind
-                 Value(Array{Value(Array{Value(12)})}),                        // equipment type 12
-                 Value("sword"),
-                 Value(Array{Value(13), kvr::numberValue(S(3))}),              // a good consumable
+                 Value(Array{Value(9), Value(99), good[0][0], good[0][0]}),       // rune skill out of range
+                 Value(Array{Value(10), Value("2"), good[0][0]}),                 // stone grade as text
+                 Value(Array{Value(25), good[0][0]}),                             // no such kind
+                 Value(Array{Value(11.5), good[0][0]}),                           // not a whole kind
+                 Value(Array{Value(Array{Value(12)})}),                           // equipment type 12
+                 Value("sword"), Value(Array{Value(13), kvr::numberValue(S(3))}), // a good consumable
              });
              return t;
          }(),
@@ -211,13 +229,15 @@ TEST(SaveForm, CorruptElementsReadAsEmptyOrZero) {
              ASSERT_TRUE(r.bagslots[6].has_value());
              EXPECT_EQ(std::get<ConsumableItem>(*r.bagslots[6]).thingkind, 13);
          }},
-        {"bag oversized", [&] {
+        {"bag oversized",
+         [&] {
              Value t = good;
              t.mutableArray()[1] = Value(Array(kvr::kMaxBagSlots + 10, Value(Array{})));
              return t;
          }(),
          [](const GameRecord& r) { EXPECT_EQ(r.bagslots.size(), kvr::kMaxBagSlots); }},
-        {"items in the wrong hero slots", [&] {
+        {"items in the wrong hero slots",
+         [&] {
              Value t = good;
              Value& hero = t.mutableArray()[2];
              auto& h = hero.mutableArray();
@@ -232,11 +252,12 @@ TEST(SaveForm, CorruptElementsReadAsEmptyOrZero) {
              EXPECT_TRUE(h.minorslot.has_value());
              EXPECT_EQ(h.facename, "face000");
          }},
-        {"textimages oversized and ill-typed", [&] {
+        {"textimages oversized and ill-typed",
+         [&] {
              Value t = good;
              Value& header = t.mutableArray()[2].mutableArray()[1].mutableArray()[0];
-             header.mutableArray()[5] = Value(Array{Value(5), Value("info104"), Value(std::string(500, 'x')),
-                                                    Value(), Value(), Value(), Value(), Value(), Value("extra")});
+             header.mutableArray()[5] = Value(Array{Value(5), Value("info104"), Value(std::string(500, 'x')), Value(),
+                                                    Value(), Value(), Value(), Value(), Value("extra")});
              return t;
          }(),
          [](const GameRecord& r) {

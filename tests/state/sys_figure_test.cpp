@@ -95,8 +95,7 @@ TEST(SysFigureChangeNum, AddsASignedDeltaIntoANewNumber) {
     EXPECT_EQ(SysFigure::ArrToNum(r), -2);
     EXPECT_EQ(r.front(), signmark);
     EXPECT_EQ(SysFigure::ArrToNum(three), 3); // the old one is untouched
-    EXPECT_EQ(SysFigure::ArrToNum(SysFigure::ChangeNum(SysFigure::NumEncrypt(-2), 2)),
-              0);
+    EXPECT_EQ(SysFigure::ArrToNum(SysFigure::ChangeNum(SysFigure::NumEncrypt(-2), 2)), 0);
     EXPECT_EQ(SysFigure::ChangeNum(SysFigure::NumEncrypt(-2), 2), SysFigure::NumEncrypt(0));
 }
 
@@ -105,9 +104,9 @@ TEST(SysFigureChangeNum, SaturatesInsteadOfOverflowing) {
     constexpr auto minv = std::numeric_limits<std::int32_t>::min();
     EXPECT_EQ(SysFigure::ArrToNum(SysFigure::ChangeNum(SysFigure::NumEncrypt(maxv), 1)), maxv);
     EXPECT_EQ(SysFigure::ArrToNum(SysFigure::ChangeNum(SysFigure::NumEncrypt(minv), -1)), minv);
-    EXPECT_EQ(SysFigure::ArrToNum(SysFigure::ChangeNum(SysFigure::NumEncrypt(5),
-                                                       std::numeric_limits<std::int64_t>::min())),
-              minv);
+    EXPECT_EQ(
+        SysFigure::ArrToNum(SysFigure::ChangeNum(SysFigure::NumEncrypt(5), std::numeric_limits<std::int64_t>::min())),
+        minv);
     EXPECT_EQ(SysFigure::ArrToNum(SysFigure::NumEncrypt(std::numeric_limits<std::int64_t>::min())), minv);
     EXPECT_EQ(SysFigure::ArrToNum(SysFigure::NumEncrypt(std::numeric_limits<std::int64_t>::max())), maxv);
 }

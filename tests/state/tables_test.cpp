@@ -15,8 +15,8 @@ TEST(Tables, HeroStatsAndDisplayOrder) {
 }
 
 TEST(Tables, StatNamePicturesFollowTheBasePlusTier) {
-    const std::array<const std::array<std::string_view, 16>*, 5> tiers = {&whitearr, &greenarr, &bluearr,
-                                                                         &purparr, &yellowarr};
+    const std::array<const std::array<std::string_view, 16>*, 5> tiers = {&whitearr, &greenarr, &bluearr, &purparr,
+                                                                          &yellowarr};
     for (int k = 0; k < 5; ++k)
         for (int i = 0; i < 16; ++i) {
             std::string n = std::to_string(statnamebase[i] + k);

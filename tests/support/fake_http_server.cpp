@@ -86,8 +86,9 @@ void FakeHttpServer::handle(int fd) {
         auto it = routes_.find(path);
         if (it != routes_.end()) reply = it->second;
     }
-    std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Type: text/plain\r\nContent-Length: " +
-                      std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+    std::string out = "HTTP/1.1 " + std::to_string(reply.status) +
+                      " X\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                      "\r\nConnection: close\r\n\r\n";
     if (method != "HEAD") out += reply.body;
     std::size_t sent = 0;
     while (sent < out.size()) {

@@ -24,7 +24,7 @@ public:
     int port() const { return port_; }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
     void route(const std::string& path, Reply reply);
-    std::vector<std::string> paths() const;  // "GET /kvr/..." in arrival order
+    std::vector<std::string> paths() const;   // "GET /kvr/..." in arrival order
     int count(const std::string& path) const; // GETs of the path
     void stop();
 

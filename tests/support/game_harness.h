@@ -18,11 +18,11 @@ namespace kvr::test {
 struct GameOptions {
     int width = 360;
     int height = 640;
-    std::string language = "en";   // the system language code the platform reports
+    std::string language = "en"; // the system language code the platform reports
     BuildVariant build = BuildVariant::Android;
     std::uint64_t seed = 1;
-    std::string dataDir;            // "" for a fresh temporary folder, removed at the end
-    std::string resDir;             // "" for the generated assets
+    std::string dataDir; // "" for a fresh temporary folder, removed at the end
+    std::string resDir;  // "" for the generated assets
     ServerConfig servers = ServerConfig::offline();
     AssetDelays delays;
     // What stands between the headless platform and the host (a replay's

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 

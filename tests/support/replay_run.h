@@ -8,10 +8,9 @@
 // replays as they play, KVR_RECORD_REPLAYS=1 runs the scripts again first
 // (when layouts or timings changed) and rewrites both files.
 #include <functional>
-#include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>

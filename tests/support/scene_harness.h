@@ -40,10 +40,10 @@ public:
 
     // What a named object shows; defaults when it is missing.
     std::string textureName(const std::string& name) const; // "" for no picture
-    bool shown(const std::string& name) const;               // visible through every parent
-    double alpha(const std::string& name) const;             // the object's own alpha
-    double shownAlpha(const std::string& name) const;        // multiplied through the parents
-    plat::Rect bounds(const std::string& name) const;        // in output pixels
+    bool shown(const std::string& name) const;              // visible through every parent
+    double alpha(const std::string& name) const;            // the object's own alpha
+    double shownAlpha(const std::string& name) const;       // multiplied through the parents
+    plat::Rect bounds(const std::string& name) const;       // in output pixels
     static plat::Rect screenBounds(const plat::DisplayObject& obj);
 
     // Touch the centre of a named object or a point: began, then (after

@@ -1,8 +1,8 @@
 // Recruiting and dismissing heroes, opened in the town.
 #include <gtest/gtest.h>
 
-#include "play/gp.h"
 #include "menus/sys_confirm.h"
+#include "play/gp.h"
 #include "state/save_form.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"

@@ -51,9 +51,8 @@ TEST(BagUp, GoldEqualToThePriceIsRefusedOneMoreBuysAndTheSaveWaitsForTheClose) {
 }
 
 TEST(Guide, PictureByProgress) {
-    const std::pair<long, const char*> cases[] = {{1, "rtext103"},  {2, "rtext103"},  {3, "rtext104"},
-                                                  {25, "rtext147"}, {29, "rtext148"}, {31, "rtext148"},
-                                                  {32, "rtext111"}};
+    const std::pair<long, const char*> cases[] = {{1, "rtext103"},  {2, "rtext103"},  {3, "rtext104"}, {25, "rtext147"},
+                                                  {29, "rtext148"}, {31, "rtext148"}, {32, "rtext111"}};
     for (const auto& [progress, pic] : cases) EXPECT_STREQ(GPZhunpc::pictureFor(progress), pic) << progress;
     Town w(0);
     ASSERT_TRUE(w.ok);

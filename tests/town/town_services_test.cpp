@@ -32,7 +32,7 @@ struct Town {
 };
 
 TEST(Training, CostTable) {
-    const long expected[] = {14,  20,  27,   37,   50,   68,   93,   127,  173,  235,  320,   435,
+    const long expected[] = {14,  20,  27,   37,   50,   68,   93,   127,  173,  235,  320,  435,
                              592, 805, 1095, 1490, 2026, 2756, 3748, 5098, 6933, 9429, 12824};
     for (long level = 1; level <= 23; ++level) EXPECT_EQ(GPUpgrade::cost(level), expected[level - 1]) << level;
 }

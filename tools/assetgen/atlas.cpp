@@ -131,10 +131,12 @@ std::string atlasXml(const std::string& imagePath, const std::vector<Placed>& it
     std::vector<const Placed*> sorted;
     for (auto& it : items) sorted.push_back(&it);
     std::sort(sorted.begin(), sorted.end(), [](const Placed* a, const Placed* b) { return a->name < b->name; });
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TextureAtlas imagePath=\"" + xmlEscape(imagePath) + "\">\n";
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TextureAtlas imagePath=\"" + xmlEscape(imagePath) + "\">\n";
     for (auto* p : sorted)
-        s += "  <SubTexture name=\"" + xmlEscape(p->name) + "\" x=\"" + std::to_string(p->x) + "\" y=\"" + std::to_string(p->y) +
-             "\" width=\"" + std::to_string(p->w) + "\" height=\"" + std::to_string(p->h) + "\"/>\n";
+        s += "  <SubTexture name=\"" + xmlEscape(p->name) + "\" x=\"" + std::to_string(p->x) + "\" y=\"" +
+             std::to_string(p->y) + "\" width=\"" + std::to_string(p->w) + "\" height=\"" + std::to_string(p->h) +
+             "\"/>\n";
     s += "</TextureAtlas>\n";
     return s;
 }
@@ -153,7 +155,7 @@ bool savePng(const Canvas& c, const std::string& path) {
         auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
         for (int x = 0; x < c.w; ++x) {
             Rgba p = c.px[size_t(y) * c.w + x];
-            if (p.a == 0) p = Rgba{};  // keep fully transparent pixels clean for compression
+            if (p.a == 0) p = Rgba{}; // keep fully transparent pixels clean for compression
             row[x * 4 + 0] = p.r;
             row[x * 4 + 1] = p.g;
             row[x * 4 + 2] = p.b;

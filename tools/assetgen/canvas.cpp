@@ -103,7 +103,8 @@ void Canvas::fillPoly(const std::vector<Pt>& pts, Rgba c) {
         std::vector<float> xs;
         for (size_t k = 0; k < pts.size(); ++k) {
             Pt a = pts[k], b = pts[(k + 1) % pts.size()];
-            if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy)) xs.push_back(a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x));
+            if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy))
+                xs.push_back(a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x));
         }
         std::sort(xs.begin(), xs.end());
         for (size_t k = 0; k + 1 < xs.size(); k += 2)

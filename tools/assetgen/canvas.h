@@ -11,12 +11,10 @@ struct Rgba {
     bool operator==(const Rgba&) const = default;
 };
 
-constexpr Rgba hex(uint32_t v, uint8_t a = 255) {
-    return Rgba{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), a};
-}
+constexpr Rgba hex(uint32_t v, uint8_t a = 255) { return Rgba{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), a}; }
 Rgba mix(Rgba a, Rgba b, float t);
-Rgba darker(Rgba c, float f);   // f in 0..1, toward black
-Rgba lighter(Rgba c, float f);  // f in 0..1, toward white
+Rgba darker(Rgba c, float f);  // f in 0..1, toward black
+Rgba lighter(Rgba c, float f); // f in 0..1, toward white
 Rgba withAlpha(Rgba c, uint8_t a);
 
 // Five shades of one colour: 0 outline, 1 shadow, 2 base, 3 light, 4 shine.
@@ -76,7 +74,7 @@ class Dice {
 public:
     explicit Dice(uint32_t seed) : s_(seed ? seed : 0x9e3779b9u) {}
     uint32_t next();
-    int range(int lo, int hi);  // inclusive
+    int range(int lo, int hi); // inclusive
     float unit();
     bool chance(int pct) { return range(0, 99) < pct; }
 

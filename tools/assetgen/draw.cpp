@@ -66,7 +66,7 @@ Rgba motifColour(const Motif& m, Rgba def) {
         }
     }
     if (m.keys.count("tier")) return tierColour(m.num("tier", 0));
-    if (m.has("parchment")) return hex(0x7a6040);  // aged leather-brown: light text stays readable
+    if (m.has("parchment")) return hex(0x7a6040); // aged leather-brown: light text stays readable
     if (m.has("dark")) return darker(def, 0.35f);
     if (m.has("light")) return lighter(def, 0.35f);
     return def;
@@ -155,8 +155,10 @@ void darkPanel(Canvas& c, int x, int y, int w, int h, uint32_t seed) {
     c.speckle(seed ^ 0x55, hex(0x463e5e), 25, ix + 1, iy + 1, iw - 2, ih - 2);
     // Gold rivets in the corners.
     int rv = std::max(1, fr / 3);
-    for (auto [px, py] : {std::pair{x + fr / 2, y + fr / 2}, {x + w - 1 - fr / 2, y + fr / 2},
-                          {x + fr / 2, y + h - 1 - fr / 2}, {x + w - 1 - fr / 2, y + h - 1 - fr / 2}}) {
+    for (auto [px, py] : {std::pair{x + fr / 2, y + fr / 2},
+                          {x + w - 1 - fr / 2, y + fr / 2},
+                          {x + fr / 2, y + h - 1 - fr / 2},
+                          {x + w - 1 - fr / 2, y + h - 1 - fr / 2}}) {
         c.fillCircle(px + 0.5f, py + 0.5f, rv + 0.5f, hex(0x6a4a10));
         c.fillCircle(px + 0.5f, py + 0.5f, float(rv), hex(0xf0c040));
         c.set(px - rv / 2, py - rv / 2, hex(0xfff0b0));
@@ -224,8 +226,8 @@ bool drawIcon(Canvas& c, const std::string& icon, int x, int y, int w, int h, Rg
             ic.ring(cx + 0.05f * r, cy, r * 0.78f, t * 0.7f, col);
             for (int j = 0; j < ic.h; ++j)
                 for (int i = 0; i < ic.w; ++i)
-                    if (i + 0.5f < cx + 0.3f * r && ic.alpha(i, j) && std::hypot(i + 0.5f - cx - 0.05f * r, j + 0.5f - cy) > r * 0.4f &&
-                        i + 0.5f > cx + 0.05f * r)
+                    if (i + 0.5f < cx + 0.3f * r && ic.alpha(i, j) &&
+                        std::hypot(i + 0.5f - cx - 0.05f * r, j + 0.5f - cy) > r * 0.4f && i + 0.5f > cx + 0.05f * r)
                         ic.set(i, j, Rgba{});
         }
     } else if (icon == "home") {
@@ -242,8 +244,16 @@ bool drawIcon(Canvas& c, const std::string& icon, int x, int y, int w, int h, Rg
         ic.fillEllipse(cx, cy + 0.2f * r, r * 0.7f, r * 0.55f, col);
         P({{-0.35f, -0.3f}, {0.35f, -0.3f}, {0.2f, -0.6f}, {-0.2f, -0.6f}});
     } else if (icon == "trophy" || icon == "rank" || icon == "leader") {
-        P({{-0.55f, -0.65f}, {0.55f, -0.65f}, {0.35f, 0.05f}, {0.1f, 0.2f}, {0.1f, 0.45f}, {0.4f, 0.65f},
-           {-0.4f, 0.65f}, {-0.1f, 0.45f}, {-0.1f, 0.2f}, {-0.35f, 0.05f}});
+        P({{-0.55f, -0.65f},
+           {0.55f, -0.65f},
+           {0.35f, 0.05f},
+           {0.1f, 0.2f},
+           {0.1f, 0.45f},
+           {0.4f, 0.65f},
+           {-0.4f, 0.65f},
+           {-0.1f, 0.45f},
+           {-0.1f, 0.2f},
+           {-0.35f, 0.05f}});
     } else if (icon == "star") {
         std::vector<Pt> v;
         for (int k = 0; k < 10; ++k) {
@@ -258,7 +268,8 @@ bool drawIcon(Canvas& c, const std::string& icon, int x, int y, int w, int h, Rg
         ic.fillRound(int(cx - 0.55f * r), int(cy - 0.1f * r), int(1.1f * r), int(0.8f * r), 2, col);
         ic.ring(cx, cy - 0.2f * r, r * 0.42f, t * 0.8f, col);
     } else if (icon == "share" || icon == "link") {
-        ic.fillCircle(cx - 0.45f * r, cy, r * 0.25f, col), ic.fillCircle(cx + 0.45f * r, cy - 0.45f * r, r * 0.25f, col);
+        ic.fillCircle(cx - 0.45f * r, cy, r * 0.25f, col),
+            ic.fillCircle(cx + 0.45f * r, cy - 0.45f * r, r * 0.25f, col);
         ic.fillCircle(cx + 0.45f * r, cy + 0.45f * r, r * 0.25f, col);
         L(-0.45f, 0, 0.45f, -0.45f), L(-0.45f, 0, 0.45f, 0.45f);
     } else if (icon == "gold" || icon == "coin") {
@@ -466,10 +477,9 @@ bool pixelGlyph(Canvas& c, const std::string& ch, Rgba top, Rgba bottom, Rgba ou
     if (ch.size() != 1 || c.w < 6 || c.h < 10) return false;
     const bool narrow = c.w <= 6;
     const bool tall = c.h >= 12;
-    std::span<const PixelChar> set = narrow ? (tall ? std::span<const PixelChar>(kNarrowTallFont)
-                                                    : std::span<const PixelChar>(kNarrowFont))
-                                            : (tall ? std::span<const PixelChar>(kTallFont)
-                                                    : std::span<const PixelChar>(kPixelFont));
+    std::span<const PixelChar> set =
+        narrow ? (tall ? std::span<const PixelChar>(kNarrowTallFont) : std::span<const PixelChar>(kNarrowFont))
+               : (tall ? std::span<const PixelChar>(kTallFont) : std::span<const PixelChar>(kPixelFont));
     const PixelChar* pc = nullptr;
     for (auto& p : set)
         if (p.ch == ch[0]) pc = &p;
@@ -506,13 +516,12 @@ void drawGlyph(Ctx& ctx, Canvas& c, const std::string& glyph, const std::string&
         const char* st;
         uint32_t top, bottom, outline;
     };
-    static const S styles[] = {{"c", 0xffffff, 0xd8d8e0, 0x1a1424}, {"g", 0xb0ff98, 0x40c030, 0x0c2a0c},
-                               {"b", 0xa8d8ff, 0x3c7cf0, 0x0c1838}, {"i", 0xf0b8ff, 0xa450e0, 0x24103a},
-                               {"t", 0xfff4a0, 0xf0b420, 0x3a2408}, {"", 0xfff8e0, 0xf0d8a0, 0x2a1a10},
-                               {"a", 0xe8fff8, 0x88e0e8, 0x0c2430}, {"e", 0xffe8b0, 0xf08828, 0x3a1404},
-                               {"y", 0xffffa0, 0xffc000, 0xa01808}, {"o", 0xc8ffb0, 0x30d050, 0x083014},
-                               {"p", 0xc0e8ff, 0x3890ff, 0x081838}, {"u", 0xffb0a0, 0xe03828, 0x300808},
-                               {"r", 0xff9088, 0xd82020, 0x2a0404}};
+    static const S styles[] = {
+        {"c", 0xffffff, 0xd8d8e0, 0x1a1424}, {"g", 0xb0ff98, 0x40c030, 0x0c2a0c}, {"b", 0xa8d8ff, 0x3c7cf0, 0x0c1838},
+        {"i", 0xf0b8ff, 0xa450e0, 0x24103a}, {"t", 0xfff4a0, 0xf0b420, 0x3a2408}, {"", 0xfff8e0, 0xf0d8a0, 0x2a1a10},
+        {"a", 0xe8fff8, 0x88e0e8, 0x0c2430}, {"e", 0xffe8b0, 0xf08828, 0x3a1404}, {"y", 0xffffa0, 0xffc000, 0xa01808},
+        {"o", 0xc8ffb0, 0x30d050, 0x083014}, {"p", 0xc0e8ff, 0x3890ff, 0x081838}, {"u", 0xffb0a0, 0xe03828, 0x300808},
+        {"r", 0xff9088, 0xd82020, 0x2a0404}};
     const S* s = &styles[0];
     for (auto& x : styles)
         if (style == x.st) s = &x;

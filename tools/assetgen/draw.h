@@ -78,9 +78,9 @@ struct CaptionSize {
     std::string name, kind;
     Lang lang;
     int px;
-    bool fits;  // the whole text fitted its box at that size
+    bool fits; // the whole text fitted its box at that size
     int lines;
-    int boxH;   // the picture's height
+    int boxH; // the picture's height
 };
 // The smallest size a caption is drawn at: below it a word cannot be read at 360 x 640.
 int minCaptionPx(Lang lang);

@@ -16,11 +16,27 @@ struct Kind {
     const char* name;
     Body body;
     uint32_t colour;
-    int eyes;      // eye count
+    int eyes; // eye count
     uint32_t eyeCol;
-    int extra;     // bit flags below
+    int extra; // bit flags below
 };
-enum : int { Horns = 1, Ears = 2, Tail = 4, Teeth = 8, Wings = 16, Bony = 32, Hood = 64, Helm = 128, Spikes = 256, Shell = 512, Crown = 1024, Tusks = 2048, Big = 4096, Small = 8192, Hat = 16384 };
+enum : int {
+    Horns = 1,
+    Ears = 2,
+    Tail = 4,
+    Teeth = 8,
+    Wings = 16,
+    Bony = 32,
+    Hood = 64,
+    Helm = 128,
+    Spikes = 256,
+    Shell = 512,
+    Crown = 1024,
+    Tusks = 2048,
+    Big = 4096,
+    Small = 8192,
+    Hat = 16384
+};
 
 // What a biped holds; kinds of one body shape are told apart by it at cell size.
 enum class Weapon { ByHash, None, Sword, Club, Axe, Bow, Sling, Fork, Hammer, Rock };
@@ -89,7 +105,8 @@ void eye(Canvas& c, float x, float y, float r, Rgba iris, bool angry, bool glow)
     if (angry) c.line(x - r * 1.2f, y - r * 1.5f, x + r * 1.2f, y - r * 0.7f, std::max(1.0f, r * 0.45f), hex(0x140c18));
 }
 
-void eyes(Canvas& c, const Frame& f, int n, float cx, float cy, float spread, float r, Rgba iris, bool angry, bool glow) {
+void eyes(Canvas& c, const Frame& f, int n, float cx, float cy, float spread, float r, Rgba iris, bool angry,
+          bool glow) {
     if (n <= 0) return;
     if (n == 1) {
         eye(c, f.x(cx), f.y(cy), f.d(r * 1.4f), iris, angry, glow);
@@ -100,13 +117,14 @@ void eyes(Canvas& c, const Frame& f, int n, float cx, float cy, float spread, fl
         Canvas flip(c.w, c.h);
         eye(c, f.x(cx + spread), f.y(cy), f.d(r), iris, false, glow);
         if (angry && !glow)
-            c.line(f.x(cx + spread) + f.d(r * 1.2f), f.y(cy) - f.d(r * 1.5f), f.x(cx + spread) - f.d(r * 1.2f), f.y(cy) - f.d(r * 0.7f),
-                   std::max(1.0f, f.d(r * 0.45f)), hex(0x140c18));
+            c.line(f.x(cx + spread) + f.d(r * 1.2f), f.y(cy) - f.d(r * 1.5f), f.x(cx + spread) - f.d(r * 1.2f),
+                   f.y(cy) - f.d(r * 0.7f), std::max(1.0f, f.d(r * 0.45f)), hex(0x140c18));
         return;
     }
     for (int k = 0; k < n; ++k) {
         float a = kPi + kPi * (k + 0.5f) / n;
-        eye(c, f.x(cx + std::cos(a) * spread * 1.3f), f.y(cy + 1 + std::sin(a) * spread * 0.5f + 1.5f), f.d(r * 0.6f), iris, false, true);
+        eye(c, f.x(cx + std::cos(a) * spread * 1.3f), f.y(cy + 1 + std::sin(a) * spread * 0.5f + 1.5f), f.d(r * 0.6f),
+            iris, false, true);
     }
 }
 
@@ -115,7 +133,8 @@ void mouth(Canvas& c, const Frame& f, float cx, float cy, float w, bool teeth) {
     if (teeth) {
         for (int k = 0; k < 3; ++k) {
             float x = cx - w * 0.6f + k * w * 0.6f;
-            c.fillPoly({f.p(x - w * 0.18f, cy - w * 0.35f), f.p(x + w * 0.18f, cy - w * 0.35f), f.p(x, cy + w * 0.1f)}, hex(0xf8f8f0));
+            c.fillPoly({f.p(x - w * 0.18f, cy - w * 0.35f), f.p(x + w * 0.18f, cy - w * 0.35f), f.p(x, cy + w * 0.1f)},
+                       hex(0xf8f8f0));
         }
     }
 }
@@ -127,8 +146,9 @@ void horns(Canvas& c, const Frame& f, float cx, float top, float spread, Rgba co
 
 void wings(Canvas& c, const Frame& f, float cx, float cy, float span, Rgba col) {
     for (int s : {-1, 1}) {
-        partPoly(c, {f.p(cx + s * 3, cy - 2), f.p(cx + s * span, cy - 8), f.p(cx + s * (span - 1), cy + 2), f.p(cx + s * (span - 4), cy),
-                     f.p(cx + s * (span - 6), cy + 4), f.p(cx + s * 4, cy + 3)},
+        partPoly(c,
+                 {f.p(cx + s * 3, cy - 2), f.p(cx + s * span, cy - 8), f.p(cx + s * (span - 1), cy + 2),
+                  f.p(cx + s * (span - 4), cy), f.p(cx + s * (span - 6), cy + 4), f.p(cx + s * 4, cy + 3)},
                  col);
     }
 }
@@ -136,13 +156,14 @@ void wings(Canvas& c, const Frame& f, float cx, float cy, float span, Rgba col) 
 // Returns the creature on its own layer, drawn in a 32-unit grid.
 Weapon weaponOf(const Kind& k, const Motif& m) {
     static const std::pair<const char*, Weapon> words[] = {
-        {"none", Weapon::None}, {"sword", Weapon::Sword}, {"club", Weapon::Club}, {"axe", Weapon::Axe},     {"bow", Weapon::Bow},
-        {"sling", Weapon::Sling}, {"fork", Weapon::Fork}, {"hammer", Weapon::Hammer}, {"rock", Weapon::Rock}};
+        {"none", Weapon::None}, {"sword", Weapon::Sword},   {"club", Weapon::Club},
+        {"axe", Weapon::Axe},   {"bow", Weapon::Bow},       {"sling", Weapon::Sling},
+        {"fork", Weapon::Fork}, {"hammer", Weapon::Hammer}, {"rock", Weapon::Rock}};
     const std::string w = m.get("weapon");
     for (auto& [n, v] : words)
         if (w == n) return v;
     static const std::pair<const char*, Weapon> byKind[] = {
-        {"zombie", Weapon::None}, {"troll", Weapon::Rock}, {"orc", Weapon::Axe},     {"imp", Weapon::Fork},
+        {"zombie", Weapon::None},  {"troll", Weapon::Rock}, {"orc", Weapon::Axe},      {"imp", Weapon::Fork},
         {"demon", Weapon::Hammer}, {"golem", Weapon::None}, {"knight", Weapon::Sword}, {"darklord", Weapon::Sword}};
     for (auto& [n, v] : byKind)
         if (std::string(k.name) == n) return v;
@@ -167,7 +188,8 @@ void heldWeapon(Canvas& c, const Frame& f, Weapon w, float hx, float hy, Rgba ti
     case Weapon::Club: partLine(c, f.x(hx), f.y(hy + 2), f.x(hx + 2), f.y(hy - 10), f.d(2.8f), hex(0x8a5a30), 1); break;
     case Weapon::Axe:
         partLine(c, f.x(hx), f.y(hy + 3), f.x(hx + 1), f.y(hy - 13), f.d(1.6f), hex(0x6a4020), 1);
-        partPoly(c, {f.p(hx + 1, hy - 13), f.p(hx + 6.5f, hy - 15), f.p(hx + 6.5f, hy - 7), f.p(hx + 1, hy - 9)}, hex(0xb8c0cc), 1);
+        partPoly(c, {f.p(hx + 1, hy - 13), f.p(hx + 6.5f, hy - 15), f.p(hx + 6.5f, hy - 7), f.p(hx + 1, hy - 9)},
+                 hex(0xb8c0cc), 1);
         break;
     case Weapon::Bow: {
         // A tall curved bow held out in front, with its string.
@@ -189,7 +211,8 @@ void heldWeapon(Canvas& c, const Frame& f, Weapon w, float hx, float hy, Rgba ti
         break;
     case Weapon::Fork:
         partLine(c, f.x(hx), f.y(hy + 5), f.x(hx), f.y(hy - 16), f.d(1.4f), hex(0x3a2a2a), 1);
-        for (float dx : {-2.5f, 0.0f, 2.5f}) partLine(c, f.x(hx + dx), f.y(hy - 16), f.x(hx + dx), f.y(hy - 20), f.d(1.2f), hex(0xe0d0b0), 1);
+        for (float dx : {-2.5f, 0.0f, 2.5f})
+            partLine(c, f.x(hx + dx), f.y(hy - 16), f.x(hx + dx), f.y(hy - 20), f.d(1.2f), hex(0xe0d0b0), 1);
         c.line(f.x(hx - 2.5f), f.y(hy - 16), f.x(hx + 2.5f), f.y(hy - 16), std::max(1.0f, f.d(1.2f)), hex(0xe0d0b0));
         break;
     case Weapon::Hammer:
@@ -228,7 +251,8 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
                 if (k.extra & Crown)
                     for (auto [dx, fc] : {std::pair{-4.0f, 0xe04040u}, {0.0f, 0xf0c040u}, {4.0f, 0x40c0e0u}})
                         partEllipse(c, f.x(16 + dx), f.y(6 - (dx == 0 ? 2 : 0)), f.d(1.8f), f.d(4.5f), hex(fc), 1);
-                partEllipse(c, f.x(10), f.y(12), f.d(4), f.d(4), col, 1), partEllipse(c, f.x(22), f.y(12), f.d(4), f.d(4), col, 1);
+                partEllipse(c, f.x(10), f.y(12), f.d(4), f.d(4), col, 1),
+                    partEllipse(c, f.x(22), f.y(12), f.d(4), f.d(4), col, 1);
                 eyes(c, f, 2, 16, 12, 6, 2.4f, iris, angry, false);
                 c.line(f.x(10), f.y(21), f.x(22), f.y(21), std::max(1.0f, f.d(1)), dark);
             } else {
@@ -244,7 +268,8 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
         if (std::string(k.name) == "wisp") {
             // A flame: round below, three tongues licking upward.
             m.fillEllipse(f.x(16), f.y(20), f.d(9), f.d(8), hex(0xffffff));
-            m.fillPoly({f.p(7.5f, 19), f.p(10, 4), f.p(13, 12), f.p(16, 1), f.p(19, 12), f.p(22, 5), f.p(24.5f, 19)}, hex(0xffffff));
+            m.fillPoly({f.p(7.5f, 19), f.p(10, 4), f.p(13, 12), f.p(16, 1), f.p(19, 12), f.p(22, 5), f.p(24.5f, 19)},
+                       hex(0xffffff));
         } else {
             m.fillEllipse(f.x(16), f.y(13), f.d(10), f.d(10), hex(0xffffff));
             m.fillRect(int(f.x(6)), int(f.y(13)), int(f.d(20)), int(f.d(11)), hex(0xffffff));
@@ -256,7 +281,8 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
         g.multiplyAlpha(0.88f);
         c.blit(g, 0, 0);
         const float ey = std::string(k.name) == "wisp" ? 18 : 13;
-        if (std::string(k.name) == "wisp") c.fillEllipse(f.x(16), f.y(21), f.d(5), f.d(4), withAlpha(hex(0xfff0a0), 200));
+        if (std::string(k.name) == "wisp")
+            c.fillEllipse(f.x(16), f.y(21), f.d(5), f.d(4), withAlpha(hex(0xfff0a0), 200));
         c.fillEllipse(f.x(12), f.y(ey), f.d(2.5f), f.d(3.5f), hex(0x140c20));
         c.fillEllipse(f.x(20), f.y(ey), f.d(2.5f), f.d(3.5f), hex(0x140c20));
         c.fillCircle(f.x(12), f.y(ey), f.d(1), iris), c.fillCircle(f.x(20), f.y(ey), f.d(1), iris);
@@ -286,13 +312,16 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
         float bx = 18, by = 18, brx = big ? 10 : 9, bry = big ? 7.5f : 6;
         if (k.extra & Tail) {
             if (std::string(k.name) == "rat") {
-                for (int t = 0; t < 12; ++t) c.fillCircle(f.x(26 + t * 0.4f), f.y(20 - std::sin(t * 0.5f) * 3 - t * 0.3f), std::max(0.8f, f.d(0.9f)), hex(0xe8a0a8));
+                for (int t = 0; t < 12; ++t)
+                    c.fillCircle(f.x(26 + t * 0.4f), f.y(20 - std::sin(t * 0.5f) * 3 - t * 0.3f),
+                                 std::max(0.8f, f.d(0.9f)), hex(0xe8a0a8));
             } else {
                 partPoly(c, {f.p(26, 15), f.p(31, 10), f.p(30, 17), f.p(27, 19)}, dark, 1);
             }
         }
         for (float lx : {11.0f, 15.0f, 21.0f, 25.0f})
-            partRound(c, int(f.x(lx - 1.5f)), int(f.y(by + 1)), std::max(2, int(f.d(3))), int(f.d(big ? 8 : 9)), 1, lx < 13 || lx > 23 ? dark : col, 1);
+            partRound(c, int(f.x(lx - 1.5f)), int(f.y(by + 1)), std::max(2, int(f.d(3))), int(f.d(big ? 8 : 9)), 1,
+                      lx < 13 || lx > 23 ? dark : col, 1);
         partEllipse(c, f.x(bx), f.y(by), f.d(brx), f.d(bry), col);
         c.fillEllipse(f.x(bx), f.y(by + bry * 0.5f), f.d(brx * 0.7f), f.d(bry * 0.35f), withAlpha(light, 150));
         float hx = 9, hy = big ? 13 : 14, hr = big ? 6.5f : 5.5f;
@@ -304,7 +333,8 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
         partEllipse(c, f.x(hx - 4), f.y(hy + 2), f.d(3.2f), f.d(2.4f), light, 1);
         c.fillCircle(f.x(hx - 6.5f), f.y(hy + 1.3f), std::max(1.0f, f.d(1)), hex(0x180c10));
         eyes(c, f, 2, hx, hy - 1.5f, 2.5f, 1.6f, iris, angry, false);
-        if (k.extra & Teeth) c.fillPoly({f.p(hx - 5, hy + 4), f.p(hx - 3.5f, hy + 4), f.p(hx - 4.2f, hy + 6)}, hex(0xffffff));
+        if (k.extra & Teeth)
+            c.fillPoly({f.p(hx - 5, hy + 4), f.p(hx - 3.5f, hy + 4), f.p(hx - 4.2f, hy + 6)}, hex(0xffffff));
         if (k.extra & Tusks) {
             partPoly(c, {f.p(hx - 5, hy + 3), f.p(hx - 3.5f, hy + 3), f.p(hx - 6, hy - 1.5f)}, hex(0xf8f0d8), 1);
         }
@@ -317,7 +347,8 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
             // Short stubby legs under a big shell: nothing like a spider's.
             for (int s : {-1, 1})
                 for (int l = 0; l < 3; ++l)
-                    partLine(c, f.x(16 + s * 7), f.y(15 + l * 4.5f), f.x(16 + s * 11.5f), f.y(17 + l * 5), f.d(2), dark, 1);
+                    partLine(c, f.x(16 + s * 7), f.y(15 + l * 4.5f), f.x(16 + s * 11.5f), f.y(17 + l * 5), f.d(2), dark,
+                             1);
             legs = 0;
         }
         for (int s : {-1, 1})
@@ -334,16 +365,20 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
             }
         }
         if (std::string(k.name) == "scorpion") {
-            for (int t = 0; t < 5; ++t) partEllipse(c, f.x(16 + t * 2.2f), f.y(26 - t * 4), f.d(2.5f), f.d(2.5f), col, 1);
+            for (int t = 0; t < 5; ++t)
+                partEllipse(c, f.x(16 + t * 2.2f), f.y(26 - t * 4), f.d(2.5f), f.d(2.5f), col, 1);
             partPoly(c, {f.p(25, 7), f.p(28, 3), f.p(27, 9)}, hex(0xf0e8d0), 1);
         }
         const bool beetle = std::string(k.name) == "beetle";
         const float big = (k.extra & Big) ? 1.2f : 1.0f;
-        partEllipse(c, f.x(16), f.y(19), f.d((shell ? (beetle ? 10 : 9) : 8) * big), f.d((shell ? (beetle ? 10 : 8) : 7.5f) * big), col);
+        partEllipse(c, f.x(16), f.y(19), f.d((shell ? (beetle ? 10 : 9) : 8) * big),
+                    f.d((shell ? (beetle ? 10 : 8) : 7.5f) * big), col);
         if (shell) c.line(f.x(16), f.y(12), f.x(16), f.y(beetle ? 29 : 26), std::max(1.0f, f.d(1)), darker(col, 0.5f));
         if (beetle) c.fillEllipse(f.x(12), f.y(15), f.d(2.5f), f.d(4), withAlpha(lighter(col, 0.5f), 170));
         partEllipse(c, f.x(16), f.y(11.5f), f.d(5), f.d(4), shell ? dark : col);
-        if (k.extra & Horns) partPoly(c, {f.p(14.5f, 9), f.p(17.5f, 9), f.p(16, beetle ? 0 : 2)}, beetle ? hex(0xd8c8a0) : darker(col, 0.2f), 1);
+        if (k.extra & Horns)
+            partPoly(c, {f.p(14.5f, 9), f.p(17.5f, 9), f.p(16, beetle ? 0 : 2)},
+                     beetle ? hex(0xd8c8a0) : darker(col, 0.2f), 1);
         if (k.extra & Hat) {
             partPoly(c, {f.p(9, 9), f.p(23, 9), f.p(17, 7), f.p(19, -1), f.p(14, 7)}, hex(0x2a1a3a), 1);
             c.fillRect(int(f.x(13.5f)), int(f.y(6.5f)), int(f.d(5)), std::max(1, int(f.d(1))), hex(0xe0b030));
@@ -370,7 +405,8 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
             c.fillCircle(f.x(hx - 2), f.y(hy + 1), f.d(3), hex(0x3a0c18));
             for (int t = 0; t < 6; ++t) {
                 float a = t * kPi / 3;
-                c.fillCircle(f.x(hx - 2 + std::cos(a) * 2.5f), f.y(hy + 1 + std::sin(a) * 2.5f), std::max(0.8f, f.d(0.7f)), hex(0xffffff));
+                c.fillCircle(f.x(hx - 2 + std::cos(a) * 2.5f), f.y(hy + 1 + std::sin(a) * 2.5f),
+                             std::max(0.8f, f.d(0.7f)), hex(0xffffff));
             }
         } else {
             c.line(f.x(hx - 6), f.y(hy + 2), f.x(hx - 9), f.y(hy + 2), 1, hex(0xe03040));
@@ -382,13 +418,14 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
     case Body::Eye: {
         for (int t = 0; t < 5; ++t) {
             float x = 8 + t * 4;
-            for (int s = 0; s < 5; ++s) c.fillCircle(f.x(x + std::sin(s + t) * 1.5f), f.y(22 + s * 1.8f), f.d(1.6f - s * 0.2f), dark);
+            for (int s = 0; s < 5; ++s)
+                c.fillCircle(f.x(x + std::sin(s + t) * 1.5f), f.y(22 + s * 1.8f), f.d(1.6f - s * 0.2f), dark);
         }
         if (k.extra & Spikes)
             for (int s = 0; s < 5; ++s) {
                 float a = -kPi * 0.9f + s * kPi * 0.2f;
-                partLine(c, f.x(16 + std::cos(a) * 10), f.y(15 + std::sin(a) * 10), f.x(16 + std::cos(a) * 14), f.y(15 + std::sin(a) * 14),
-                         f.d(1.5f), dark, 1);
+                partLine(c, f.x(16 + std::cos(a) * 10), f.y(15 + std::sin(a) * 10), f.x(16 + std::cos(a) * 14),
+                         f.y(15 + std::sin(a) * 14), f.d(1.5f), dark, 1);
                 c.fillCircle(f.x(16 + std::cos(a) * 14.5f), f.y(15 + std::sin(a) * 14.5f), f.d(1.6f), hex(0xf0f0e0));
             }
         partEllipse(c, f.x(16), f.y(15), f.d(11), f.d(10.5f), col);
@@ -397,7 +434,8 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
         c.fillCircle(f.x(16.5f), f.y(15.5f), f.d(3.6f), iris == hex(0x101018) ? hex(0xd03030) : iris);
         c.fillCircle(f.x(16.5f), f.y(15.5f), f.d(1.8f), hex(0x080408));
         c.fillCircle(f.x(14), f.y(12.5f), std::max(1.0f, f.d(1.1f)), hex(0xffffff));
-        for (int v = 0; v < 3; ++v) c.line(f.x(10 + v), f.y(13 + v * 2), f.x(12 + v), f.y(14 + v * 2), 1, hex(0xd04040, 180));
+        for (int v = 0; v < 3; ++v)
+            c.line(f.x(10 + v), f.y(13 + v * 2), f.x(12 + v), f.y(14 + v * 2), 1, hex(0xd04040, 180));
         break;
     }
     case Body::Plant: {
@@ -408,7 +446,8 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
             m.fillEllipse(f.x(16), f.y(14), f.d(14), f.d(10), hex(0xffffff));
             m.fillRect(0, int(f.y(15)), c.w, c.h, Rgba{});
             c.paintShape(m, rampOf(col), std::max(1, int(f.d(2))));
-            for (auto [x, y] : {std::pair{10.f, 9.f}, {17.f, 6.f}, {23.f, 10.f}, {14.f, 12.f}}) c.fillCircle(f.x(x), f.y(y), f.d(1.6f), hex(0xfff8f0));
+            for (auto [x, y] : {std::pair{10.f, 9.f}, {17.f, 6.f}, {23.f, 10.f}, {14.f, 12.f}})
+                c.fillCircle(f.x(x), f.y(y), f.d(1.6f), hex(0xfff8f0));
             eyes(c, f, 2, 16, 19.5f, 3, 1.6f, iris, angry, false);
             mouth(c, f, 16, 24, 2, false);
         } else {
@@ -429,7 +468,8 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
     case Body::Dragon: {
         wings(c, f, 18, 12, 15, dark);
         partPoly(c, {f.p(24, 21), f.p(31, 27), f.p(30, 20)}, col, 1);
-        for (float lx : {12.0f, 22.0f}) partRound(c, int(f.x(lx - 2)), int(f.y(22)), int(f.d(4)), int(f.d(8)), 1, dark, 1);
+        for (float lx : {12.0f, 22.0f})
+            partRound(c, int(f.x(lx - 2)), int(f.y(22)), int(f.d(4)), int(f.d(8)), 1, dark, 1);
         partEllipse(c, f.x(17), f.y(21), f.d(9), f.d(6.5f), col);
         c.fillEllipse(f.x(17), f.y(23), f.d(6), f.d(3.5f), withAlpha(hex(0xf0d090), 200));
         partLine(c, f.x(13), f.y(18), f.x(10), f.y(11), f.d(4), col, 1);
@@ -463,7 +503,8 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
             partLine(c, f.x(19), f.y(23), f.x(19.5f), f.y(30), f.d(2), skin, 1);
         } else {
             partRound(c, int(f.x(11)), int(f.y(22)), int(f.d(4.5f * sw)), int(f.d(8.5f)), 1, darker(cloth, 0.2f), 1);
-            partRound(c, int(f.x(21 - 4.5f * sw + 4.5f)), int(f.y(22)), int(f.d(4.5f * sw)), int(f.d(8.5f)), 1, darker(cloth, 0.2f), 1);
+            partRound(c, int(f.x(21 - 4.5f * sw + 4.5f)), int(f.y(22)), int(f.d(4.5f * sw)), int(f.d(8.5f)), 1,
+                      darker(cloth, 0.2f), 1);
         }
         // Arms: a zombie reaches forward, a troll's hang to its knees.
         const Rgba arm = bony || troll ? skin : cloth;
@@ -482,19 +523,24 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
         // Torso.
         if (bony && !(k.extra & Hood)) {
             partRound(c, int(f.x(13.5f)), int(f.y(13)), int(f.d(5)), int(f.d(10)), 1, skin, 1);
-            for (int r = 0; r < 3; ++r) c.line(f.x(11.5f), f.y(15 + r * 2.5f), f.x(20.5f), f.y(15 + r * 2.5f), std::max(1.0f, f.d(1)), skin);
+            for (int r = 0; r < 3; ++r)
+                c.line(f.x(11.5f), f.y(15 + r * 2.5f), f.x(20.5f), f.y(15 + r * 2.5f), std::max(1.0f, f.d(1)), skin);
         } else if (k.extra & Hood) {
             partPoly(c, {f.p(11, 12), f.p(21, 12), f.p(24, 29), f.p(8, 29)}, cloth);
             c.line(f.x(16), f.y(14), f.x(16), f.y(29), std::max(1.0f, f.d(1)), hex(0xf0c040));
         } else {
-            partRound(c, int(f.x(16 - 7 * sw)), int(f.y(12)), int(f.d(14 * sw)), int(f.d(12)), int(f.d(3)), troll ? skin : cloth);
-            c.fillRect(int(f.x(16 - 7 * sw)), int(f.y(21)), int(f.d(14 * sw)), std::max(1, int(f.d(1.5f))), hex(0x5a3418));
+            partRound(c, int(f.x(16 - 7 * sw)), int(f.y(12)), int(f.d(14 * sw)), int(f.d(12)), int(f.d(3)),
+                      troll ? skin : cloth);
+            c.fillRect(int(f.x(16 - 7 * sw)), int(f.y(21)), int(f.d(14 * sw)), std::max(1, int(f.d(1.5f))),
+                       hex(0x5a3418));
             if (troll) c.fillRect(int(f.x(16 - 7 * sw)), int(f.y(22)), int(f.d(14 * sw)), int(f.d(3)), cloth);
             if (std::string(k.name) == "demon")
                 for (int r = 0; r < 3; ++r)
-                    c.line(f.x(12 + r * 2.5f), f.y(14 + r * 2), f.x(14 + r * 2.5f), f.y(19 - r), std::max(1.0f, f.d(0.9f)), hex(0xff9020));
+                    c.line(f.x(12 + r * 2.5f), f.y(14 + r * 2), f.x(14 + r * 2.5f), f.y(19 - r),
+                           std::max(1.0f, f.d(0.9f)), hex(0xff9020));
             if (k.extra & Spikes)
-                for (int s : {-1, 1}) partPoly(c, {f.p(16 + s * 5, 12.5f), f.p(16 + s * 10, 8), f.p(16 + s * 8, 14)}, hex(0xb0aca0), 1);
+                for (int s : {-1, 1})
+                    partPoly(c, {f.p(16 + s * 5, 12.5f), f.p(16 + s * 10, 8), f.p(16 + s * 8, 14)}, hex(0xb0aca0), 1);
         }
         // Head.
         float hy = 8, hr = big ? 6 : 5.5f;
@@ -507,7 +553,8 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
         if (k.extra & Helm) {
             Canvas m(c.w, c.h);
             m.fillEllipse(f.x(16), f.y(hy), f.d(hr + 0.8f), f.d(hr + 0.8f), hex(0xffffff));
-            c.paintShape(m, rampOf(std::string(k.name) == "darklord" ? hex(0x3a2a48) : hex(0x8c94a4)), std::max(1, int(f.d(1.5f))));
+            c.paintShape(m, rampOf(std::string(k.name) == "darklord" ? hex(0x3a2a48) : hex(0x8c94a4)),
+                         std::max(1, int(f.d(1.5f))));
             c.fillRect(int(f.x(11.5f)), int(f.y(hy - 1)), int(f.d(9)), std::max(2, int(f.d(2.5f))), hex(0x100810));
             c.fillCircle(f.x(14), f.y(hy), std::max(1.0f, f.d(0.9f)), iris);
             c.fillCircle(f.x(18), f.y(hy), std::max(1.0f, f.d(0.9f)), iris);
@@ -519,12 +566,14 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
             c.paintShape(m, rampOf(cloth), std::max(1, int(f.d(1.5f))));
             c.fillEllipse(f.x(16), f.y(hy + 1.5f), f.d(hr - 1.2f), f.d(hr - 1.5f), hex(0x100818));
             eyes(c, f, 2, 16, hy + 1, 2.2f, 1.2f, iris, false, true);
-            if (k.extra & Horns) horns(c, f, 16, hy - 1, 5, hex(0x3a2018));  // through the hood
+            if (k.extra & Horns) horns(c, f, 16, hy - 1, 5, hex(0x3a2018)); // through the hood
         } else {
             eyes(c, f, 2, 16, hy - 0.5f, 2.5f, 1.5f, iris, angry, glow);
             if (bony) {
                 c.fillPoly({f.p(15.2f, hy + 2), f.p(16.8f, hy + 2), f.p(16, hy + 3.2f)}, hex(0x2a2020));
-                for (int t = 0; t < 4; ++t) c.fillRect(int(f.x(13.5f + t * 1.4f)), int(f.y(hy + 3.6f)), std::max(1, int(f.d(0.8f))), std::max(1, int(f.d(1.5f))), hex(0x2a2020));
+                for (int t = 0; t < 4; ++t)
+                    c.fillRect(int(f.x(13.5f + t * 1.4f)), int(f.y(hy + 3.6f)), std::max(1, int(f.d(0.8f))),
+                               std::max(1, int(f.d(1.5f))), hex(0x2a2020));
             } else {
                 mouth(c, f, 16, hy + 3, 1.8f, k.extra & Teeth);
             }
@@ -532,11 +581,13 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
                 c.fillPoly({f.p(13, hy + 3.5f), f.p(14.2f, hy + 3.5f), f.p(13.3f, hy + 0.8f)}, hex(0xf8f0d8));
                 c.fillPoly({f.p(17.8f, hy + 3.5f), f.p(19, hy + 3.5f), f.p(18.7f, hy + 0.8f)}, hex(0xf8f0d8));
             }
-            if (std::string(k.name) == "zombie") c.fillRect(int(f.x(12)), int(f.y(hy - 4)), int(f.d(3)), std::max(1, int(f.d(1.5f))), hex(0x5a2020));
+            if (std::string(k.name) == "zombie")
+                c.fillRect(int(f.x(12)), int(f.y(hy - 4)), int(f.d(3)), std::max(1, int(f.d(1.5f))), hex(0x5a2020));
         }
         if (k.extra & Crown) {
-            partPoly(c, {f.p(12, hy - hr + 0.5f), f.p(12, hy - hr - 4), f.p(14, hy - hr - 2), f.p(16, hy - hr - 5), f.p(18, hy - hr - 2),
-                         f.p(20, hy - hr - 4), f.p(20, hy - hr + 0.5f)},
+            partPoly(c,
+                     {f.p(12, hy - hr + 0.5f), f.p(12, hy - hr - 4), f.p(14, hy - hr - 2), f.p(16, hy - hr - 5),
+                      f.p(18, hy - hr - 2), f.p(20, hy - hr - 4), f.p(20, hy - hr + 0.5f)},
                      hex(0xf0c040), 1);
         }
         // A held weapon: the kind's own, else sword, staff or club by the hash.
@@ -580,7 +631,8 @@ namespace {
 
 struct Look {
     Rgba skin, hair, cloth, trim, hat;
-    int hatStyle;  // 0 none, 1 helmet, 2 full helm, 3 pointy hat, 4 hood, 5 white hood, 6 bandana, 7 headband, 8 feather hat, 9 big hat
+    int hatStyle; // 0 none, 1 helmet, 2 full helm, 3 pointy hat, 4 hood, 5 white hood, 6 bandana, 7 headband, 8 feather
+                  // hat, 9 big hat
     bool beard, apron;
 };
 
@@ -588,17 +640,28 @@ Look lookFor(const std::string& cls, uint32_t seed) {
     Dice d(seed);
     static const uint32_t skins[] = {0xf4cca8, 0xe0ac84, 0xc08a60, 0x8c5c3c, 0xf8dcc0};
     static const uint32_t hairs[] = {0x3a2418, 0x8a5028, 0xe0b848, 0x1c1820, 0xc04820, 0xd8d8e0};
-    Look l{hex(skins[d.range(0, 4)]), hex(hairs[d.range(0, 5)]), hex(0x5060a0), hex(0xf0c040), hex(0x8c94a4), 0, false, false};
+    Look l{hex(skins[d.range(0, 4)]),
+           hex(hairs[d.range(0, 5)]),
+           hex(0x5060a0),
+           hex(0xf0c040),
+           hex(0x8c94a4),
+           0,
+           false,
+           false};
     if (cls == "warrior") l.cloth = hex(0xb83838), l.hatStyle = 1, l.hat = hex(0x9ca4b4);
     else if (cls == "knight") l.cloth = hex(0x8c94a8), l.hatStyle = 2, l.hat = hex(0xb8c0d0), l.trim = hex(0x3868c8);
     else if (cls == "mage" || cls == "wizard") l.cloth = hex(0x4848b8), l.hatStyle = 3, l.hat = hex(0x3838a0);
-    else if (cls == "archer" || cls == "ranger") l.cloth = hex(0x4a8a38), l.hatStyle = cls == "archer" ? 4 : 8, l.hat = hex(0x3a7030);
-    else if (cls == "priest" || cls == "cleric" || cls == "healer") l.cloth = hex(0xe8e4f0), l.hatStyle = 5, l.hat = hex(0xf0eef8), l.trim = hex(0xe0b030);
-    else if (cls == "rogue" || cls == "thief" || cls == "assassin") l.cloth = hex(0x4a3a4a), l.hatStyle = 6, l.hat = hex(0x8a2a3a);
+    else if (cls == "archer" || cls == "ranger")
+        l.cloth = hex(0x4a8a38), l.hatStyle = cls == "archer" ? 4 : 8, l.hat = hex(0x3a7030);
+    else if (cls == "priest" || cls == "cleric" || cls == "healer")
+        l.cloth = hex(0xe8e4f0), l.hatStyle = 5, l.hat = hex(0xf0eef8), l.trim = hex(0xe0b030);
+    else if (cls == "rogue" || cls == "thief" || cls == "assassin")
+        l.cloth = hex(0x4a3a4a), l.hatStyle = 6, l.hat = hex(0x8a2a3a);
     else if (cls == "monk") l.cloth = hex(0xe08a30), l.hatStyle = 7, l.hat = hex(0xc83030);
     else if (cls == "merchant") l.cloth = hex(0x8a5ab0), l.hatStyle = 9, l.hat = hex(0x6a3a8a), l.beard = d.chance(50);
     else if (cls == "smith" || cls == "blacksmith") l.cloth = hex(0x6a5a50), l.apron = true, l.beard = true;
-    else if (cls == "elder" || cls == "sage") l.cloth = hex(0x6a4a8a), l.hair = hex(0xe8e8f0), l.beard = true, l.hatStyle = 3, l.hat = hex(0x5a3a7a);
+    else if (cls == "elder" || cls == "sage")
+        l.cloth = hex(0x6a4a8a), l.hair = hex(0xe8e8f0), l.beard = true, l.hatStyle = 3, l.hat = hex(0x5a3a7a);
     else if (cls == "guard" || cls == "soldier") l.cloth = hex(0x3858a0), l.hatStyle = 1, l.hat = hex(0x9ca4b4);
     else if (cls == "trainer") l.cloth = hex(0xc04030), l.hatStyle = 7, l.hat = hex(0xf0f0f0);
     else if (cls == "recruiter" || cls == "innkeeper") l.cloth = hex(0x9c6438), l.apron = true;
@@ -617,46 +680,68 @@ void head(Canvas& c, const Frame& f, float cx, float cy, float r, const Look& l,
     int hairStyle = d.range(0, 2);
     // Hair behind the head.
     if (l.hatStyle != 2 && l.hatStyle != 5) {
-        if (hairStyle == 2) partRound(c, int(f.x(cx - r - 0.5f)), int(f.y(cy - r * 0.6f)), int(f.d(2 * r + 1)), int(f.d(r * 2)), int(f.d(r * 0.8f)), l.hair, 1);
+        if (hairStyle == 2)
+            partRound(c, int(f.x(cx - r - 0.5f)), int(f.y(cy - r * 0.6f)), int(f.d(2 * r + 1)), int(f.d(r * 2)),
+                      int(f.d(r * 0.8f)), l.hair, 1);
     }
     partEllipse(c, f.x(cx), f.y(cy), f.d(r), f.d(r * 1.05f), l.skin);
     // Face.
     float ey = cy + r * 0.1f;
     for (int s : {-1, 1}) {
-        c.fillRect(int(f.x(cx + s * r * 0.38f) - f.d(r * 0.1f)), int(f.y(ey - r * 0.15f)), std::max(1, int(f.d(r * 0.22f))), std::max(1, int(f.d(r * 0.32f))), hex(0x1a1020));
+        c.fillRect(int(f.x(cx + s * r * 0.38f) - f.d(r * 0.1f)), int(f.y(ey - r * 0.15f)),
+                   std::max(1, int(f.d(r * 0.22f))), std::max(1, int(f.d(r * 0.32f))), hex(0x1a1020));
         c.set(int(f.x(cx + s * r * 0.38f) - f.d(r * 0.1f)), int(f.y(ey - r * 0.15f)), hex(0xffffff));
     }
-    c.fillEllipse(f.x(cx - r * 0.62f), f.y(cy + r * 0.45f), f.d(r * 0.18f), f.d(r * 0.1f), withAlpha(hex(0xe86868), 150));
-    c.fillEllipse(f.x(cx + r * 0.62f), f.y(cy + r * 0.45f), f.d(r * 0.18f), f.d(r * 0.1f), withAlpha(hex(0xe86868), 150));
-    c.fillRect(int(f.x(cx - r * 0.2f)), int(f.y(cy + r * 0.55f)), std::max(1, int(f.d(r * 0.4f))), std::max(1, int(f.d(r * 0.1f))), darker(l.skin, 0.45f));
+    c.fillEllipse(f.x(cx - r * 0.62f), f.y(cy + r * 0.45f), f.d(r * 0.18f), f.d(r * 0.1f),
+                  withAlpha(hex(0xe86868), 150));
+    c.fillEllipse(f.x(cx + r * 0.62f), f.y(cy + r * 0.45f), f.d(r * 0.18f), f.d(r * 0.1f),
+                  withAlpha(hex(0xe86868), 150));
+    c.fillRect(int(f.x(cx - r * 0.2f)), int(f.y(cy + r * 0.55f)), std::max(1, int(f.d(r * 0.4f))),
+               std::max(1, int(f.d(r * 0.1f))), darker(l.skin, 0.45f));
     if (l.beard) {
-        partPoly(c, {f.p(cx - r * 0.85f, cy + r * 0.3f), f.p(cx + r * 0.85f, cy + r * 0.3f), f.p(cx + r * 0.4f, cy + r * 1.5f), f.p(cx, cy + r * 1.8f),
-                     f.p(cx - r * 0.4f, cy + r * 1.5f)},
+        partPoly(c,
+                 {f.p(cx - r * 0.85f, cy + r * 0.3f), f.p(cx + r * 0.85f, cy + r * 0.3f),
+                  f.p(cx + r * 0.4f, cy + r * 1.5f), f.p(cx, cy + r * 1.8f), f.p(cx - r * 0.4f, cy + r * 1.5f)},
                  l.hair, 1);
-        c.fillRect(int(f.x(cx - r * 0.25f)), int(f.y(cy + r * 0.6f)), std::max(1, int(f.d(r * 0.5f))), std::max(1, int(f.d(r * 0.12f))), darker(l.hair, 0.5f));
+        c.fillRect(int(f.x(cx - r * 0.25f)), int(f.y(cy + r * 0.6f)), std::max(1, int(f.d(r * 0.5f))),
+                   std::max(1, int(f.d(r * 0.12f))), darker(l.hair, 0.5f));
     }
     // Hair or headgear on top.
     switch (l.hatStyle) {
-    case 1:  // open helmet
-        partPoly(c, {f.p(cx - r * 1.1f, cy), f.p(cx - r, cy - r * 0.7f), f.p(cx, cy - r * 1.25f), f.p(cx + r, cy - r * 0.7f), f.p(cx + r * 1.1f, cy),
-                     f.p(cx + r * 0.8f, cy - r * 0.2f), f.p(cx - r * 0.8f, cy - r * 0.2f)},
+    case 1: // open helmet
+        partPoly(c,
+                 {f.p(cx - r * 1.1f, cy), f.p(cx - r, cy - r * 0.7f), f.p(cx, cy - r * 1.25f),
+                  f.p(cx + r, cy - r * 0.7f), f.p(cx + r * 1.1f, cy), f.p(cx + r * 0.8f, cy - r * 0.2f),
+                  f.p(cx - r * 0.8f, cy - r * 0.2f)},
                  l.hat);
-        c.fillRect(int(f.x(cx - r * 0.12f)), int(f.y(cy - r * 0.3f)), std::max(1, int(f.d(r * 0.24f))), int(f.d(r * 0.7f)), l.hat);
+        c.fillRect(int(f.x(cx - r * 0.12f)), int(f.y(cy - r * 0.3f)), std::max(1, int(f.d(r * 0.24f))),
+                   int(f.d(r * 0.7f)), l.hat);
         break;
-    case 2: {  // full helm with a visor slit and plume
-        partPoly(c, {f.p(cx, cy - r * 1.3f), f.p(cx + r * 0.5f, cy - r * 2.0f), f.p(cx + r * 0.3f, cy - r * 1.1f)}, l.trim, 1);
-        partRound(c, int(f.x(cx - r * 1.1f)), int(f.y(cy - r * 1.25f)), int(f.d(r * 2.2f)), int(f.d(r * 2.35f)), int(f.d(r * 0.8f)), l.hat);
-        c.fillRect(int(f.x(cx - r * 0.75f)), int(f.y(cy - r * 0.1f)), int(f.d(r * 1.5f)), std::max(1, int(f.d(r * 0.28f))), hex(0x100810));
-        c.fillRect(int(f.x(cx - r * 0.06f)), int(f.y(cy + r * 0.2f)), std::max(1, int(f.d(r * 0.12f))), int(f.d(r * 0.6f)), darker(l.hat, 0.4f));
+    case 2: { // full helm with a visor slit and plume
+        partPoly(c, {f.p(cx, cy - r * 1.3f), f.p(cx + r * 0.5f, cy - r * 2.0f), f.p(cx + r * 0.3f, cy - r * 1.1f)},
+                 l.trim, 1);
+        partRound(c, int(f.x(cx - r * 1.1f)), int(f.y(cy - r * 1.25f)), int(f.d(r * 2.2f)), int(f.d(r * 2.35f)),
+                  int(f.d(r * 0.8f)), l.hat);
+        c.fillRect(int(f.x(cx - r * 0.75f)), int(f.y(cy - r * 0.1f)), int(f.d(r * 1.5f)),
+                   std::max(1, int(f.d(r * 0.28f))), hex(0x100810));
+        c.fillRect(int(f.x(cx - r * 0.06f)), int(f.y(cy + r * 0.2f)), std::max(1, int(f.d(r * 0.12f))),
+                   int(f.d(r * 0.6f)), darker(l.hat, 0.4f));
         break;
     }
-    case 3:  // pointy hat
-        partPoly(c, {f.p(cx - r * 1.6f, cy - r * 0.45f), f.p(cx + r * 1.6f, cy - r * 0.45f), f.p(cx + r * 1.2f, cy - r * 0.85f), f.p(cx - r * 1.2f, cy - r * 0.85f)}, l.hat, 1);
-        partPoly(c, {f.p(cx - r * 0.95f, cy - r * 0.7f), f.p(cx + r * 0.95f, cy - r * 0.7f), f.p(cx + r * 1.15f, cy - r * 1.75f), f.p(cx + r * 0.3f, cy - r * 1.7f)}, l.hat);
-        c.fillRect(int(f.x(cx - r * 0.9f)), int(f.y(cy - r * 0.95f)), int(f.d(r * 1.8f)), std::max(1, int(f.d(r * 0.2f))), hex(0xf0c040));
+    case 3: // pointy hat
+        partPoly(c,
+                 {f.p(cx - r * 1.6f, cy - r * 0.45f), f.p(cx + r * 1.6f, cy - r * 0.45f),
+                  f.p(cx + r * 1.2f, cy - r * 0.85f), f.p(cx - r * 1.2f, cy - r * 0.85f)},
+                 l.hat, 1);
+        partPoly(c,
+                 {f.p(cx - r * 0.95f, cy - r * 0.7f), f.p(cx + r * 0.95f, cy - r * 0.7f),
+                  f.p(cx + r * 1.15f, cy - r * 1.75f), f.p(cx + r * 0.3f, cy - r * 1.7f)},
+                 l.hat);
+        c.fillRect(int(f.x(cx - r * 0.9f)), int(f.y(cy - r * 0.95f)), int(f.d(r * 1.8f)),
+                   std::max(1, int(f.d(r * 0.2f))), hex(0xf0c040));
         break;
     case 4:
-    case 5: {  // hood
+    case 5: { // hood
         Canvas m(c.w, c.h);
         m.fillEllipse(f.x(cx), f.y(cy - r * 0.1f), f.d(r * 1.25f), f.d(r * 1.3f), hex(0xffffff));
         for (int j = 0; j < c.h; ++j)
@@ -665,32 +750,41 @@ void head(Canvas& c, const Frame& f, float cx, float cy, float r, const Look& l,
                 if (dx * dx + dy * dy < 1) m.set(i, j, Rgba{});
             }
         c.paintShape(m, rampOf(l.hat), std::max(1, int(f.d(0.8f))));
-        if (l.hatStyle == 5) c.ring(f.x(cx), f.y(cy - r * 1.55f), f.d(r * 0.7f), std::max(1.0f, f.d(0.6f)), hex(0xffe060));
+        if (l.hatStyle == 5)
+            c.ring(f.x(cx), f.y(cy - r * 1.55f), f.d(r * 0.7f), std::max(1.0f, f.d(0.6f)), hex(0xffe060));
         break;
     }
-    case 6:  // bandana and mask
-        partRound(c, int(f.x(cx - r)), int(f.y(cy - r * 1.05f)), int(f.d(2 * r)), int(f.d(r * 0.8f)), int(f.d(r * 0.4f)), l.hat, 1);
-        c.fillRect(int(f.x(cx - r * 0.9f)), int(f.y(cy + r * 0.35f)), int(f.d(r * 1.8f)), int(f.d(r * 0.55f)), darker(l.cloth, 0.2f));
+    case 6: // bandana and mask
+        partRound(c, int(f.x(cx - r)), int(f.y(cy - r * 1.05f)), int(f.d(2 * r)), int(f.d(r * 0.8f)),
+                  int(f.d(r * 0.4f)), l.hat, 1);
+        c.fillRect(int(f.x(cx - r * 0.9f)), int(f.y(cy + r * 0.35f)), int(f.d(r * 1.8f)), int(f.d(r * 0.55f)),
+                   darker(l.cloth, 0.2f));
         break;
-    case 7:  // headband
+    case 7: // headband
         if (hairStyle) partEllipse(c, f.x(cx), f.y(cy - r * 0.55f), f.d(r * 1.02f), f.d(r * 0.55f), l.hair, 1);
         c.fillRect(int(f.x(cx - r)), int(f.y(cy - r * 0.5f)), int(f.d(2 * r)), std::max(1, int(f.d(r * 0.28f))), l.hat);
         break;
-    case 8:  // wide hat with feather
-        partPoly(c, {f.p(cx + r * 0.5f, cy - r * 1.2f), f.p(cx + r * 1.8f, cy - r * 2.1f), f.p(cx + r * 0.9f, cy - r * 1.0f)}, hex(0xe04848), 1);
+    case 8: // wide hat with feather
+        partPoly(
+            c,
+            {f.p(cx + r * 0.5f, cy - r * 1.2f), f.p(cx + r * 1.8f, cy - r * 2.1f), f.p(cx + r * 0.9f, cy - r * 1.0f)},
+            hex(0xe04848), 1);
         partEllipse(c, f.x(cx), f.y(cy - r * 0.65f), f.d(r * 1.6f), f.d(r * 0.35f), l.hat, 1);
         partEllipse(c, f.x(cx), f.y(cy - r * 1.05f), f.d(r * 0.9f), f.d(r * 0.6f), l.hat, 1);
         break;
-    case 9:  // merchant's big soft hat
+    case 9: // merchant's big soft hat
         partEllipse(c, f.x(cx), f.y(cy - r * 0.95f), f.d(r * 1.35f), f.d(r * 0.8f), l.hat);
-        c.fillRect(int(f.x(cx - r * 1.2f)), int(f.y(cy - r * 0.55f)), int(f.d(r * 2.4f)), std::max(1, int(f.d(r * 0.25f))), hex(0xf0c040));
+        c.fillRect(int(f.x(cx - r * 1.2f)), int(f.y(cy - r * 0.55f)), int(f.d(r * 2.4f)),
+                   std::max(1, int(f.d(r * 0.25f))), hex(0xf0c040));
         break;
     default:
         if (hairStyle == 0) {
             partEllipse(c, f.x(cx), f.y(cy - r * 0.55f), f.d(r * 1.05f), f.d(r * 0.6f), l.hair, 1);
         } else {
-            partPoly(c, {f.p(cx - r * 1.05f, cy), f.p(cx - r * 0.9f, cy - r * 0.9f), f.p(cx, cy - r * 1.25f), f.p(cx + r, cy - r * 0.85f),
-                         f.p(cx + r * 1.05f, cy), f.p(cx + r * 0.5f, cy - r * 0.45f), f.p(cx - r * 0.2f, cy - r * 0.6f)},
+            partPoly(c,
+                     {f.p(cx - r * 1.05f, cy), f.p(cx - r * 0.9f, cy - r * 0.9f), f.p(cx, cy - r * 1.25f),
+                      f.p(cx + r, cy - r * 0.85f), f.p(cx + r * 1.05f, cy), f.p(cx + r * 0.5f, cy - r * 0.45f),
+                      f.p(cx - r * 0.2f, cy - r * 0.6f)},
                      l.hair, 1);
         }
     }
@@ -756,7 +850,8 @@ void gateArch(Canvas& c, const Frame& f, uint32_t seed) {
     c.paintShape(m, rampOf(hex(0x7a7488)), std::max(1, int(f.d(1.5f))));
     Dice d(seed);
     for (int y = 6; y < 38; y += 4)
-        for (int x = 4 + (y / 4 % 2) * 3; x < 36; x += 6) c.strokeRect(int(f.x(float(x))), int(f.y(float(y))), int(f.d(6)), int(f.d(4)), hex(0x5a5468));
+        for (int x = 4 + (y / 4 % 2) * 3; x < 36; x += 6)
+            c.strokeRect(int(f.x(float(x))), int(f.y(float(y))), int(f.d(6)), int(f.d(4)), hex(0x5a5468));
     c.fillRect(int(f.x(11)), int(f.y(16)), int(f.d(18)), int(f.d(23)), hex(0x100818));
     c.fillEllipse(f.x(20), f.y(16), f.d(9), f.d(7), hex(0x100818));
     c.fillEllipse(f.x(20), f.y(24), f.d(6), f.d(8), hex(0x6040c0, 120));
@@ -791,7 +886,8 @@ void drawDressedBody(Canvas& c, const std::string& material, Rgba colour, uint32
         c.fillCircle(f.x(20), f.y(21), std::max(1.0f, f.d(1.2f)), colour);
     } else if (material == "leather") {
         c.line(f.x(14), f.y(17), f.x(26), f.y(25), std::max(1.0f, f.d(1.2f)), hex(0x4a2a14));
-        for (int y = 18; y < 25; y += 3) c.fillRect(int(f.x(15)), int(f.y(float(y))), std::max(1, int(f.d(1.5f))), 1, hex(0xd8a870));
+        for (int y = 18; y < 25; y += 3)
+            c.fillRect(int(f.x(15)), int(f.y(float(y))), std::max(1, int(f.d(1.5f))), 1, hex(0xd8a870));
     } else if (material == "robe") {
         partPoly(c, {f.p(12.5f, 16), f.p(27.5f, 16), f.p(30, 37), f.p(10, 37)}, l.cloth);
         c.fillRect(int(f.x(19.2f)), int(f.y(17)), std::max(1, int(f.d(1.6f))), int(f.d(20)), l.trim);
@@ -805,9 +901,9 @@ bool drawCreature(Ctx& ctx, Canvas& c) {
     if (k == "monster") {
         Kind kind = kindFor(s, ctx.seed);
         // Motif words add a kind's distinguishing parts.
-        static const std::pair<const char*, int> parts[] = {{"horns", Horns}, {"wings", Wings}, {"crown", Crown}, {"helm", Helm},
-                                                            {"hood", Hood},   {"ears", Ears},   {"tusks", Tusks}, {"tail", Tail},
-                                                            {"small", Small}, {"hat", Hat},     {"big", Big}};
+        static const std::pair<const char*, int> parts[] = {
+            {"horns", Horns}, {"wings", Wings}, {"crown", Crown}, {"helm", Helm}, {"hood", Hood}, {"ears", Ears},
+            {"tusks", Tusks}, {"tail", Tail},   {"small", Small}, {"hat", Hat},   {"big", Big}};
         for (auto& [word, flag] : parts)
             if (ctx.m.has(word)) kind.extra |= flag;
         bool elite = ctx.m.has("elite") || ctx.m.get("frame") == "elite";
@@ -822,7 +918,7 @@ bool drawCreature(Ctx& ctx, Canvas& c) {
         const float share = (kind.extra & Small) && !boss ? 0.16f : boss || (kind.extra & Big) ? 0.03f : 0.08f;
         float margin = std::max(1.0f, std::min(c.w, c.h) * share);
         Frame f(c.w, c.h, 32, margin);
-        if (kind.extra & Small) f.oy += margin * 0.8f;  // small kinds stand on the same ground
+        if (kind.extra & Small) f.oy += margin * 0.8f; // small kinds stand on the same ground
         Canvas layer(c.w, c.h);
         // "cloth=WORD" dresses a kind in another colour than its own.
         Rgba outfit;

@@ -20,28 +20,41 @@ bool extraIcon(Canvas& ic, const std::string& icon, float x, float y, float s, R
         ic.fillCircle(cx + x0 * r, cy + y0 * r, t / 2, col);
         ic.fillCircle(cx + x1 * r, cy + y1 * r, t / 2, col);
     };
-    auto R = [&](float x0, float y0, float w, float h, Rgba c) { ic.fillRect(int(cx + x0 * r), int(cy + y0 * r), std::max(1, int(w * r)), std::max(1, int(h * r)), c); };
+    auto R = [&](float x0, float y0, float w, float h, Rgba c) {
+        ic.fillRect(int(cx + x0 * r), int(cy + y0 * r), std::max(1, int(w * r)), std::max(1, int(h * r)), c);
+    };
     if (icon == "trash") {
         R(-0.7f, -0.55f, 1.4f, 0.22f, col);
         R(-0.2f, -0.75f, 0.4f, 0.22f, col);
-        ic.fillPoly({{cx - 0.55f * r, cy - 0.25f * r}, {cx + 0.55f * r, cy - 0.25f * r}, {cx + 0.42f * r, cy + 0.8f * r}, {cx - 0.42f * r, cy + 0.8f * r}}, col);
+        ic.fillPoly({{cx - 0.55f * r, cy - 0.25f * r},
+                     {cx + 0.55f * r, cy - 0.25f * r},
+                     {cx + 0.42f * r, cy + 0.8f * r},
+                     {cx - 0.42f * r, cy + 0.8f * r}},
+                    col);
         for (float k : {-0.22f, 0.0f, 0.22f}) R(k - 0.04f, -0.1f, 0.1f, 0.75f, Rgba{0, 0, 0, 0});
         for (int j = 0; j < ic.h; ++j)
             for (int i = 0; i < ic.w; ++i) {
                 float u = (i + 0.5f - cx) / r, v = (j + 0.5f - cy) / r;
-                if (v > -0.05f && v < 0.65f && (std::abs(u + 0.22f) < 0.06f || std::abs(u) < 0.06f || std::abs(u - 0.22f) < 0.06f)) ic.set(i, j, Rgba{});
+                if (v > -0.05f && v < 0.65f &&
+                    (std::abs(u + 0.22f) < 0.06f || std::abs(u) < 0.06f || std::abs(u - 0.22f) < 0.06f))
+                    ic.set(i, j, Rgba{});
             }
     } else if (icon == "dice") {
-        ic.fillRound(int(cx - 0.7f * r), int(cy - 0.7f * r), int(1.4f * r), int(1.4f * r), std::max(1, int(r * 0.25f)), col);
+        ic.fillRound(int(cx - 0.7f * r), int(cy - 0.7f * r), int(1.4f * r), int(1.4f * r), std::max(1, int(r * 0.25f)),
+                     col);
         Rgba pip = hex(0x2a1a10);
         for (auto [u, v] : {std::pair{-0.35f, -0.35f}, {0.35f, 0.35f}, {0.0f, 0.0f}, {0.35f, -0.35f}, {-0.35f, 0.35f}})
             ic.fillCircle(cx + u * r, cy + v * r, std::max(1.0f, r * 0.13f), pip);
     } else if (icon == "refresh" || icon == "sort") {
         if (icon == "sort") {
             for (int k = 0; k < 3; ++k) R(-0.7f, -0.6f + k * 0.5f, 0.9f - k * 0.25f, 0.22f, col);
-            ic.fillPoly({{cx + 0.35f * r, cy - 0.7f * r}, {cx + 0.35f * r, cy + 0.4f * r}, {cx + 0.15f * r, cy + 0.4f * r}}, col);
+            ic.fillPoly(
+                {{cx + 0.35f * r, cy - 0.7f * r}, {cx + 0.35f * r, cy + 0.4f * r}, {cx + 0.15f * r, cy + 0.4f * r}},
+                col);
             L(0.45f, -0.7f, 0.45f, 0.5f);
-            ic.fillPoly({{cx + 0.15f * r, cy + 0.35f * r}, {cx + 0.75f * r, cy + 0.35f * r}, {cx + 0.45f * r, cy + 0.8f * r}}, col);
+            ic.fillPoly(
+                {{cx + 0.15f * r, cy + 0.35f * r}, {cx + 0.75f * r, cy + 0.35f * r}, {cx + 0.45f * r, cy + 0.8f * r}},
+                col);
         } else {
             for (int k = 0; k <= 40; ++k) {
                 float a = -kPi * 0.2f + k * kPi * 1.5f / 40;
@@ -49,11 +62,16 @@ bool extraIcon(Canvas& ic, const std::string& icon, float x, float y, float s, R
             }
             float a = -kPi * 0.2f;
             float ex = cx + std::cos(a) * r * 0.6f, ey = cy + std::sin(a) * r * 0.6f;
-            ic.fillPoly({{ex - r * 0.35f, ey + r * 0.05f}, {ex + r * 0.35f, ey + r * 0.05f}, {ex, ey - r * 0.45f}}, col);
+            ic.fillPoly({{ex - r * 0.35f, ey + r * 0.05f}, {ex + r * 0.35f, ey + r * 0.05f}, {ex, ey - r * 0.45f}},
+                        col);
         }
     } else if (icon == "hammer") {
         L(-0.5f, 0.65f, 0.25f, -0.1f);
-        ic.fillPoly({{cx - 0.05f * r, cy - 0.75f * r}, {cx + 0.75f * r, cy + 0.05f * r}, {cx + 0.45f * r, cy + 0.35f * r}, {cx - 0.35f * r, cy - 0.45f * r}}, col);
+        ic.fillPoly({{cx - 0.05f * r, cy - 0.75f * r},
+                     {cx + 0.75f * r, cy + 0.05f * r},
+                     {cx + 0.45f * r, cy + 0.35f * r},
+                     {cx - 0.35f * r, cy - 0.45f * r}},
+                    col);
     } else if (icon == "clock") {
         ic.ring(cx, cy, r * 0.78f, t * 0.8f, col);
         L(0, 0, 0, -0.45f), L(0, 0, 0.35f, 0.15f);
@@ -62,7 +80,8 @@ bool extraIcon(Canvas& ic, const std::string& icon, float x, float y, float s, R
         ic.fillPoly({{cx - 0.45f * r, cy}, {cx + 0.45f * r, cy}, {cx, cy + 0.5f * r}}, col);
         R(-0.7f, 0.6f, 1.4f, 0.2f, col);
     } else if (icon == "phone") {
-        ic.fillRound(int(cx - 0.42f * r), int(cy - 0.78f * r), int(0.84f * r), int(1.56f * r), std::max(1, int(r * 0.15f)), col);
+        ic.fillRound(int(cx - 0.42f * r), int(cy - 0.78f * r), int(0.84f * r), int(1.56f * r),
+                     std::max(1, int(r * 0.15f)), col);
         R(-0.3f, -0.6f, 0.6f, 1.0f, hex(0x3a6ab0));
         ic.fillCircle(cx, cy + 0.58f * r, std::max(1.0f, r * 0.08f), hex(0x3a3a48));
     } else if (icon == "coinad") {
@@ -70,10 +89,12 @@ bool extraIcon(Canvas& ic, const std::string& icon, float x, float y, float s, R
         ic.ring(cx - 0.1f * r, cy, r * 0.72f, 1, hex(0x8a5a10));
         R(-0.14f, -0.35f, 0.1f, 0.7f, hex(0xb07818));
         ic.fillCircle(cx + 0.5f * r, cy + 0.5f * r, r * 0.38f, hex(0xe04040));
-        ic.fillPoly({{cx + 0.4f * r, cy + 0.32f * r}, {cx + 0.4f * r, cy + 0.68f * r}, {cx + 0.7f * r, cy + 0.5f * r}}, hex(0xffffff));
+        ic.fillPoly({{cx + 0.4f * r, cy + 0.32f * r}, {cx + 0.4f * r, cy + 0.68f * r}, {cx + 0.7f * r, cy + 0.5f * r}},
+                    hex(0xffffff));
     } else if (icon == "nochat") {
         ic.fillEllipse(cx, cy - 0.1f * r, r * 0.8f, r * 0.55f, col);
-        ic.fillPoly({{cx - 0.4f * r, cy + 0.2f * r}, {cx - 0.1f * r, cy + 0.35f * r}, {cx - 0.55f * r, cy + 0.75f * r}}, col);
+        ic.fillPoly({{cx - 0.4f * r, cy + 0.2f * r}, {cx - 0.1f * r, cy + 0.35f * r}, {cx - 0.55f * r, cy + 0.75f * r}},
+                    col);
         ic.line(cx - 0.75f * r, cy + 0.7f * r, cx + 0.75f * r, cy - 0.75f * r, t, hex(0xe03030));
     } else if (icon == "key") {
         ic.ring(cx - 0.4f * r, cy - 0.3f * r, r * 0.38f, t * 0.8f, col);
@@ -85,22 +106,30 @@ bool extraIcon(Canvas& ic, const std::string& icon, float x, float y, float s, R
         ic.fillCircle(cx, cy - 0.15f * r, r * 0.62f, col);
         R(-0.35f, 0.25f, 0.7f, 0.45f, col);
         Rgba hole = hex(0x201820);
-        ic.fillCircle(cx - 0.25f * r, cy - 0.15f * r, r * 0.17f, hole), ic.fillCircle(cx + 0.25f * r, cy - 0.15f * r, r * 0.17f, hole);
+        ic.fillCircle(cx - 0.25f * r, cy - 0.15f * r, r * 0.17f, hole),
+            ic.fillCircle(cx + 0.25f * r, cy - 0.15f * r, r * 0.17f, hole);
         R(-0.2f, 0.45f, 0.08f, 0.25f, hole), R(0.0f, 0.45f, 0.08f, 0.25f, hole), R(0.2f, 0.45f, 0.08f, 0.25f, hole);
     } else if (icon == "x10") {
-        return false;  // drawn as text by the caller
+        return false; // drawn as text by the caller
     } else if (icon == "stairs") {
         for (int k = 0; k < 4; ++k) R(-0.7f + k * 0.35f, 0.45f - k * 0.35f, 1.4f - k * 0.35f, 0.3f, col);
     } else if (icon == "video") {
         ic.fillRound(int(cx - 0.75f * r), int(cy - 0.45f * r), int(1.05f * r), int(0.9f * r), 2, col);
         ic.fillPoly({{cx + 0.3f * r, cy}, {cx + 0.75f * r, cy - 0.4f * r}, {cx + 0.75f * r, cy + 0.4f * r}}, col);
     } else if (icon == "equip" || icon == "unequip") {
-        ic.fillPoly({{cx - 0.6f * r, cy - 0.6f * r}, {cx + 0.6f * r, cy - 0.6f * r}, {cx + 0.6f * r, cy + 0.05f * r}, {cx, cy + 0.75f * r}, {cx - 0.6f * r, cy + 0.05f * r}}, col);
+        ic.fillPoly({{cx - 0.6f * r, cy - 0.6f * r},
+                     {cx + 0.6f * r, cy - 0.6f * r},
+                     {cx + 0.6f * r, cy + 0.05f * r},
+                     {cx, cy + 0.75f * r},
+                     {cx - 0.6f * r, cy + 0.05f * r}},
+                    col);
         Rgba a = icon == "equip" ? hex(0x40b040) : hex(0xd04040);
         L(-0.0f, -0.35f, 0.0f, 0.3f);
-        ic.fillPoly(icon == "equip" ? std::vector<Pt>{{cx - 0.3f * r, cy}, {cx + 0.3f * r, cy}, {cx, cy + 0.4f * r}}
-                                    : std::vector<Pt>{{cx - 0.3f * r, cy - 0.1f * r}, {cx + 0.3f * r, cy - 0.1f * r}, {cx, cy - 0.5f * r}},
-                    a);
+        ic.fillPoly(
+            icon == "equip"
+                ? std::vector<Pt>{{cx - 0.3f * r, cy}, {cx + 0.3f * r, cy}, {cx, cy + 0.4f * r}}
+                : std::vector<Pt>{{cx - 0.3f * r, cy - 0.1f * r}, {cx + 0.3f * r, cy - 0.1f * r}, {cx, cy - 0.5f * r}},
+            a);
     } else {
         return false;
     }
@@ -175,7 +204,8 @@ void frameOverlay(Ctx& ctx, Canvas& c) {
         for (int sy : {0, 1}) {
             int x = sx ? c.w - o : 0, y = sy ? c.h - o : 0;
             Canvas m(c.w, c.h);
-            m.fillPoly({{float(sx ? c.w : 0), float(sy ? c.h : 0)}, {float(sx ? c.w - o : o), float(sy ? c.h : 0)},
+            m.fillPoly({{float(sx ? c.w : 0), float(sy ? c.h : 0)},
+                        {float(sx ? c.w - o : o), float(sy ? c.h : 0)},
                         {float(sx ? c.w : 0), float(sy ? c.h - o : o)}},
                        hex(0xffffff));
             c.paintShape(m, r, 1);
@@ -191,7 +221,8 @@ void projectile(Ctx& ctx, Canvas& c) {
     auto shaft = [&](Rgba sc) { p.line(1, cy, w - 5, cy, std::max(1.0f, h / 6), sc); };
     if (s == "arrow" || s == "firearrow" || s == "bolt" || s == "dart") {
         shaft(s == "bolt" ? hex(0x6a4a30) : hex(0xc8a070));
-        p.fillPoly({{w - 1, cy}, {w - 6, cy - h * 0.45f}, {w - 6, cy + h * 0.45f}}, s == "firearrow" ? hex(0xf08020) : col);
+        p.fillPoly({{w - 1, cy}, {w - 6, cy - h * 0.45f}, {w - 6, cy + h * 0.45f}},
+                   s == "firearrow" ? hex(0xf08020) : col);
         if (s != "dart") {
             p.fillPoly({{0, cy - h * 0.45f}, {4, cy}, {0, cy + h * 0.45f}}, hex(0xf0f0f0));
         }
@@ -199,7 +230,8 @@ void projectile(Ctx& ctx, Canvas& c) {
     } else if (s == "fireball" || s == "orb" || s == "spit") {
         Rgba core = s == "fireball" ? hex(0xffd040) : col;
         Rgba tail = s == "fireball" ? hex(0xe04010) : darker(col, 0.2f);
-        for (int k = 0; k < 5; ++k) p.fillCircle(w * 0.3f + k * w * 0.1f, cy, h * (0.15f + k * 0.07f), withAlpha(tail, uint8_t(100 + k * 30)));
+        for (int k = 0; k < 5; ++k)
+            p.fillCircle(w * 0.3f + k * w * 0.1f, cy, h * (0.15f + k * 0.07f), withAlpha(tail, uint8_t(100 + k * 30)));
         p.fillCircle(w * 0.7f, cy, h * 0.42f, core);
         p.fillCircle(w * 0.65f, cy - h * 0.12f, std::max(1.0f, h * 0.12f), hex(0xffffff));
     } else if (s == "shuriken" || s == "chakram") {
@@ -221,17 +253,20 @@ void projectile(Ctx& ctx, Canvas& c) {
     } else if (s == "axe" || s == "hammer" || s == "knife") {
         p.line(2, cy, w * 0.6f, cy, std::max(1.0f, h / 7), hex(0x8a5a30));
         if (s == "axe") p.fillPoly({{w * 0.55f, cy}, {w - 1, cy - h * 0.45f}, {w - 1, cy + h * 0.45f}}, col);
-        else if (s == "hammer") p.fillRect(int(w * 0.6f), int(cy - h * 0.4f), std::max(2, int(w * 0.3f)), int(h * 0.8f), hex(0x8c94a4));
+        else if (s == "hammer")
+            p.fillRect(int(w * 0.6f), int(cy - h * 0.4f), std::max(2, int(w * 0.3f)), int(h * 0.8f), hex(0x8c94a4));
         else p.fillPoly({{w * 0.5f, cy - h * 0.2f}, {w - 1, cy}, {w * 0.5f, cy + h * 0.2f}}, col);
     } else if (s == "stone") {
         p.fillCircle(w / 2, cy, std::min(w, h) * 0.42f, hex(0x8a8698));
     } else if (s == "ice" || s == "thorn") {
-        p.fillPoly({{w - 1, cy}, {w * 0.3f, cy - h * 0.35f}, {1, cy}, {w * 0.3f, cy + h * 0.35f}}, s == "ice" ? hex(0xa0e0ff) : hex(0x58a040));
+        p.fillPoly({{w - 1, cy}, {w * 0.3f, cy - h * 0.35f}, {1, cy}, {w * 0.3f, cy + h * 0.35f}},
+                   s == "ice" ? hex(0xa0e0ff) : hex(0x58a040));
     } else if (s == "web") {
         float r = std::min(w, h) / 2 - 1;
         for (int k = 0; k < 4; ++k) {
             float a = k * kPi / 4;
-            p.line(w / 2 - std::cos(a) * r, cy - std::sin(a) * r, w / 2 + std::cos(a) * r, cy + std::sin(a) * r, 1, hex(0xf0f0f0));
+            p.line(w / 2 - std::cos(a) * r, cy - std::sin(a) * r, w / 2 + std::cos(a) * r, cy + std::sin(a) * r, 1,
+                   hex(0xf0f0f0));
         }
         p.ring(w / 2, cy, r * 0.6f, 1, hex(0xf0f0f0));
         p.ring(w / 2, cy, r, 1, hex(0xf0f0f0));
@@ -243,8 +278,9 @@ void projectile(Ctx& ctx, Canvas& c) {
 }
 
 std::string itemKindFor(const std::string& s) {
-    static const char* const weapons[] = {"sword", "axe", "mace", "spear", "bow", "staff", "dagger", "hammer", "wand", "scythe", "boomerang",
-                                          "sling", "shuriken", "crossbow", "chakram", "blowpipe", "knife", "club", "lance"};
+    static const char* const weapons[] = {"sword",   "axe",      "mace",   "spear",     "bow",   "staff",    "dagger",
+                                          "hammer",  "wand",     "scythe", "boomerang", "sling", "shuriken", "crossbow",
+                                          "chakram", "blowpipe", "knife",  "club",      "lance"};
     static const char* const offhands[] = {"shield", "buckler", "tome", "orb", "quiver", "lantern"};
     static const char* const armours[] = {"plate", "mail", "leather", "robe"};
     for (auto* w : weapons)
@@ -303,14 +339,17 @@ std::vector<std::pair<std::vector<int>, int>> slotGroups(const std::string& role
             if (end == pos) break;
             xs.push_back(std::atoi(role.substr(pos, end - pos).c_str()));
             pos = end;
-            if (role.compare(pos, 2, ", ") == 0 && pos + 2 < role.size() && std::isdigit(static_cast<unsigned char>(role[pos + 2]))) pos += 2;
+            if (role.compare(pos, 2, ", ") == 0 && pos + 2 < role.size() &&
+                std::isdigit(static_cast<unsigned char>(role[pos + 2])))
+                pos += 2;
             else if (role.compare(pos, 5, " and ") == 0) pos += 5;
             else break;
         }
         if (role.compare(pos, 2, " (") == 0) {
             size_t end = pos + 2;
             while (end < role.size() && std::isdigit(static_cast<unsigned char>(role[end]))) ++end;
-            if (end > pos + 2 && role.compare(end, 5, " down") == 0) down = std::atoi(role.substr(pos + 2, end - pos - 2).c_str());
+            if (end > pos + 2 && role.compare(end, 5, " down") == 0)
+                down = std::atoi(role.substr(pos + 2, end - pos - 2).c_str());
         }
         if (!xs.empty()) out.push_back({xs, down});
     }
@@ -371,7 +410,8 @@ void hudBar(Ctx& ctx, Canvas& c) {
         }
         insetCell(c, 0, 27, 64, 19, hex(0x241e2c));
         separator(c, 29, 30, 43);
-        for (int k = 0; k < 3; ++k) c.fillRect(2 + k * 3, 39 - k * 3, 9 - k * 3, 3, k % 2 ? hex(0xa89880) : hex(0xc8b8a0));
+        for (int k = 0; k < 3; ++k)
+            c.fillRect(2 + k * 3, 39 - k * 3, 9 - k * 3, 3, k % 2 ? hex(0xa89880) : hex(0xc8b8a0));
     }
 }
 

@@ -21,7 +21,9 @@ std::vector<Pt> rot(const Frame& f, std::initializer_list<Pt> pts, float deg, fl
     return v;
 }
 
-Pt rp(const Frame& f, float x, float y, float deg, float cx = 16, float cy = 16) { return rot(f, {{x, y}}, deg, cx, cy)[0]; }
+Pt rp(const Frame& f, float x, float y, float deg, float cx = 16, float cy = 16) {
+    return rot(f, {{x, y}}, deg, cx, cy)[0];
+}
 
 const Rgba kSteel = hex(0xc8d0dc), kGold = hex(0xf0c040), kWood = hex(0x9c6438), kLeather = hex(0x8a5030);
 const Rgba kIron = hex(0x8c94a4), kCream = hex(0xf0e0b8);
@@ -36,7 +38,9 @@ void shine(Canvas& c, const Frame& f, float x, float y) {
 
 void potion(Canvas& c, const Frame& f, Rgba liquid, bool tall) {
     if (tall) {
-        partPoly(c, {f.p(13, 9), f.p(19, 9), f.p(19, 14), f.p(26, 27), f.p(24, 29), f.p(8, 29), f.p(6, 27), f.p(13, 14)}, hex(0xb8d8e8));
+        partPoly(c,
+                 {f.p(13, 9), f.p(19, 9), f.p(19, 14), f.p(26, 27), f.p(24, 29), f.p(8, 29), f.p(6, 27), f.p(13, 14)},
+                 hex(0xb8d8e8));
         partPoly(c, {f.p(11.5f, 19), f.p(20.5f, 19), f.p(25, 27), f.p(23.5f, 28), f.p(8.5f, 28), f.p(7, 27)}, liquid);
     } else {
         partRound(c, int(f.x(13)), int(f.y(7)), int(f.d(6)), int(f.d(8)), 1, hex(0xb8d8e8));
@@ -52,7 +56,9 @@ void potion(Canvas& c, const Frame& f, Rgba liquid, bool tall) {
 
 void scroll(Canvas& c, const Frame& f) {
     partRound(c, int(f.x(8)), int(f.y(7)), int(f.d(16)), int(f.d(19)), 1, kCream);
-    for (int k = 0; k < 4; ++k) c.fillRect(int(f.x(10)), int(f.y(11 + k * 3.5f)), int(f.d(k == 3 ? 7 : 12)), std::max(1, int(f.d(0.8f))), hex(0x8a7050));
+    for (int k = 0; k < 4; ++k)
+        c.fillRect(int(f.x(10)), int(f.y(11 + k * 3.5f)), int(f.d(k == 3 ? 7 : 12)), std::max(1, int(f.d(0.8f))),
+                   hex(0x8a7050));
     partRound(c, int(f.x(6)), int(f.y(4)), int(f.d(20)), int(f.d(5)), int(f.d(2)), hex(0xd8c090));
     partRound(c, int(f.x(6)), int(f.y(24)), int(f.d(20)), int(f.d(5)), int(f.d(2)), hex(0xd8c090));
     partEllipse(c, f.x(20), f.y(22), f.d(3), f.d(3), hex(0xc83030));
@@ -195,7 +201,8 @@ void torch(Canvas& c, const Frame& f) {
 void bone(Canvas& c, const Frame& f) {
     Rgba b = hex(0xf0e8d0);
     partLine(c, f.x(9), f.y(23), f.x(23), f.y(9), f.d(4), b);
-    for (auto [x, y] : {std::pair{7.f, 22.f}, {10.f, 25.f}, {22.f, 7.f}, {25.f, 10.f}}) partEllipse(c, f.x(x), f.y(y), f.d(3), f.d(3), b, 1);
+    for (auto [x, y] : {std::pair{7.f, 22.f}, {10.f, 25.f}, {22.f, 7.f}, {25.f, 10.f}})
+        partEllipse(c, f.x(x), f.y(y), f.d(3), f.d(3), b, 1);
 }
 
 void feather(Canvas& c, const Frame& f, Rgba col) {
@@ -210,7 +217,8 @@ void mushroom(Canvas& c, const Frame& f, Rgba col) {
     m.fillEllipse(f.x(16), f.y(15), f.d(13), f.d(10), hex(0xffffff));
     m.fillRect(0, int(f.y(15)), c.w, c.h, Rgba{});
     c.paintShape(m, rampOf(col), std::max(1, int(f.d(1.5f))));
-    for (auto [x, y] : {std::pair{11.f, 10.f}, {18.f, 8.f}, {22.f, 12.f}}) c.fillCircle(f.x(x), f.y(y), f.d(1.8f), hex(0xfff8f0));
+    for (auto [x, y] : {std::pair{11.f, 10.f}, {18.f, 8.f}, {22.f, 12.f}})
+        c.fillCircle(f.x(x), f.y(y), f.d(1.8f), hex(0xfff8f0));
 }
 
 void herb(Canvas& c, const Frame& f, Rgba col) {
@@ -223,7 +231,8 @@ void herb(Canvas& c, const Frame& f, Rgba col) {
 }
 
 void mapIcon(Canvas& c, const Frame& f) {
-    partPoly(c, {f.p(3, 7), f.p(11, 4), f.p(21, 7), f.p(29, 4), f.p(29, 25), f.p(21, 28), f.p(11, 25), f.p(3, 28)}, kCream);
+    partPoly(c, {f.p(3, 7), f.p(11, 4), f.p(21, 7), f.p(29, 4), f.p(29, 25), f.p(21, 28), f.p(11, 25), f.p(3, 28)},
+             kCream);
     c.line(f.x(11), f.y(4), f.x(11), f.y(25), 1, hex(0xa08860));
     c.line(f.x(21), f.y(7), f.x(21), f.y(28), 1, hex(0xa08860));
     c.line(f.x(6), f.y(20), f.x(15), f.y(13), std::max(1.0f, f.d(0.8f)), hex(0x8a6a48));
@@ -392,7 +401,8 @@ void buckler(Canvas& c, const Frame& f, Rgba col, Rgba accent) {
     partEllipse(c, f.x(16), f.y(16), f.d(10), f.d(10), col, 1);
     for (int k = 0; k < 8; ++k) {
         float a = k * kPi / 4;
-        c.fillCircle(f.x(16 + std::cos(a) * 11.5f), f.y(16 + std::sin(a) * 11.5f), std::max(1.0f, f.d(0.9f)), hex(0xf0f0f0));
+        c.fillCircle(f.x(16 + std::cos(a) * 11.5f), f.y(16 + std::sin(a) * 11.5f), std::max(1.0f, f.d(0.9f)),
+                     hex(0xf0f0f0));
     }
     partEllipse(c, f.x(16), f.y(16), f.d(4), f.d(4), accent, 1);
 }
@@ -424,15 +434,17 @@ void lantern(Canvas& c, const Frame& f) {
 void armour(Canvas& c, const Frame& f, const std::string& s, Rgba col, Rgba accent) {
     Rgba base = s == "leather" ? kLeather : s == "robe" ? col : s == "mail" ? kIron : kSteel;
     if (s == "robe") {
-        partPoly(c, {f.p(10, 4), f.p(22, 4), f.p(28, 10), f.p(25, 14), f.p(23, 12), f.p(26, 30), f.p(6, 30), f.p(9, 12),
-                     f.p(7, 14), f.p(4, 10)},
+        partPoly(c,
+                 {f.p(10, 4), f.p(22, 4), f.p(28, 10), f.p(25, 14), f.p(23, 12), f.p(26, 30), f.p(6, 30), f.p(9, 12),
+                  f.p(7, 14), f.p(4, 10)},
                  base);
         c.fillRect(int(f.x(15)), int(f.y(5)), std::max(1, int(f.d(2))), int(f.d(25)), kGold);
         c.fillRect(int(f.x(9)), int(f.y(17)), int(f.d(14)), std::max(1, int(f.d(2))), accent);
         return;
     }
-    partPoly(c, {f.p(9, 4), f.p(13, 4), f.p(16, 7), f.p(19, 4), f.p(23, 4), f.p(29, 9), f.p(26, 15), f.p(24, 14),
-                 f.p(24, 28), f.p(8, 28), f.p(8, 14), f.p(6, 15), f.p(3, 9)},
+    partPoly(c,
+             {f.p(9, 4), f.p(13, 4), f.p(16, 7), f.p(19, 4), f.p(23, 4), f.p(29, 9), f.p(26, 15), f.p(24, 14),
+              f.p(24, 28), f.p(8, 28), f.p(8, 14), f.p(6, 15), f.p(3, 9)},
              base);
     Ramp r = rampOf(base);
     if (s == "mail") {
@@ -484,8 +496,8 @@ Rgba runeColour(int kind) {
 int runeKind(const Motif& m) {
     int k = m.num("kind", -1);
     if (k >= 0) return std::clamp(k, 0, 11);
-    static const char* const names[] = {"whirl", "strike", "root", "heal", "partyheal", "shatter",
-                                        "cleanse", "storm", "resist", "attack", "defence", "critical"};
+    static const char* const names[] = {"whirl",   "strike", "root",   "heal",   "partyheal", "shatter",
+                                        "cleanse", "storm",  "resist", "attack", "defence",   "critical"};
     for (int i = 0; i < 12; ++i)
         if (m.has(names[i])) return i;
     if (m.has("defense")) return 10;
@@ -502,31 +514,33 @@ void sigil(Canvas& c, const Frame& f, int kind, Rgba col, uint32_t seed) {
         s.fillCircle(f.x(x), f.y(y), t / 2, col);
     };
     switch (kind) {
-    case 0:  // whirl
+    case 0: // whirl
         for (int k = 0; k < 60; ++k) {
             float a = k * 0.22f, r = 1 + k * 0.15f;
             s.fillCircle(f.x(16 + std::cos(a) * r), f.y(16 + std::sin(a) * r), t / 2, col);
         }
         break;
-    case 1:  // strike: arrow up-right
+    case 1: // strike: arrow up-right
         L(8, 24, 23, 9), L(23, 9, 15, 9), L(23, 9, 23, 17);
         break;
-    case 2:  // root
+    case 2: // root
         L(16, 6, 16, 20), L(16, 20, 9, 26), L(16, 20, 23, 26), L(16, 20, 16, 27), L(16, 13, 11, 10), L(16, 13, 21, 10);
         break;
-    case 3:  // heal: cross
+    case 3: // heal: cross
         L(16, 8, 16, 24), L(8, 16, 24, 16);
         break;
-    case 4:  // party heal: three crosses
-        for (auto [x, y] : {std::pair{16.f, 10.f}, {10.f, 21.f}, {22.f, 21.f}}) L(x, y - 4, x, y + 4), L(x - 4, y, x + 4, y);
+    case 4: // party heal: three crosses
+        for (auto [x, y] : {std::pair{16.f, 10.f}, {10.f, 21.f}, {22.f, 21.f}})
+            L(x, y - 4, x, y + 4), L(x - 4, y, x + 4, y);
         break;
-    case 5:  // shatter: burst
+    case 5: // shatter: burst
         for (int k = 0; k < 8; ++k) {
             float a = k * kPi / 4 + 0.2f;
-            L(16 + std::cos(a) * 3, 16 + std::sin(a) * 3, 16 + std::cos(a) * (k % 2 ? 8 : 11), 16 + std::sin(a) * (k % 2 ? 8 : 11));
+            L(16 + std::cos(a) * 3, 16 + std::sin(a) * 3, 16 + std::cos(a) * (k % 2 ? 8 : 11),
+              16 + std::sin(a) * (k % 2 ? 8 : 11));
         }
         break;
-    case 6:  // cleanse: drop
+    case 6: // cleanse: drop
         s.fillCircle(f.x(16), f.y(19), f.d(6), col);
         s.fillPoly({f.p(16, 5), f.p(21.5f, 17), f.p(10.5f, 17)}, col);
         s.fillCircle(f.x(14), f.y(19), f.d(2), Rgba{});
@@ -534,20 +548,20 @@ void sigil(Canvas& c, const Frame& f, int kind, Rgba col, uint32_t seed) {
             for (int i = 0; i < s.w; ++i)
                 if (std::hypot(i + 0.5f - f.x(14), j + 0.5f - f.y(19)) < f.d(1.8f)) s.set(i, j, Rgba{});
         break;
-    case 7:  // storm: bolt
+    case 7: // storm: bolt
         s.fillPoly({f.p(19, 4), f.p(9, 18), f.p(15, 18), f.p(12, 28), f.p(23, 13), f.p(17, 13), f.p(21, 4)}, col);
         break;
-    case 8:  // resist: ward circle
+    case 8: // resist: ward circle
         s.ring(f.x(16), f.y(16), f.d(9), t, col);
         L(16, 10, 16, 22);
         break;
-    case 9:  // attack ward: sword up
+    case 9: // attack ward: sword up
         L(16, 6, 16, 22), L(11, 20, 21, 20), L(16, 22, 16, 26);
         break;
-    case 10:  // defence ward: shield outline
+    case 10: // defence ward: shield outline
         L(9, 7, 23, 7), L(23, 7, 23, 16), L(23, 16, 16, 25), L(16, 25, 9, 16), L(9, 16, 9, 7), L(16, 10, 16, 20);
         break;
-    case 11:  // critical: target
+    case 11: // critical: target
         s.ring(f.x(16), f.y(16), f.d(9), t, col);
         s.fillCircle(f.x(16), f.y(16), f.d(2.5f), col);
         L(16, 4, 16, 9), L(16, 23, 16, 28), L(4, 16, 9, 16), L(23, 16, 28, 16);
@@ -567,7 +581,8 @@ void sigil(Canvas& c, const Frame& f, int kind, Rgba col, uint32_t seed) {
 }
 
 void runeStone(Canvas& c, const Frame& f, int kind, uint32_t seed) {
-    partPoly(c, {f.p(9, 2), f.p(23, 2), f.p(29, 9), f.p(28, 25), f.p(21, 30), f.p(10, 30), f.p(3, 24), f.p(4, 8)}, hex(0x6a6a82));
+    partPoly(c, {f.p(9, 2), f.p(23, 2), f.p(29, 9), f.p(28, 25), f.p(21, 30), f.p(10, 30), f.p(3, 24), f.p(4, 8)},
+             hex(0x6a6a82));
     c.speckle(seed, hex(0x54546a), 60, int(f.x(5)), int(f.y(4)), int(f.d(22)), int(f.d(24)));
     Rgba col = kind >= 0 ? runeColour(kind) : lighter(hex(0x40c0ff), 0.1f);
     Frame g(c.w, c.h, 32, f.d(4));
@@ -599,10 +614,11 @@ void statusBadge(Canvas& c, const Frame& f, const std::string& s) {
         const char* name;
         uint32_t bg;
     };
-    static const B badges[] = {{"poison", 0x48a030}, {"silence", 0x6a5aa0}, {"weak", 0x8a6a48}, {"vulnerable", 0xc04848},
-                               {"starving", 0xc08030}, {"root", 0x5a8a30}, {"stun", 0xc0a030}, {"attack", 0xd04030},
-                               {"defence", 0x3a70c0}, {"defense", 0x3a70c0}, {"resist", 0x8060d0}, {"critical", 0xe0a020},
-                               {"regen", 0x40b060}, {"shield", 0x5080b0}};
+    static const B badges[] = {{"poison", 0x48a030},     {"silence", 0x6a5aa0},  {"weak", 0x8a6a48},
+                               {"vulnerable", 0xc04848}, {"starving", 0xc08030}, {"root", 0x5a8a30},
+                               {"stun", 0xc0a030},       {"attack", 0xd04030},   {"defence", 0x3a70c0},
+                               {"defense", 0x3a70c0},    {"resist", 0x8060d0},   {"critical", 0xe0a020},
+                               {"regen", 0x40b060},      {"shield", 0x5080b0}};
     Rgba bg = hex(0x707080);
     for (auto& b : badges)
         if (s == b.name) bg = hex(b.bg);
@@ -627,7 +643,8 @@ void statusBadge(Canvas& c, const Frame& f, const std::string& s) {
         L(16, 7, 16, 24), L(10, 18, 16, 24), L(22, 18, 16, 24);
     } else if (s == "vulnerable") {
         ic.fillPoly({f.p(9, 7), f.p(23, 7), f.p(23, 15), f.p(16, 25), f.p(9, 15)}, w);
-        ic.line(f.x(17), f.y(7), f.x(14), f.y(14), t * 0.6f, bg), ic.line(f.x(14), f.y(14), f.x(18), f.y(18), t * 0.6f, bg);
+        ic.line(f.x(17), f.y(7), f.x(14), f.y(14), t * 0.6f, bg),
+            ic.line(f.x(14), f.y(14), f.x(18), f.y(18), t * 0.6f, bg);
         ic.line(f.x(18), f.y(18), f.x(15), f.y(25), t * 0.6f, bg);
     } else if (s == "starving") {
         ic.fillEllipse(f.x(16), f.y(17), f.d(10), f.d(5), w);
@@ -637,7 +654,8 @@ void statusBadge(Canvas& c, const Frame& f, const std::string& s) {
     } else if (s == "root") {
         L(16, 7, 16, 18), L(16, 18, 10, 25), L(16, 18, 22, 25), L(16, 12, 11, 9);
     } else if (s == "stun") {
-        for (auto [x, y] : {std::pair{10.f, 12.f}, {22.f, 12.f}, {16.f, 22.f}}) L(x - 3, y, x + 3, y), L(x, y - 3, x, y + 3);
+        for (auto [x, y] : {std::pair{10.f, 12.f}, {22.f, 12.f}, {16.f, 22.f}})
+            L(x - 3, y, x + 3, y), L(x, y - 3, x, y + 3);
     } else if (s == "attack") {
         L(16, 6, 16, 22), L(11, 19, 21, 19), L(16, 22, 16, 26);
         L(23, 12, 26, 8), L(26, 8, 29, 12);
@@ -675,20 +693,24 @@ void effect(Canvas& c, const Frame& f, const std::string& s, Rgba col) {
             c.set(int(f.x(x)), int(f.y(y)), hex(0xffffff));
         }
     } else if (s == "flash") {
-        for (int k = 6; k >= 1; --k) c.fillCircle(f.x(16), f.y(16), f.d(2.5f * k), withAlpha(lighter(col, 0.1f * (6 - k)), uint8_t(40 + 25 * (6 - k))));
+        for (int k = 6; k >= 1; --k)
+            c.fillCircle(f.x(16), f.y(16), f.d(2.5f * k),
+                         withAlpha(lighter(col, 0.1f * (6 - k)), uint8_t(40 + 25 * (6 - k))));
     } else if (s == "slash") {
         for (int k = 0; k < 30; ++k) {
             float a = -kPi * 0.8f + k * kPi * 0.6f / 30;
             float th = std::sin(k * kPi / 30) * f.d(3.5f) + 1;
-            c.fillCircle(f.x(18 + std::cos(a) * 13), f.y(22 + std::sin(a) * 13), th / 2, withAlpha(lighter(col, 0.6f), 230));
+            c.fillCircle(f.x(18 + std::cos(a) * 13), f.y(22 + std::sin(a) * 13), th / 2,
+                         withAlpha(lighter(col, 0.6f), 230));
         }
     } else if (s == "smoke") {
-        for (auto [x, y, r] : {std::tuple{12.f, 18.f, 7.f}, {20.f, 16.f, 8.f}, {16.f, 10.f, 6.f}}) partEllipse(c, f.x(x), f.y(y), f.d(r), f.d(r), hex(0x9a98a8), 1);
+        for (auto [x, y, r] : {std::tuple{12.f, 18.f, 7.f}, {20.f, 16.f, 8.f}, {16.f, 10.f, 6.f}})
+            partEllipse(c, f.x(x), f.y(y), f.d(r), f.d(r), hex(0x9a98a8), 1);
     } else if (s == "coin") {
         coins(c, f);
     } else if (s == "star") {
         star(c, f, hex(0xffe060));
-    } else {  // spark, hit and anything else: burst
+    } else { // spark, hit and anything else: burst
         std::vector<Pt> v;
         for (int k = 0; k < 16; ++k) {
             float a = k * kPi / 8, r = k % 2 ? 5.0f : 14.0f;
@@ -707,7 +729,8 @@ void effect(Canvas& c, const Frame& f, const std::string& s, Rgba col) {
 }
 
 Rgba hashedColour(uint32_t seed) {
-    static const uint32_t pal[] = {0xd8443c, 0xe8822c, 0xf2d048, 0x58b848, 0x2c9c8c, 0x48c8e0, 0x4878e0, 0x9c54d0, 0xe878b0};
+    static const uint32_t pal[] = {0xd8443c, 0xe8822c, 0xf2d048, 0x58b848, 0x2c9c8c,
+                                   0x48c8e0, 0x4878e0, 0x9c54d0, 0xe878b0};
     return hex(pal[seed % 9]);
 }
 
@@ -739,7 +762,8 @@ bool drawItem(Ctx& ctx, Canvas& c) {
         else if (s == "bag" || s == "sack") bag(c, f);
         else if (s == "heart") heart(c, f, motifColour(ctx.m, hex(0xe04848)));
         else if (s == "star") star(c, f, motifColour(ctx.m, hex(0xf2d048)));
-        else if (s == "hor" || s == "medal" || s == "honour" || s == "honor") medal(c, f, motifColour(ctx.m, hex(0xb878f0)));
+        else if (s == "hor" || s == "medal" || s == "honour" || s == "honor")
+            medal(c, f, motifColour(ctx.m, hex(0xb878f0)));
         else if (s == "torch") torch(c, f);
         else if (s == "bone") bone(c, f);
         else if (s == "feather") feather(c, f, motifColour(ctx.m, hex(0xf0f0ff)));
@@ -833,8 +857,14 @@ bool drawItem(Ctx& ctx, Canvas& c) {
             // Particles: a bright pixel blob with a light core.
             float cx = c.w / 2.0f, cy = c.h / 2.0f, r = std::min(c.w, c.h) / 2.0f;
             if (s == "star" || s == "spark") {
-                c.fillPoly({{cx, 0}, {cx + r * 0.35f, cy - r * 0.35f}, {float(c.w), cy}, {cx + r * 0.35f, cy + r * 0.35f}, {cx, float(c.h)},
-                            {cx - r * 0.35f, cy + r * 0.35f}, {0, cy}, {cx - r * 0.35f, cy - r * 0.35f}},
+                c.fillPoly({{cx, 0},
+                            {cx + r * 0.35f, cy - r * 0.35f},
+                            {float(c.w), cy},
+                            {cx + r * 0.35f, cy + r * 0.35f},
+                            {cx, float(c.h)},
+                            {cx - r * 0.35f, cy + r * 0.35f},
+                            {0, cy},
+                            {cx - r * 0.35f, cy - r * 0.35f}},
                            col);
             } else {
                 c.fillCircle(cx, cy, r, darker(col, 0.3f));

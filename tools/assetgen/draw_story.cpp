@@ -13,7 +13,9 @@ namespace {
 // ---- Scenery pieces ----
 
 // Sky in flat bands, as pixel art paints it.
-void sky(Canvas& c, uint32_t top, uint32_t bottom, int h, int bands = 9) { c.vgradient(0, 0, c.w, h, hex(top), hex(bottom), bands); }
+void sky(Canvas& c, uint32_t top, uint32_t bottom, int h, int bands = 9) {
+    c.vgradient(0, 0, c.w, h, hex(top), hex(bottom), bands);
+}
 
 void stars(Canvas& c, Dice& d, int n, int maxY, Rgba col) {
     for (int k = 0; k < n; ++k) {
@@ -28,7 +30,8 @@ void stars(Canvas& c, Dice& d, int n, int maxY, Rgba col) {
 
 // A disc with rings of soft light around it.
 void glowDisc(Canvas& c, float x, float y, float r, Rgba core, Rgba glow, int rings = 4) {
-    for (int k = rings; k >= 1; --k) c.fillCircle(x, y, r + k * r * 0.45f, withAlpha(glow, uint8_t(22 + 10 * (rings - k))));
+    for (int k = rings; k >= 1; --k)
+        c.fillCircle(x, y, r + k * r * 0.45f, withAlpha(glow, uint8_t(22 + 10 * (rings - k))));
     c.fillCircle(x, y, r, core);
     c.fillCircle(x - r * 0.3f, y - r * 0.3f, r * 0.45f, lighter(core, 0.4f));
 }
@@ -96,21 +99,29 @@ void crenelWall(Canvas& c, int x, int top, int w, int base, Rgba stone) {
 // A round tower with a cone roof and a pennant.
 void tower(Canvas& c, int cx, int top, int w, int base, Rgba stone, Rgba roof, Rgba flag) {
     crenelWall(c, cx - w / 2, top, w, base, stone);
-    c.fillPoly({{float(cx - w / 2 - 2), float(top)}, {float(cx), float(top - w * 1.3f)}, {float(cx + w / 2 + 2), float(top)}}, roof);
-    c.fillPoly({{float(cx), float(top - w * 1.3f)}, {float(cx + w / 2 + 2), float(top)}, {float(cx + 1), float(top)}}, darker(roof, 0.25f));
+    c.fillPoly(
+        {{float(cx - w / 2 - 2), float(top)}, {float(cx), float(top - w * 1.3f)}, {float(cx + w / 2 + 2), float(top)}},
+        roof);
+    c.fillPoly({{float(cx), float(top - w * 1.3f)}, {float(cx + w / 2 + 2), float(top)}, {float(cx + 1), float(top)}},
+               darker(roof, 0.25f));
     int pole = int(top - w * 1.3f);
     c.fillRect(cx, pole - 7, 1, 7, hex(0x3a2a20));
-    c.fillPoly({{float(cx + 1), float(pole - 7)}, {float(cx + 8), float(pole - 5)}, {float(cx + 1), float(pole - 3)}}, flag);
+    c.fillPoly({{float(cx + 1), float(pole - 7)}, {float(cx + 8), float(pole - 5)}, {float(cx + 1), float(pole - 3)}},
+               flag);
     c.fillRect(cx - 1, top + (base - top) / 3, 2, 3, hex(0x201820));
 }
 
 // A castle on `base`: two towers, a keep, the curtain wall and its gate.
 void castle(Canvas& c, int cx, int base, Rgba stone, Rgba roof, Rgba flag, bool litWindows) {
     crenelWall(c, cx - 12, base - 40, 24, base, lighter(stone, 0.05f));
-    c.fillPoly({{float(cx - 14), float(base - 40)}, {float(cx), float(base - 56)}, {float(cx + 14), float(base - 40)}}, roof);
-    c.fillPoly({{float(cx), float(base - 56)}, {float(cx + 14), float(base - 40)}, {float(cx + 1), float(base - 40)}}, darker(roof, 0.25f));
+    c.fillPoly({{float(cx - 14), float(base - 40)}, {float(cx), float(base - 56)}, {float(cx + 14), float(base - 40)}},
+               roof);
+    c.fillPoly({{float(cx), float(base - 56)}, {float(cx + 14), float(base - 40)}, {float(cx + 1), float(base - 40)}},
+               darker(roof, 0.25f));
     c.fillRect(cx, base - 64, 1, 8, hex(0x3a2a20));
-    c.fillPoly({{float(cx + 1), float(base - 64)}, {float(cx + 10), float(base - 61)}, {float(cx + 1), float(base - 58)}}, flag);
+    c.fillPoly(
+        {{float(cx + 1), float(base - 64)}, {float(cx + 10), float(base - 61)}, {float(cx + 1), float(base - 58)}},
+        flag);
     tower(c, cx - 26, base - 30, 10, base, stone, roof, flag);
     tower(c, cx + 26, base - 30, 10, base, stone, roof, flag);
     crenelWall(c, cx - 24, base - 18, 48, base, stone);
@@ -128,7 +139,10 @@ void house(Canvas& c, int x, int base, int w, int h, Rgba wall, Rgba roof, bool 
     c.fillRect(x, base - h, w, h, wall);
     c.fillRect(x + w - 2, base - h, 2, h, darker(wall, 0.3f));
     c.fillRect(x + w * 2 / 3, base - h - w / 2 - 2, 3, 5, hex(0x5a4a48));
-    c.fillPoly({{float(x - 2), float(base - h)}, {float(x) + w / 2.0f, float(base - h - w / 2)}, {float(x + w + 2), float(base - h)}}, roof);
+    c.fillPoly({{float(x - 2), float(base - h)},
+                {float(x) + w / 2.0f, float(base - h - w / 2)},
+                {float(x + w + 2), float(base - h)}},
+               roof);
     c.fillRect(x - 2, base - h, w + 4, 1, darker(roof, 0.35f));
     c.fillRect(x + 2, base - 5, 3, 5, hex(0x4a2e1c));
     c.fillRect(x + w - 6, base - h + 3, 3, 3, lit ? hex(0xffd060) : hex(0x3a3448));
@@ -199,7 +213,8 @@ void scenePeace(Ctx& ctx, Canvas& c) {
         c.fillRect(x, int(y), 1, 4, hex(0x4a90d8));
         if ((x * 7) % 23 == 0) c.fillRect(x, int(y) + 1, 3, 1, hex(0xd8f0ff));
     }
-    for (auto [x, s] : {std::pair{18.0f, 18.0f}, {40.0f, 14.0f}, {222.0f, 16.0f}, {244.0f, 20.0f}}) roundTree(c, x, 96, s, hex(0x3a8a34));
+    for (auto [x, s] : {std::pair{18.0f, 18.0f}, {40.0f, 14.0f}, {222.0f, 16.0f}, {244.0f, 20.0f}})
+        roundTree(c, x, 96, s, hex(0x3a8a34));
     for (float x : {60.0f, 70.0f, 194.0f}) pine(c, x, 88, 16, hex(0x2e6a30));
     // Sheep in the fields.
     for (auto [x, y] : {std::pair{88, 92}, {96, 94}, {176, 91}}) {
@@ -216,7 +231,8 @@ void sceneDarkLord(Ctx& ctx, Canvas& c) {
     // The lord: horned head, burning eyes, shoulders and a cape that fills the sky.
     Rgba lord = hex(0x1c0a22), rim = hex(0xe04830);
     const float cx = 130;
-    for (int k = 6; k >= 1; --k) c.fillEllipse(cx, 44, 64.0f + k * 6, 40.0f + k * 4, withAlpha(hex(0xa02060), uint8_t(10 + 4 * (6 - k))));
+    for (int k = 6; k >= 1; --k)
+        c.fillEllipse(cx, 44, 64.0f + k * 6, 40.0f + k * 4, withAlpha(hex(0xa02060), uint8_t(10 + 4 * (6 - k))));
     c.fillPoly({{cx - 78, 80}, {cx - 40, 38}, {cx + 40, 38}, {cx + 78, 80}}, lord);
     c.fillEllipse(cx, 40, 40, 12, lord);
     c.fillEllipse(cx, 24, 13, 15, lord);
@@ -230,7 +246,8 @@ void sceneDarkLord(Ctx& ctx, Canvas& c) {
             if (c.get(x, y) == lord) mask.set(x, y, hex(0xffffff));
     for (int y = 1; y < c.h; ++y)
         for (int x = 1; x < c.w - 1; ++x)
-            if (mask.alpha(x, y) && (!mask.alpha(x, y - 1) || !mask.alpha(x - 1, y) || !mask.alpha(x + 1, y))) c.set(x, y, rim);
+            if (mask.alpha(x, y) && (!mask.alpha(x, y - 1) || !mask.alpha(x - 1, y) || !mask.alpha(x + 1, y)))
+                c.set(x, y, rim);
     for (float ex : {cx - 5, cx + 5}) {
         c.fillCircle(ex, 25, 4, hex(0xff4020, 90));
         c.fillRect(int(ex) - 2, 24, 4, 2, hex(0xfff060));
@@ -255,7 +272,8 @@ void sceneDarkLord(Ctx& ctx, Canvas& c) {
         }
     }
     // The dungeon mouth with fire inside.
-    for (int k = 4; k >= 1; --k) c.fillEllipse(cx, 98, 20.0f + k * 5, 10.0f + k * 2, withAlpha(hex(0xf06020), uint8_t(16 + 8 * (4 - k))));
+    for (int k = 4; k >= 1; --k)
+        c.fillEllipse(cx, 98, 20.0f + k * 5, 10.0f + k * 2, withAlpha(hex(0xf06020), uint8_t(16 + 8 * (4 - k))));
     c.fillRound(int(cx - 16), 84, 32, 26, 12, hex(0x4a4048));
     c.fillRound(int(cx - 12), 88, 24, 22, 10, hex(0x140608));
     c.fillRect(int(cx - 11), 100, 22, 10, hex(0xa03010));
@@ -280,7 +298,8 @@ void sceneTown(Ctx& ctx, Canvas& c) {
     // The town's hill with a dungeon mouth under it.
     c.fillEllipse(184, 90, 84, 30, hex(0x4a5a38));
     c.fillEllipse(184, 88, 80, 28, hex(0x56683e));
-    for (int k = 3; k >= 1; --k) c.fillEllipse(214, 98, 8.0f + k * 3, 6.0f + k * 2, withAlpha(hex(0xd04020), uint8_t(40 + 16 * (3 - k))));
+    for (int k = 3; k >= 1; --k)
+        c.fillEllipse(214, 98, 8.0f + k * 3, 6.0f + k * 2, withAlpha(hex(0xd04020), uint8_t(40 + 16 * (3 - k))));
     c.fillRound(204, 90, 20, 17, 8, hex(0x6a6070));
     c.fillRound(207, 93, 14, 14, 6, hex(0x140a0c));
     c.fillRect(208, 102, 12, 4, hex(0x8a2810));
@@ -298,7 +317,8 @@ void sceneTown(Ctx& ctx, Canvas& c) {
     c.fillRect(182, 43, 2, 4, hex(0xffd060));
     // Chimney smoke.
     for (int k = 0; k < 3; ++k)
-        for (int s = 0; s < 4; ++s) c.fillCircle(142.0f + k * 38 + s * 2, 50.0f - s * 5, 1.5f + s * 0.6f, hex(0xd0c0c8, uint8_t(150 - s * 30)));
+        for (int s = 0; s < 4; ++s)
+            c.fillCircle(142.0f + k * 38 + s * 2, 50.0f - s * 5, 1.5f + s * 0.6f, hex(0xd0c0c8, uint8_t(150 - s * 30)));
     crenelWall(c, 122, 68, 126, 80, hex(0x9a8a78));
     // The gatehouse over the road, its doors open on the lit street, torches either side.
     crenelWall(c, 146, 62, 22, 80, hex(0xa89884));
@@ -342,7 +362,9 @@ void sceneHeroes(Ctx& ctx, Canvas& c) {
     // Sun rays behind the party.
     for (int k = 0; k < 12; ++k) {
         float a0 = k * 0.2618f * 2, a1 = a0 + 0.2618f;
-        c.fillPoly({{130, 80}, {130 + std::cos(a0) * 200, 80 - std::sin(a0) * 200}, {130 + std::cos(a1) * 200, 80 - std::sin(a1) * 200}},
+        c.fillPoly({{130, 80},
+                    {130 + std::cos(a0) * 200, 80 - std::sin(a0) * 200},
+                    {130 + std::cos(a1) * 200, 80 - std::sin(a1) * 200}},
                    hex(0xfff4c0, 40));
     }
     glowDisc(c, 130, 74, 14, hex(0xfff0b0), hex(0xffe090));
@@ -406,7 +428,8 @@ void sceneDescent(Ctx& ctx, Canvas& c) {
         const char* keeper;
         uint32_t light;
     };
-    const Room rooms[] = {{30, 26, 200, 22, "slime green", 0xf0b050}, {30, 56, 200, 22, "skeleton grey weapon=club", 0xe09050},
+    const Room rooms[] = {{30, 26, 200, 22, "slime green", 0xf0b050},
+                          {30, 56, 200, 22, "skeleton grey weapon=club", 0xe09050},
                           {30, 84, 200, 22, "dragon red boss", 0xf05030}};
     for (int i = 0; i < 3; ++i) {
         const Room& r = rooms[i];
@@ -415,7 +438,9 @@ void sceneDescent(Ctx& ctx, Canvas& c) {
         for (int y = r.y; y < r.y + r.h - 4; y += 4)
             for (int x = r.x + ((y / 4) % 2) * 4; x < r.x + r.w; x += 8) c.fillRect(x, y, 7, 3, hex(0x3a3038));
         for (int tx : {r.x + 40, r.x + r.w - 40}) {
-            for (int k = 4; k >= 1; --k) c.fillCircle(float(tx), float(r.y + 7), 3.0f + k * 4, withAlpha(hex(r.light), uint8_t(18 + 8 * (4 - k))));
+            for (int k = 4; k >= 1; --k)
+                c.fillCircle(float(tx), float(r.y + 7), 3.0f + k * 4,
+                             withAlpha(hex(r.light), uint8_t(18 + 8 * (4 - k))));
             c.fillRect(tx, r.y + 7, 1, 4, hex(0x5a3a22));
             c.fillRect(tx - 1, r.y + 4, 3, 3, hex(0xffd860));
         }
@@ -463,7 +488,9 @@ void sceneDawn(Ctx& ctx, Canvas& c) {
     stars(c, d, 12, 20, hex(0xe8e8ff));
     for (int k = 0; k < 14; ++k) {
         float a0 = 3.14159f * k / 14, a1 = a0 + 3.14159f / 28;
-        c.fillPoly({{130, 66}, {130 + std::cos(a0) * 220, 66 - std::sin(a0) * 220}, {130 + std::cos(a1) * 220, 66 - std::sin(a1) * 220}},
+        c.fillPoly({{130, 66},
+                    {130 + std::cos(a0) * 220, 66 - std::sin(a0) * 220},
+                    {130 + std::cos(a1) * 220, 66 - std::sin(a1) * 220}},
                    hex(0xffe8b0, 36));
     }
     glowDisc(c, 130, 66, 16, hex(0xfff0b8), hex(0xffd080), 5);

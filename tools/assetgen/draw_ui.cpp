@@ -108,7 +108,7 @@ void drawText(Ctx& ctx, Canvas& c) {
         // Rows with a number (align=right) leave the tier marker and the number their
         // room at the left and start their words right after it, so both read as one.
         if (st.align == 2) x = kRowNumberEnd, w = c.w - kRowNumberEnd, st.align = 0;
-    } else {  // text-label, button-label
+    } else { // text-label, button-label
         st.top = hex(0xffffff), st.bottom = hex(0xf0e8d8);
         st.maxPx = std::clamp(int(c.h * 0.72f), 7, 28);
         st.minPx = 5;
@@ -190,7 +190,8 @@ void drawText(Ctx& ctx, Canvas& c) {
         cap.maxPx = std::min(st.maxPx, 15);
         cap.bold = true;
         int capEnd = end > x + 8 && end < x + w ? end : x + w;
-        noteCaption(ctx, ctx.fonts.draw(c, x, tailRow - 4, capEnd - x, std::min(20, c.h - tailRow + 4), t.substr(bar + 1), ctx.lang, cap));
+        noteCaption(ctx, ctx.fonts.draw(c, x, tailRow - 4, capEnd - x, std::min(20, c.h - tailRow + 4),
+                                        t.substr(bar + 1), ctx.lang, cap));
         t = t.substr(0, bar);
         h = std::min(h, tailRow - 4) - y;
     } else {
@@ -405,15 +406,17 @@ void drawCell(Ctx& ctx, Canvas& c) {
         return;
     }
     insetCell(c, 0, 0, c.w, c.h, base);
-    static const std::map<std::string, std::string> ghosts = {{"sword", "equip-weapon"}, {"shield", "equip-offhand"},
-                                                             {"rune", "rune"},           {"ring", "equip-ring"},
-                                                             {"armour", "equip-armor"},  {"armor", "equip-armor"},
-                                                             {"amulet", "equip-necklace"}};
+    static const std::map<std::string, std::string> ghosts = {
+        {"sword", "equip-weapon"},   {"shield", "equip-offhand"}, {"rune", "rune"},
+        {"ring", "equip-ring"},      {"armour", "equip-armor"},   {"armor", "equip-armor"},
+        {"amulet", "equip-necklace"}};
     auto g = ghosts.find(ctx.m.subject);
     if (ctx.e.kind == "placeholder" && g != ghosts.end()) {
         // The empty slot shows a faint outline of what belongs in it.
         int s = std::min(c.w, c.h) * 7 / 10;
-        std::string motif = g->first == "armour" || g->first == "armor" ? "plate" : g->first == "rune" ? "heal" : g->first;
+        std::string motif = g->first == "armour" || g->first == "armor" ? "plate"
+                            : g->first == "rune"                        ? "heal"
+                                                                        : g->first;
         Entry ge{ctx.e.name + "#ghost", s, s, g->second, "", "", "", motif, ""};
         Canvas item = drawEntry(ge, ctx.lang, ctx.fonts);
         for (auto& p : item.px)
@@ -492,8 +495,14 @@ void drawCardFrame(Ctx& ctx, Canvas& c) {
         // A small crown on the top edge.
         int cw = std::min(c.w / 3, 16), ch = std::max(4, cw / 2);
         float cx = c.w / 2.0f;
-        partPoly(c, {{cx - cw / 2.0f, float(ch)}, {cx - cw / 2.0f, 0}, {cx - cw / 6.0f, ch / 2.0f}, {cx, 0},
-                     {cx + cw / 6.0f, ch / 2.0f}, {cx + cw / 2.0f, 0}, {cx + cw / 2.0f, float(ch)}},
+        partPoly(c,
+                 {{cx - cw / 2.0f, float(ch)},
+                  {cx - cw / 2.0f, 0},
+                  {cx - cw / 6.0f, ch / 2.0f},
+                  {cx, 0},
+                  {cx + cw / 6.0f, ch / 2.0f},
+                  {cx + cw / 2.0f, 0},
+                  {cx + cw / 2.0f, float(ch)}},
                  hex(0xf0c040), 1);
     }
 }

@@ -13,11 +13,11 @@ struct Theme {
     uint32_t floor, floor2, wall, accent;
 };
 const Theme kThemes[] = {
-    {"town", 0x8aa858, 0x9ab868, 0x8a7a68, 0xc89858},    {"stone", 0x6a6878, 0x5e5c6c, 0x4a4658, 0x8a86a0},
-    {"grass", 0x58944a, 0x64a454, 0x4a6a38, 0x88c060},   {"crypt", 0x4a4258, 0x403a4e, 0x2e2a3a, 0x7a6a90},
-    {"sand", 0xd8b878, 0xcaa868, 0xa88050, 0xe8d098},    {"ice", 0x9cc8e0, 0x8cb8d8, 0x6a90b8, 0xd0f0ff},
-    {"lava", 0x4a3030, 0x3e2828, 0x2a1a1c, 0xf06020},    {"cave", 0x6a5a48, 0x5e4e40, 0x40342c, 0x8a7860},
-    {"forest", 0x4a7a3a, 0x3e6a32, 0x2e4a26, 0x6a9a48},  {"castle", 0x7a6a6a, 0x6e5e5e, 0x524444, 0xa88868},
+    {"town", 0x8aa858, 0x9ab868, 0x8a7a68, 0xc89858},   {"stone", 0x6a6878, 0x5e5c6c, 0x4a4658, 0x8a86a0},
+    {"grass", 0x58944a, 0x64a454, 0x4a6a38, 0x88c060},  {"crypt", 0x4a4258, 0x403a4e, 0x2e2a3a, 0x7a6a90},
+    {"sand", 0xd8b878, 0xcaa868, 0xa88050, 0xe8d098},   {"ice", 0x9cc8e0, 0x8cb8d8, 0x6a90b8, 0xd0f0ff},
+    {"lava", 0x4a3030, 0x3e2828, 0x2a1a1c, 0xf06020},   {"cave", 0x6a5a48, 0x5e4e40, 0x40342c, 0x8a7860},
+    {"forest", 0x4a7a3a, 0x3e6a32, 0x2e4a26, 0x6a9a48}, {"castle", 0x7a6a6a, 0x6e5e5e, 0x524444, 0xa88868},
 };
 
 const Theme& themeOf(const Motif& m) {
@@ -177,7 +177,8 @@ void floorDetail(Canvas& c, const Motif& m, Rgba base, uint32_t seed) {
     if (m.has("bones")) {
         Rgba b = hex(0xe8e0c8);
         c.line(w * 0.25f, h * 0.65f, w * 0.6f, h * 0.5f, std::max(2.0f, h / 24), b);
-        for (auto [x, y] : {std::pair{0.25f, 0.65f}, {0.6f, 0.5f}}) c.fillCircle(w * x, h * y, std::max(2.0f, h / 22), b);
+        for (auto [x, y] : {std::pair{0.25f, 0.65f}, {0.6f, 0.5f}})
+            c.fillCircle(w * x, h * y, std::max(2.0f, h / 22), b);
         c.fillCircle(w * 0.72f, h * 0.7f, h * 0.09f, b);
         c.fillRect(int(w * 0.69f), int(h * 0.68f), 2, 2, hex(0x302820));
         c.fillRect(int(w * 0.74f), int(h * 0.68f), 2, 2, hex(0x302820));
@@ -240,7 +241,12 @@ void hedge(Canvas& c, const Theme& t, uint32_t seed) {
 // A wall sconce with its flame: `x` is the centre, `y` the top of the flame.
 void sconce(Canvas& c, int x, int y, Rgba metal) {
     for (int k = 5; k >= 1; --k) c.fillCircle(float(x), float(y + 3), 2.0f * k, hex(0xf0a040, uint8_t(14 * (6 - k))));
-    partPoly(c, {{float(x - 4), float(y + 8)}, {float(x + 4), float(y + 8)}, {float(x + 2), float(y + 12)}, {float(x - 2), float(y + 12)}}, metal, 1);
+    partPoly(c,
+             {{float(x - 4), float(y + 8)},
+              {float(x + 4), float(y + 8)},
+              {float(x + 2), float(y + 12)},
+              {float(x - 2), float(y + 12)}},
+             metal, 1);
     c.fillRect(x - 1, y + 12, 2, 5, darker(metal, 0.3f));
     partEllipse(c, float(x), float(y + 4), 2.5f, 4.0f, hex(0xf07820), 1);
     c.fillEllipse(float(x), float(y + 5), 1.2f, 2.2f, hex(0xffe890));
@@ -293,15 +299,21 @@ void nearWall(Canvas& c, const Theme& t, int top, uint32_t seed) {
             for (int v = 0; v < 3; ++v) {
                 int vx = x + 30 + v * 9 + d.range(-2, 2), len = d.range(8, 20);
                 for (int j = 0; j < len; ++j) c.set(vx + int(std::sin(j * 0.6f) * 1.5f), top + 7 + j, hex(0x3a7a2a));
-                for (int j = 2; j < len; j += 4) c.fillCircle(float(vx + int(std::sin(j * 0.6f) * 1.5f) + 1), float(top + 7 + j), 1.3f, hex(0x5aa040));
+                for (int j = 2; j < len; j += 4)
+                    c.fillCircle(float(vx + int(std::sin(j * 0.6f) * 1.5f) + 1), float(top + 7 + j), 1.3f,
+                                 hex(0x5aa040));
             }
         } else if (tn == "cave") {
             // Glowing crystals growing from the rock.
             Rgba cry = k == 1 ? hex(0x60c0e0) : hex(0xa070e0);
-            for (int r = 4; r >= 1; --r) c.fillCircle(float(x), float(y0 + 8), 3.0f * r, withAlpha(cry, uint8_t(12 * (5 - r))));
-            partPoly(c, {{float(x - 3), float(y0 + 14)}, {float(x), float(y0)}, {float(x + 3), float(y0 + 14)}}, cry, 1);
-            partPoly(c, {{float(x + 1), float(y0 + 14)}, {float(x + 6), float(y0 + 5)}, {float(x + 6), float(y0 + 14)}}, lighter(cry, 0.2f), 1);
-            partPoly(c, {{float(x - 7), float(y0 + 14)}, {float(x - 6), float(y0 + 6)}, {float(x - 2), float(y0 + 14)}}, darker(cry, 0.15f), 1);
+            for (int r = 4; r >= 1; --r)
+                c.fillCircle(float(x), float(y0 + 8), 3.0f * r, withAlpha(cry, uint8_t(12 * (5 - r))));
+            partPoly(c, {{float(x - 3), float(y0 + 14)}, {float(x), float(y0)}, {float(x + 3), float(y0 + 14)}}, cry,
+                     1);
+            partPoly(c, {{float(x + 1), float(y0 + 14)}, {float(x + 6), float(y0 + 5)}, {float(x + 6), float(y0 + 14)}},
+                     lighter(cry, 0.2f), 1);
+            partPoly(c, {{float(x - 7), float(y0 + 14)}, {float(x - 6), float(y0 + 6)}, {float(x - 2), float(y0 + 14)}},
+                     darker(cry, 0.15f), 1);
         } else if (tn == "crypt") {
             // A skull in an arched niche between two candles.
             c.fillRound(x - 8, y0 - 1, 16, 18, 7, hex(0x0c0812));
@@ -372,7 +384,8 @@ void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m,
         if (m.has("lock")) {
             c.ring(f.x(16), f.y(17), f.d(2.6f), std::max(1.0f, f.d(1)), hex(0x5a5a68));
             partRound(c, int(f.x(13)), int(f.y(17)), int(f.d(6)), int(f.d(6)), 1, hex(0x8c8c9c), 1);
-            c.fillRect(int(f.x(15.5f)), int(f.y(19)), std::max(1, int(f.d(1))), std::max(1, int(f.d(2))), hex(0x101010));
+            c.fillRect(int(f.x(15.5f)), int(f.y(19)), std::max(1, int(f.d(1))), std::max(1, int(f.d(2))),
+                       hex(0x101010));
         }
         if (m.num("tier", 0) >= 3) {
             c.set(int(f.x(6)), int(f.y(9)), hex(0xffffff));
@@ -390,11 +403,13 @@ void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m,
             partPoly(c, {f.p(8, 10), f.p(11, 8), f.p(11, 31), f.p(8, 31)}, wood, 1);
         } else {
             partRound(c, int(f.x(8)), int(f.y(6)), int(f.d(16)), int(f.d(25)), int(f.d(6)), wood);
-            for (int k = 1; k < 4; ++k) c.fillRect(int(f.x(8 + k * 4)), int(f.y(7)), 1, int(f.d(24)), darker(wood, 0.35f));
+            for (int k = 1; k < 4; ++k)
+                c.fillRect(int(f.x(8 + k * 4)), int(f.y(7)), 1, int(f.d(24)), darker(wood, 0.35f));
             c.fillRect(int(f.x(8)), int(f.y(12)), int(f.d(16)), std::max(1, int(f.d(1.5f))), hex(0x4a4a58));
             c.fillRect(int(f.x(8)), int(f.y(24)), int(f.d(16)), std::max(1, int(f.d(1.5f))), hex(0x4a4a58));
             partRound(c, int(f.x(14)), int(f.y(16)), int(f.d(4)), int(f.d(5)), 1, gold, 1);
-            c.fillRect(int(f.x(15.5f)), int(f.y(18)), std::max(1, int(f.d(1))), std::max(1, int(f.d(2))), hex(0x101010));
+            c.fillRect(int(f.x(15.5f)), int(f.y(18)), std::max(1, int(f.d(1))), std::max(1, int(f.d(2))),
+                       hex(0x101010));
         }
     } else if (s == "stairs" || s == "stairs-down" || s == "stairs-up") {
         bool up = s == "stairs-up" || m.has("up");
@@ -402,9 +417,13 @@ void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m,
         for (int k = 0; k < 5; ++k) {
             int i = up ? 4 - k : k;
             Rgba col = mix(stoneC, hex(0x100818), i * 0.18f);
-            partRound(c, int(f.x(3 + k * 0.0f)), int(f.y(3 + k * 5.2f)), int(f.d(26 - k * 2.5f)), int(f.d(5)), 0, col, 1);
+            partRound(c, int(f.x(3 + k * 0.0f)), int(f.y(3 + k * 5.2f)), int(f.d(26 - k * 2.5f)), int(f.d(5)), 0, col,
+                      1);
         }
-        partPoly(c, up ? std::vector<Pt>{f.p(24, 10), f.p(28, 10), f.p(26, 6)} : std::vector<Pt>{f.p(24, 24), f.p(28, 24), f.p(26, 28)}, hex(0xf0e060), 1);
+        partPoly(c,
+                 up ? std::vector<Pt>{f.p(24, 10), f.p(28, 10), f.p(26, 6)}
+                    : std::vector<Pt>{f.p(24, 24), f.p(28, 24), f.p(26, 28)},
+                 hex(0xf0e060), 1);
     } else if (s == "crate" || s == "box") {
         c.fillEllipse(f.x(16), f.y(28.5f), f.d(13), f.d(2), hex(0x000000, 90));
         partRound(c, int(f.x(4)), int(f.y(5)), int(f.d(24)), int(f.d(23)), 1, hex(0xa8743c));
@@ -424,9 +443,12 @@ void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m,
         partPoly(c, v, motifColour(m, hex(0xa8743c)));
     } else if (s == "barrel") {
         partRound(c, int(f.x(7)), int(f.y(3)), int(f.d(18)), int(f.d(26)), int(f.d(6)), hex(0x9c6438));
-        for (float y : {8.0f, 23.0f}) c.fillRect(int(f.x(7)), int(f.y(y)), int(f.d(18)), std::max(1, int(f.d(2))), hex(0x5a5a68));
+        for (float y : {8.0f, 23.0f})
+            c.fillRect(int(f.x(7)), int(f.y(y)), int(f.d(18)), std::max(1, int(f.d(2))), hex(0x5a5a68));
     } else if (s == "portal") {
-        for (int k = 6; k >= 1; --k) c.fillEllipse(f.x(16), f.y(16), f.d(2.2f * k), f.d(2.6f * k), withAlpha(mix(hex(0x3a1880), hex(0xc0a0ff), (6 - k) / 6.0f), 220));
+        for (int k = 6; k >= 1; --k)
+            c.fillEllipse(f.x(16), f.y(16), f.d(2.2f * k), f.d(2.6f * k),
+                          withAlpha(mix(hex(0x3a1880), hex(0xc0a0ff), (6 - k) / 6.0f), 220));
     } else if (s == "altar" || s == "statue" || s == "well" || s == "fountain") {
         partRound(c, int(f.x(5)), int(f.y(20)), int(f.d(22)), int(f.d(9)), 1, stoneC);
         if (s == "statue" && m.has("broken")) {
@@ -435,14 +457,16 @@ void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m,
         } else if (s == "statue") {
             partEllipse(c, f.x(16), f.y(13), f.d(5), f.d(8), stoneC);
             partEllipse(c, f.x(16), f.y(5), f.d(3.5f), f.d(3.5f), stoneC, 1);
-        }
-        else if (s == "altar") c.fillCircle(f.x(16), f.y(16), f.d(4), hex(0x80e0ff, 200));
+        } else if (s == "altar") c.fillCircle(f.x(16), f.y(16), f.d(4), hex(0x80e0ff, 200));
         else c.fillEllipse(f.x(16), f.y(21.5f), f.d(8), f.d(2.5f), hex(0x4888e0));
     } else if (s == "tree") {
         c.fillEllipse(f.x(16), f.y(29), f.d(10), f.d(2), hex(0x000000, 90));
         partRound(c, int(f.x(14)), int(f.y(18)), int(f.d(4)), int(f.d(12)), 1, hex(0x7a4a28), 1);
         if (m.has("dead")) {
-            for (auto [x0, y0, x1, y1] : {std::tuple{16.f, 19.f, 8.f, 9.f}, {16.f, 17.f, 24.f, 7.f}, {12.f, 13.f, 9.f, 5.f}, {21.f, 12.f, 27.f, 11.f}})
+            for (auto [x0, y0, x1, y1] : {std::tuple{16.f, 19.f, 8.f, 9.f},
+                                          {16.f, 17.f, 24.f, 7.f},
+                                          {12.f, 13.f, 9.f, 5.f},
+                                          {21.f, 12.f, 27.f, 11.f}})
                 partLine(c, f.x(x0), f.y(y0), f.x(x1), f.y(y1), f.d(2), hex(0x5a4a38), 1);
             if (m.has("swamp")) c.fillEllipse(f.x(16), f.y(29), f.d(12), f.d(2.5f), hex(0x3a5a30, 200));
         } else {
@@ -455,9 +479,12 @@ void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m,
         partPoly(c, {f.p(4, 27), f.p(7, 14), f.p(15, 7), f.p(25, 10), f.p(29, 27)}, rc);
         c.line(f.x(15), f.y(8), f.x(17), f.y(20), 1, darker(rc, 0.3f));
         if (m.has("mossy"))
-            for (int k = 0; k < 14; ++k) c.fillCircle(f.x(8 + (k * 37 % 17)), f.y(11 + (k * 13 % 8)), f.d(1.6f), hex(0x5a9a38));
+            for (int k = 0; k < 14; ++k)
+                c.fillCircle(f.x(8 + (k * 37 % 17)), f.y(11 + (k * 13 % 8)), f.d(1.6f), hex(0x5a9a38));
         if (m.has("web")) {
-            for (int k = 0; k < 5; ++k) c.line(f.x(20), f.y(12), f.x(20 + std::cos(k * 0.7f) * 9), f.y(12 + std::sin(k * 0.7f) * 9), 1, hex(0xf0f0f0, 200));
+            for (int k = 0; k < 5; ++k)
+                c.line(f.x(20), f.y(12), f.x(20 + std::cos(k * 0.7f) * 9), f.y(12 + std::sin(k * 0.7f) * 9), 1,
+                       hex(0xf0f0f0, 200));
             c.ring(f.x(20), f.y(12), f.d(5), 1, hex(0xf0f0f0, 180));
         }
         if (m.has("ice")) c.line(f.x(9), f.y(15), f.x(13), f.y(11), std::max(1.0f, f.d(1)), hex(0xffffff));
@@ -475,12 +502,15 @@ void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m,
         partEllipse(c, f.x(16), f.y(10), f.d(5), f.d(7), hex(0xf08020));
         partEllipse(c, f.x(16), f.y(11), f.d(2.5f), f.d(4), hex(0xffe060), 1);
     } else if (s == "trap" || s == "spikes") {
-        for (int k = 0; k < 4; ++k) partPoly(c, {f.p(5 + k * 6.0f, 26), f.p(11 + k * 6.0f, 26), f.p(8 + k * 6.0f, 14)}, hex(0xb8c0cc), 1);
+        for (int k = 0; k < 4; ++k)
+            partPoly(c, {f.p(5 + k * 6.0f, 26), f.p(11 + k * 6.0f, 26), f.p(8 + k * 6.0f, 14)}, hex(0xb8c0cc), 1);
     } else if (s == "cage") {
         c.fillEllipse(f.x(16), f.y(29), f.d(13), f.d(2), hex(0x000000, 90));
         partRound(c, int(f.x(4)), int(f.y(26)), int(f.d(24)), int(f.d(4)), 1, hex(0x5a5a68), 1);
         partEllipse(c, f.x(16), f.y(6), f.d(12), f.d(4), hex(0x5a5a68), 1);
-        for (int k = 0; k < 6; ++k) c.line(f.x(5.5f + k * 4.2f), f.y(7), f.x(5.5f + k * 4.2f), f.y(26), std::max(1.0f, f.d(1.2f)), hex(0x9ca0b0));
+        for (int k = 0; k < 6; ++k)
+            c.line(f.x(5.5f + k * 4.2f), f.y(7), f.x(5.5f + k * 4.2f), f.y(26), std::max(1.0f, f.d(1.2f)),
+                   hex(0x9ca0b0));
         c.ring(f.x(16), f.y(2.5f), f.d(2.5f), 1, hex(0x9ca0b0));
     } else if (s == "sign") {
         partRound(c, int(f.x(15)), int(f.y(14)), int(f.d(3)), int(f.d(16)), 1, hex(0x7a4a28), 1);
@@ -553,9 +583,10 @@ bool drawWorld(Ctx& ctx, Canvas& c) {
     }
     if (k == "floor-thing") {
         Frame f(c.w, c.h, 32, std::max(1.0f, std::min(c.w, c.h) * 0.05f));
-        static const char* const known[] = {"chest", "chest-open", "door", "door-open", "gate", "stairs", "stairs-down", "stairs-up",
-                                            "crate", "box", "crate-piece", "shard", "rubble", "barrel", "portal", "altar", "statue",
-                                            "well", "fountain", "tree", "rock", "grave", "torch", "trap", "spikes", "sign", "cage"};
+        static const char* const known[] = {
+            "chest",    "chest-open",  "door",  "door-open", "gate",   "stairs", "stairs-down", "stairs-up", "crate",
+            "box",      "crate-piece", "shard", "rubble",    "barrel", "portal", "altar",       "statue",    "well",
+            "fountain", "tree",        "rock",  "grave",     "torch",  "trap",   "spikes",      "sign",      "cage"};
         bool ok = false;
         for (auto* n : known) ok = ok || ctx.m.subject == n;
         if (!ok) {

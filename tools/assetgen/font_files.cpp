@@ -29,7 +29,8 @@ std::vector<std::string> missingFonts(const FontSet& set) {
         std::string line = *f;
         const std::string name = std::filesystem::path(*f).filename().string();
         for (const FontFile& known : defaultFontFiles())
-            if (name == std::filesystem::path(known.path).filename().string()) line += std::string(" (Debian package ") + known.package + ")";
+            if (name == std::filesystem::path(known.path).filename().string())
+                line += std::string(" (Debian package ") + known.package + ")";
         out.push_back(line);
     }
     return out;

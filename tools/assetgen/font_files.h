@@ -6,9 +6,9 @@
 namespace ag {
 
 struct FontSet {
-    std::string bold, regular;                    // Latin text and digits
-    std::string boldCondensed, regularCondensed;  // tight Latin boxes
-    std::string cjk;                              // Chinese text and fallback
+    std::string bold, regular;                   // Latin text and digits
+    std::string boldCondensed, regularCondensed; // tight Latin boxes
+    std::string cjk;                             // Chinese text and fallback
 };
 
 struct FontFile {

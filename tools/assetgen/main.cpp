@@ -33,15 +33,16 @@ struct Options {
     std::string manifestDir = KVR_ASSETGEN_MANIFEST_DIR;
     std::vector<std::string> manifests;
     std::string out, web, depfile, stamp, contact;
-    std::string stackOut;                 // --stack OUT.png NAME... : pictures laid over each other, 4x
+    std::string stackOut; // --stack OUT.png NAME... : pictures laid over each other, 4x
     std::vector<std::string> stackNames;
-    std::string mockOut;                  // --mock-screen OUT.png : a play screen laid out from the atlas
+    std::string mockOut; // --mock-screen OUT.png : a play screen laid out from the atlas
     FontSet fonts = defaultFonts();
     bool sounds = true;
     bool quiet = false;
-    bool glyphs = true;  // --no-glyphs: sheets of manifest rows only (refused with --out)
+    bool glyphs = true; // --no-glyphs: sheets of manifest rows only (refused with --out)
     int sheetPage = 0;
-    int sheetScale = 0;  // 0: small pictures twice, others once; N: every picture N times  // when > 0, the sheet is also cut into pages this many pixels high
+    int sheetScale = 0; // 0: small pictures twice, others once; N: every picture N times  // when > 0, the sheet is
+                        // also cut into pages this many pixels high
 };
 
 void usage() {
@@ -118,7 +119,7 @@ bool isTextKind(const Entry& e) {
 }
 
 struct Drawn {
-    Canvas en, cn;  // cn empty when shared
+    Canvas en, cn; // cn empty when shared
 };
 
 std::string wordFile(const Options& o) { return (fs::path(o.manifestDir) / "zh-words.txt").string(); }
@@ -199,7 +200,8 @@ bool contactSheet(const std::vector<Entry>& entries, const std::vector<Drawn>& d
         int px = cells[i].x + 3, py = cells[i].y + 3;
         if (k > 1) sheet.blitScaled(c, px, py, c.w * k, c.h * k);
         else sheet.blit(c, px, py);
-        fonts.draw(sheet, cells[i].x, cells[i].y + cells[i].h - labelH - 2, cells[i].w, labelH, entries[i].name, Lang::EN, st);
+        fonts.draw(sheet, cells[i].x, cells[i].y + cells[i].h - labelH - 2, cells[i].w, labelH, entries[i].name,
+                   Lang::EN, st);
     }
     if (!savePng(sheet, path)) return false;
     if (o.sheetPage > 0) {
@@ -208,7 +210,8 @@ bool contactSheet(const std::vector<Entry>& entries, const std::vector<Drawn>& d
         for (int top = 0; top < sheetH; top += o.sheetPage, ++page) {
             int h = std::min(o.sheetPage, sheetH - top);
             Canvas part(sheetW, h);
-            std::copy(sheet.px.begin() + size_t(top) * sheetW, sheet.px.begin() + size_t(top + h) * sheetW, part.px.begin());
+            std::copy(sheet.px.begin() + size_t(top) * sheetW, sheet.px.begin() + size_t(top + h) * sheetW,
+                      part.px.begin());
             std::string name = (p.parent_path() / p.stem()).string() + "_p" + std::to_string(page) + ".png";
             if (!savePng(part, name)) return false;
         }
@@ -257,7 +260,7 @@ int main(int argc, char** argv) {
     bool haveLoading = false;
     for (auto& e : rows) {
         if (e.kind == "loading-bg" && !haveLoading) loading = e, haveLoading = true;
-        if (e.name == "loadingstagebg") continue;  // drawn as res/loading.png, not in the atlas
+        if (e.name == "loadingstagebg") continue; // drawn as res/loading.png, not in the atlas
         if (!seen.insert(e.name).second) {
             warnings.push_back(e.source + ": duplicate name " + e.name + " ignored");
             continue;
@@ -265,7 +268,8 @@ int main(int argc, char** argv) {
         entries.push_back(e);
     }
     for (auto& g : glyphNames())
-        if (o.glyphs && seen.insert(g).second) entries.push_back(Entry{g, 13, 23, "glyph", "", "", "digit glyph", "", "built-in"});
+        if (o.glyphs && seen.insert(g).second)
+            entries.push_back(Entry{g, 13, 23, "glyph", "", "", "digit glyph", "", "built-in"});
     // Warnings show even with --quiet: a bad manifest row should be seen in the build log.
     for (auto& w : warnings) std::fprintf(stderr, "kvr_assetgen: warning: %s\n", w.c_str());
 
@@ -282,7 +286,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kvr_assetgen: cannot open fonts (%s, %s)\n", o.fonts.bold.c_str(), o.fonts.cjk.c_str());
         return 1;
     }
-    for (auto& n : fallbackNames()) std::fprintf(stderr, "kvr_assetgen: warning: no recipe for %s, drew a plain plate\n", n.c_str());
+    for (auto& n : fallbackNames())
+        std::fprintf(stderr, "kvr_assetgen: warning: no recipe for %s, drew a plain plate\n", n.c_str());
     int status = 0;
     if (!o.contact.empty()) {
         fs::path p(o.contact);
@@ -303,7 +308,8 @@ int main(int argc, char** argv) {
         std::vector<size_t> idx;
         for (auto& n : o.stackNames)
             for (size_t i = 0; i < entries.size(); ++i)
-                if (entries[i].name == n) idx.push_back(i), w = std::max(w, entries[i].w), h = std::max(h, entries[i].h);
+                if (entries[i].name == n)
+                    idx.push_back(i), w = std::max(w, entries[i].w), h = std::max(h, entries[i].h);
         Canvas st(w, h);
         for (size_t i : idx) st.blit(drawn[i].en, 0, 0);
         Canvas big(w * 4, h * 4);
@@ -350,7 +356,8 @@ int main(int argc, char** argv) {
     for (auto& e : entries) placed.push_back({e.name, e.w, e.h, 0, 0});
     int pw = 0, ph = 0;
     if (!packAtlas(placed, pw, ph))
-        std::fprintf(stderr, "kvr_assetgen: warning: atlas page %dx%d exceeds 4096x4096; some GPUs will refuse it\n", pw, ph);
+        std::fprintf(stderr, "kvr_assetgen: warning: atlas page %dx%d exceeds 4096x4096; some GPUs will refuse it\n",
+                     pw, ph);
     for (bool cn : {false, true}) {
         std::string lang = cn ? "CN" : "EN";
         Canvas page = compose(placed, drawn, pw, ph, cn);
@@ -405,7 +412,8 @@ int main(int argc, char** argv) {
             for (auto* n : kMusicNames) flat.push_back(fs::path("sound") / (std::string(n) + ".mp3"));
         }
         for (auto& f : flat) {
-            fs::copy_file(fs::path(o.out) / f, fs::path(o.web) / f.filename(), fs::copy_options::overwrite_existing, ec);
+            fs::copy_file(fs::path(o.out) / f, fs::path(o.web) / f.filename(), fs::copy_options::overwrite_existing,
+                          ec);
             if (ec) {
                 std::fprintf(stderr, "kvr_assetgen: cannot copy %s: %s\n", f.string().c_str(), ec.message().c_str());
                 return 1;
@@ -417,7 +425,8 @@ int main(int argc, char** argv) {
         for (auto& f : files) d += " " + depEscape(fs::absolute(f).string());
         if (fs::exists(wordFile(o))) d += " " + depEscape(fs::absolute(wordFile(o)).string());
         // The folder itself, so that a new manifest file triggers a run.
-        if (o.manifests.empty() && fs::is_directory(o.manifestDir)) d += " " + depEscape(fs::absolute(o.manifestDir).string());
+        if (o.manifests.empty() && fs::is_directory(o.manifestDir))
+            d += " " + depEscape(fs::absolute(o.manifestDir).string());
         writeText(o.depfile, d + "\n");
     }
     if (!o.stamp.empty()) writeText(o.stamp, "ok\n");

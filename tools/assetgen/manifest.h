@@ -13,7 +13,7 @@ struct Entry {
     std::string en, zh;
     std::string role;
     std::string motif;
-    std::string source;  // file:line, for messages
+    std::string source; // file:line, for messages
 };
 
 // Parsed motif: subject word, plain words and key=value pairs.

@@ -9,9 +9,9 @@
 
 namespace ag {
 
-const char* const kEffectNames[22] = {"click", "error", "open",  "win",  "fail", "unlock", "food", "get",
-                                      "drink", "walk2", "walk",  "clear", "rehp", "atk0",   "atk1", "atk2",
-                                      "atk3",  "atk4",  "atk7",  "atk8",  "dead0", "block"};
+const char* const kEffectNames[22] = {"click", "error", "open", "win",   "fail",  "unlock", "food", "get",
+                                      "drink", "walk2", "walk", "clear", "rehp",  "atk0",   "atk1", "atk2",
+                                      "atk3",  "atk4",  "atk7", "atk8",  "dead0", "block"};
 const char* const kMusicNames[6] = {"bgm", "bgm2", "boss", "fight1", "fight2", "fight3"};
 
 namespace {
@@ -61,7 +61,7 @@ void tone(std::vector<float>& b, float start, float dur, float f0, float f1, Wav
         phase += f / kRate;
         float env = std::min(1.0f, t / std::max(attack, 1e-4f));
         env *= decay > 0 ? std::exp(-t / decay) : 1.0f;
-        env *= std::min(1.0f, (n - i) / (0.004f * kRate));  // short release, no click
+        env *= std::min(1.0f, (n - i) / (0.004f * kRate)); // short release, no click
         b[s0 + i] += osc(w, phase) * amp * env;
     }
 }
@@ -127,13 +127,17 @@ std::vector<float> makeEffect(const std::string& name) {
         b = buffer(1.5f);
         const int notes[] = {60, 64, 67, 72, 67, 72, 76};
         const float at[] = {0, 0.12f, 0.24f, 0.36f, 0.6f, 0.72f, 0.84f};
-        for (int i = 0; i < 7; ++i) tone(b, at[i], i == 6 ? 0.6f : 0.2f, midiHz(notes[i]), midiHz(notes[i]), Wave::Pulse25, 0.3f, 0.003f, i == 6 ? 0.4f : 0.15f, 6);
+        for (int i = 0; i < 7; ++i)
+            tone(b, at[i], i == 6 ? 0.6f : 0.2f, midiHz(notes[i]), midiHz(notes[i]), Wave::Pulse25, 0.3f, 0.003f,
+                 i == 6 ? 0.4f : 0.15f, 6);
         tone(b, 0.84f, 0.6f, midiHz(48), midiHz(48), Wave::Triangle, 0.4f, 0.003f, 0.4f);
         tone(b, 0.0f, 0.5f, midiHz(48), midiHz(48), Wave::Triangle, 0.35f, 0.003f, 0.3f);
     } else if (name == "fail") {
         b = buffer(1.5f);
         const int notes[] = {67, 66, 65, 64};
-        for (int i = 0; i < 4; ++i) tone(b, i * 0.25f, i == 3 ? 0.9f : 0.24f, midiHz(notes[i]), midiHz(notes[i] - (i == 3 ? 1.0f : 0)), Wave::Square, 0.28f, 0.004f, i == 3 ? 0.5f : 0.2f, 5);
+        for (int i = 0; i < 4; ++i)
+            tone(b, i * 0.25f, i == 3 ? 0.9f : 0.24f, midiHz(notes[i]), midiHz(notes[i] - (i == 3 ? 1.0f : 0)),
+                 Wave::Square, 0.28f, 0.004f, i == 3 ? 0.5f : 0.2f, 5);
         tone(b, 0, 1.4f, midiHz(43), midiHz(40), Wave::Triangle, 0.35f, 0.01f, 0.6f);
     } else if (name == "unlock") {
         b = buffer(0.6f);
@@ -151,7 +155,8 @@ std::vector<float> makeEffect(const std::string& name) {
         tone(b, 0.06f, 0.18f, midiHz(88), midiHz(88), Wave::Square, 0.3f, 0.001f, 0.08f);
     } else if (name == "drink") {
         b = buffer(0.5f);
-        for (int i = 0; i < 3; ++i) tone(b, i * 0.14f, 0.11f, 300 + i * 40, 600 + i * 60, Wave::Sine, 0.45f, 0.01f, 0.06f);
+        for (int i = 0; i < 3; ++i)
+            tone(b, i * 0.14f, 0.11f, 300 + i * 40, 600 + i * 60, Wave::Sine, 0.45f, 0.01f, 0.06f);
         noise(b, 0, 0.45f, 0.08f, 0.2f, 0.1f, 0.05f, 13);
     } else if (name == "walk2" || name == "walk") {
         bool two = name == "walk";
@@ -167,11 +172,12 @@ std::vector<float> makeEffect(const std::string& name) {
         const int notes[] = {72, 76, 79, 84, 88, 91};
         for (int i = 0; i < 6; ++i) bell(b, i * 0.06f, 0.4f, midiHz(notes[i]), 2.0f, 1.2f, 0.25f, 0.18f);
         noise(b, 0, 0.7f, 0.12f, 0.3f, 0.6f, 0.9f, 23, true);
-        peak = 0.36f;  // played at 2.5
+        peak = 0.36f; // played at 2.5
     } else if (name == "rehp") {
         b = buffer(0.8f);
         const int notes[] = {67, 71, 74, 79};
-        for (int i = 0; i < 4; ++i) tone(b, i * 0.1f, 0.4f, midiHz(notes[i]), midiHz(notes[i]), Wave::Triangle, 0.35f, 0.01f, 0.2f, 5);
+        for (int i = 0; i < 4; ++i)
+            tone(b, i * 0.1f, 0.4f, midiHz(notes[i]), midiHz(notes[i]), Wave::Triangle, 0.35f, 0.01f, 0.2f, 5);
         bell(b, 0.35f, 0.4f, midiHz(91), 3.0f, 1.0f, 0.15f, 0.2f);
     } else if (name == "atk0" || name == "atk8") {
         b = buffer(0.25f);
@@ -182,12 +188,12 @@ std::vector<float> makeEffect(const std::string& name) {
         b = buffer(0.35f);
         tone(b, 0, 0.25f, 120, 45, Wave::Sine, 0.8f, 0.001f, 0.09f);
         noise(b, 0, 0.2f, 0.6f, 0.05f, 0.6f, 0.1f, 37);
-        peak = 0.95f;  // played at 0.25
+        peak = 0.95f; // played at 0.25
     } else if (name == "atk2") {
         b = buffer(0.4f);
         tone(b, 0, 0.35f, 1400, 180, Wave::Saw, 0.5f, 0.002f, 0.15f);
         bell(b, 0, 0.3f, 600, 1.5f, 4.0f, 0.3f, 0.1f);
-        peak = 0.42f;  // played at 2
+        peak = 0.42f; // played at 2
     } else if (name == "atk3") {
         b = buffer(0.25f);
         tone(b, 0, 0.15f, 180, 60, Wave::Square, 0.4f, 0.001f, 0.05f);
@@ -205,7 +211,7 @@ std::vector<float> makeEffect(const std::string& name) {
         b = buffer(0.6f);
         tone(b, 0, 0.5f, 500, 60, Wave::Square, 0.35f, 0.002f, 0.2f);
         noise(b, 0, 0.5f, 0.5f, 0.15f, 0.5f, 0.05f, 59);
-        peak = 0.95f;  // played at 0.3
+        peak = 0.95f; // played at 0.3
     } else if (name == "block") {
         b = buffer(0.35f);
         bell(b, 0, 0.3f, 820, 2.76f, 5.0f, 0.45f, 0.07f);
@@ -225,11 +231,11 @@ namespace {
 
 struct Song {
     int bpm;
-    int root;                  // MIDI note of the key's tonic (melody octave)
+    int root; // MIDI note of the key's tonic (melody octave)
     bool minor;
-    std::vector<int> chords;   // scale degrees (0-based) of 4 chords, one per bar, repeated
+    std::vector<int> chords; // scale degrees (0-based) of 4 chords, one per bar, repeated
     Wave lead, pad;
-    int drumStyle;             // 0 soft, 1 march, 2 driving, 3 intense
+    int drumStyle; // 0 soft, 1 march, 2 driving, 3 intense
     uint32_t seed;
     int bars;
 };
@@ -270,8 +276,8 @@ struct Note {
 };
 
 std::vector<Note> melodyBar(const Song&, int chord, Rng& r, bool cadence) {
-    static const int rhythms[][9] = {
-        {0, 2, 4, 6, -1}, {0, 3, 4, 6, -1}, {0, 1, 2, 4, 6, -1}, {0, 2, 3, 4, 6, 7, -1}, {0, 4, 6, -1}, {0, 1, 2, 3, 4, 6, -1}};
+    static const int rhythms[][9] = {{0, 2, 4, 6, -1},       {0, 3, 4, 6, -1}, {0, 1, 2, 4, 6, -1},
+                                     {0, 2, 3, 4, 6, 7, -1}, {0, 4, 6, -1},    {0, 1, 2, 3, 4, 6, -1}};
     const int* rh = rhythms[r.range(6)];
     if (cadence) rh = rhythms[4];
     std::vector<Note> out;
@@ -300,7 +306,9 @@ void snare(std::vector<float>& b, float t, float amp) {
     noise(b, t, 0.15f, amp, 0.05f, 0.7f, 0.4f, uint32_t(t * 1000) + 7, true);
     tone(b, t, 0.06f, 220, 160, Wave::Triangle, amp * 0.5f, 0.001f, 0.03f);
 }
-void hat(std::vector<float>& b, float t, float amp) { noise(b, t, 0.04f, amp, 0.012f, 0.9f, 0.9f, uint32_t(t * 997) + 3, true); }
+void hat(std::vector<float>& b, float t, float amp) {
+    noise(b, t, 0.04f, amp, 0.012f, 0.9f, 0.9f, uint32_t(t * 997) + 3, true);
+}
 
 } // namespace
 
@@ -310,7 +318,7 @@ std::vector<float> makeMusic(const std::string& name) {
     float total = bar * s.bars;
     std::vector<float> b = buffer(total);
     size_t loopLen = b.size();
-    b.resize(loopLen + size_t(kRate));  // room for tails; folded back to the start below
+    b.resize(loopLen + size_t(kRate)); // room for tails; folded back to the start below
     Rng r{s.seed};
     int nChords = int(s.chords.size());
     // Two 4-bar phrases, A and B, arranged A A' B A (and so on for longer songs).
@@ -322,15 +330,18 @@ std::vector<float> makeMusic(const std::string& name) {
         float t0 = barI * bar;
         int phrase = (barI / 4) % 4, inBar = barI % 4;
         int chord = s.chords[(phrase == 2 ? inBar + 4 : inBar) % nChords];
-        const std::vector<Note>& mel = phrase == 2 ? phraseB[inBar] : (phrase == 1 && inBar == 3 ? variation : phraseA[inBar]);
+        const std::vector<Note>& mel =
+            phrase == 2 ? phraseB[inBar] : (phrase == 1 && inBar == 3 ? variation : phraseA[inBar]);
         bool intro = barI < 2 && s.drumStyle != 3;
         // Lead.
         if (!intro || barI == 1)
             for (auto& n : mel) {
                 float f = midiHz(float(scaleNote(s, n.degree)));
-                tone(b, t0 + n.at * eighth, n.len * eighth * 0.92f, f, f, s.lead, 0.16f, 0.004f, n.len * eighth * 0.9f, 5.5f);
+                tone(b, t0 + n.at * eighth, n.len * eighth * 0.92f, f, f, s.lead, 0.16f, 0.004f, n.len * eighth * 0.9f,
+                     5.5f);
                 // A quiet echo an eighth later gives the lead some space.
-                tone(b, t0 + (n.at + 1) * eighth, n.len * eighth * 0.8f, f, f, s.lead, 0.05f, 0.004f, n.len * eighth * 0.6f);
+                tone(b, t0 + (n.at + 1) * eighth, n.len * eighth * 0.8f, f, f, s.lead, 0.05f, 0.004f,
+                     n.len * eighth * 0.6f);
             }
         // Bass.
         int bassRoot = scaleNote(s, chord) - 24;
@@ -340,7 +351,8 @@ std::vector<float> makeMusic(const std::string& name) {
             int note = bassRoot + ((s.drumStyle >= 2 && e % 2) ? 12 : 0);
             if (s.drumStyle == 1 && e == 6) note = scaleNote(s, chord + 4) - 24;
             float f = midiHz(float(note));
-            tone(b, t0 + e * eighth, eighth * (s.drumStyle >= 2 ? 0.8f : 1.7f), f, f, Wave::Triangle, 0.32f, 0.003f, 0.25f);
+            tone(b, t0 + e * eighth, eighth * (s.drumStyle >= 2 ? 0.8f : 1.7f), f, f, Wave::Triangle, 0.32f, 0.003f,
+                 0.25f);
         }
         // Arpeggio pad: chord tones in sixteenths, quiet.
         int arp[3] = {scaleNote(s, chord) - 12, scaleNote(s, chord + 2) - 12, scaleNote(s, chord + 4) - 12};

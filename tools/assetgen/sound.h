@@ -7,8 +7,8 @@ namespace ag {
 
 constexpr int kSampleRate = 44100;
 
-extern const char* const kEffectNames[22];  // file stems under res/sound/, in loading order
-extern const char* const kMusicNames[6];    // channel order: menu, town, boss, three dungeon tracks
+extern const char* const kEffectNames[22]; // file stems under res/sound/, in loading order
+extern const char* const kMusicNames[6];   // channel order: menu, town, boss, three dungeon tracks
 
 // Mono samples in -1..1. Unknown names give a short neutral blip.
 std::vector<float> makeEffect(const std::string& name);

@@ -33,7 +33,8 @@ uint32_t decode(const std::string& cp) {
 }
 
 bool closingPunct(const std::string& cp) {
-    static const char* const p[] = {"，", "。", "！", "？", "、", "；", "：", "）", "」", "』", "…", ",", ".", "!", "?", ")", ":", ";"};
+    static const char* const p[] = {"，", "。", "！", "？", "、", "；", "：", "）", "」",
+                                    "』", "…",  ",",  ".",  "!",  "?",  ")",  ":",  ";"};
     for (auto* x : p)
         if (cp == x) return true;
     return false;
@@ -87,7 +88,11 @@ std::vector<Unit> units(const std::string& para, const std::vector<std::string>&
     std::vector<Unit> raw;
     auto cpLen = [&](size_t i) {
         unsigned char c = static_cast<unsigned char>(para[i]);
-        return std::min(para.size() - i, size_t(c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1));
+        return std::min(para.size() - i, size_t(c < 0x80         ? 1
+                                                : (c >> 5) == 6  ? 2
+                                                : (c >> 4) == 14 ? 3
+                                                : (c >> 3) == 30 ? 4
+                                                                 : 1));
     };
     for (size_t i = 0; i < para.size();) {
         const size_t len = cpLen(i);
@@ -121,7 +126,8 @@ std::vector<Unit> units(const std::string& para, const std::vector<std::string>&
                                  std::isdigit(static_cast<unsigned char>(out.back().text.back()));
         // "第" stays with its number: "第1关".
         const bool ordinal = !out.empty() && !u.space && std::isdigit(static_cast<unsigned char>(u.text[0])) &&
-                             out.back().text.size() >= 3 && out.back().text.compare(out.back().text.size() - 3, 3, "第") == 0;
+                             out.back().text.size() >= 3 &&
+                             out.back().text.compare(out.back().text.size() - 3, 3, "第") == 0;
         if (!out.empty() && !out.back().space && (closing || glueNext || afterNumber || ordinal)) {
             out.back().text += u.text;
         } else {
@@ -150,7 +156,7 @@ std::vector<std::string> balancedLines(TTF_Font* f, const std::vector<Unit>& us,
         while (b > a && us[b - 1].space) --b;
         return sum[b] - sum[a];
     };
-    auto penalty = [&](size_t i) {  // a break after unit i - 1
+    auto penalty = [&](size_t i) { // a break after unit i - 1
         if (i >= n || us[i].space || us[i - 1].space) return 0.0;
         const auto cps = codepoints(us[i - 1].text);
         if (closingPunct(cps.back())) return 0.0;
@@ -228,7 +234,8 @@ std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int max
                 }
                 // A single word wider than the box: cut it by characters.
                 while (textWidth(f, trim(cur)) > maxW && codepoints(trim(cur)).size() > 1) {
-                    if (trim(cur).find(' ') == std::string::npos && static_cast<unsigned char>(trim(cur)[0]) < 0x80) splitWord = true;
+                    if (trim(cur).find(' ') == std::string::npos && static_cast<unsigned char>(trim(cur)[0]) < 0x80)
+                        splitWord = true;
                     auto cps = codepoints(trim(cur));
                     std::string head;
                     size_t k = 0;
@@ -299,7 +306,9 @@ TTF_Font* Fonts::font(const std::string& file, int px, bool bold) {
 }
 
 void Fonts::setWords(std::vector<std::string> words) {
-    std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() > b.size() : a < b; });
+    std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
     words.erase(std::unique(words.begin(), words.end()), words.end());
     words_ = std::move(words);
 }
@@ -315,7 +324,8 @@ std::vector<std::string> wrapWords(const std::string& wordFile, const std::vecto
     for (const std::string& c : captions) {
         const auto cps = codepoints(c);
         if (cps.size() < 2 || cps.size() > 4) continue;
-        if (std::all_of(cps.begin(), cps.end(), [](const std::string& cp) { return isCjk(cp) && !closingPunct(cp) && !openingPunct(cp); }))
+        if (std::all_of(cps.begin(), cps.end(),
+                        [](const std::string& cp) { return isCjk(cp) && !closingPunct(cp) && !openingPunct(cp); }))
             out.push_back(c);
     }
     return out;
@@ -339,8 +349,7 @@ TextStyle Fonts::tightened(int bw, int bh, const TextStyle& st) {
     return tight;
 }
 
-int Fonts::draw(Canvas& dst, int bx, int by, int bw, int bh, const std::string& utf8, Lang lang,
-                const TextStyle& st) {
+int Fonts::draw(Canvas& dst, int bx, int by, int bw, int bh, const std::string& utf8, Lang lang, const TextStyle& st) {
     lastFitted_ = true, lastLines_ = 0;
     if (utf8.empty()) return 0;
     return drawFitted(dst, bx, by, bw, bh, utf8, lang, tightened(bw, bh, st));
@@ -485,7 +494,8 @@ int Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::st
         Canvas boxed(bw, bh);
         for (int j = 0; j < bh; ++j)
             for (int i = 0; i < bw; ++i)
-                if (j + shift >= 0 && j + shift < mask.h) boxed.px[size_t(j) * bw + i] = mask.px[size_t(j + shift) * bw + i];
+                if (j + shift >= 0 && j + shift < mask.h)
+                    boxed.px[size_t(j) * bw + i] = mask.px[size_t(j + shift) * bw + i];
         mask = boxed;
         total = inkTop >= 0 ? std::min(bh, inkBottom - inkTop + 1) : total;
         if (lines.size() <= 1) fontH = total;

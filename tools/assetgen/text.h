@@ -15,14 +15,14 @@ namespace ag {
 enum class Lang { EN, CN };
 
 struct TextStyle {
-    Rgba top = hex(0xffffff), bottom = hex(0xe8e0d0);  // fill gradient
+    Rgba top = hex(0xffffff), bottom = hex(0xe8e0d0); // fill gradient
     Rgba outline = hex(0x1a1020);
-    int outlineR = 1;     // 0: none
-    bool shadow = true;   // one pixel down-right, outline colour
+    int outlineR = 1;   // 0: none
+    bool shadow = true; // one pixel down-right, outline colour
     bool bold = true;
-    int maxPx = 16;       // largest font size tried
+    int maxPx = 16; // largest font size tried
     int minPx = 7;
-    int align = 1;        // 0 left, 1 centre, 2 right
+    int align = 1; // 0 left, 1 centre, 2 right
     bool wrap = false;
     int pad = 1;          // kept clear on every side
     float lineGap = 1.0f; // line height factor
@@ -45,8 +45,8 @@ public:
     int draw(Canvas& dst, int x, int y, int w, int h, const std::string& utf8, Lang lang, const TextStyle& st);
 
     // The lines and font size that draw() would use in a w x h box (no lines: nothing fits).
-    std::vector<std::string> wrapped(const std::string& utf8, Lang lang, int w, int h, const TextStyle& st, int* px = nullptr,
-                                     bool* fits = nullptr);
+    std::vector<std::string> wrapped(const std::string& utf8, Lang lang, int w, int h, const TextStyle& st,
+                                     int* px = nullptr, bool* fits = nullptr);
     // Whether the last draw() fitted its text in the box at a size of at least minPx.
     bool lastFitted() const { return lastFitted_; }
     int lastLines() const { return lastLines_; }

@@ -26,9 +26,9 @@
 #include "platform/services.h"
 #include "play/gp.h"
 #include "play/gp_atk.h"
+#include "registry/save_keys.h"
 #include "screens/sys_build.h"
 #include "shell/kelvoran.h"
-#include "registry/save_keys.h"
 #include "shell/world.h"
 #include "state/floor_gen.h"
 #include "state/new_game.h"
@@ -44,9 +44,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 struct Stats {
     double median = 0, p99 = 0;
@@ -123,11 +121,12 @@ public:
                         sc.name.c_str(), g.median, g.p99, p.median, p.p99, p.median > 0 ? g.median / p.median : 0.0,
                         sc.recorded ? sc.recorded->size() : 0, sc.kept / 1048576.0, sc.same ? "yes" : "NO");
         }
-        std::printf("| %s | atlas: frames reading it, the longest | %d frames | %.1f ms |\n", size.c_str(), load_.atlasFrames,
-                    load_.atlasLongest);
-        std::printf("| %s | after a world restart (kept atlas) | %d frames | %.1f ms |\n", size.c_str(), again.atlasFrames,
-                    again.atlasLongest);
-        std::printf("| %s | start-up to the faded-in start menu | %d frames (%.2f s at 60 fps) | %.0f ms of work, longest frame %.1f ms |\n",
+        std::printf("| %s | atlas: frames reading it, the longest | %d frames | %.1f ms |\n", size.c_str(),
+                    load_.atlasFrames, load_.atlasLongest);
+        std::printf("| %s | after a world restart (kept atlas) | %d frames | %.1f ms |\n", size.c_str(),
+                    again.atlasFrames, again.atlasLongest);
+        std::printf("| %s | start-up to the faded-in start menu | %d frames (%.2f s at 60 fps) | %.0f ms of work, "
+                    "longest frame %.1f ms |\n",
                     size.c_str(), load_.frames, load_.frames / 60.0, load_.workMs, load_.longest);
         std::printf("| %s | peak memory | %.1f MB | |\n", size.c_str(), ru.ru_maxrss / 1024.0);
         std::fflush(stdout);
@@ -281,8 +280,8 @@ private:
             }
         }
         if (f % 12 == 0)
-            rows.push_back({number, "t", "Anyone for the tower? Floor " + std::to_string(f / 12), std::to_string(cell % 6),
-                            std::to_string(cell / 6), "0"});
+            rows.push_back({number, "t", "Anyone for the tower? Floor " + std::to_string(f / 12),
+                            std::to_string(cell % 6), std::to_string(cell / 6), "0"});
         if (!rows.empty()) talk.action(rows);
     }
 
@@ -440,8 +439,9 @@ int turnRun(const Options& o) {
         }
         double ms = 0;
         const long frames = b.turns(o.turns, ms);
-        std::printf("| turns | %d turns of a fight, headless | %.0f ms, %.0f turns a second | %ld frames, %.1f us a frame |\n",
-                    o.turns, ms, ms > 0 ? o.turns * 1000.0 / ms : 0.0, frames, frames ? ms * 1000.0 / frames : 0.0);
+        std::printf(
+            "| turns | %d turns of a fight, headless | %.0f ms, %.0f turns a second | %ld frames, %.1f us a frame |\n",
+            o.turns, ms, ms > 0 ? o.turns * 1000.0 / ms : 0.0, frames, frames ? ms * 1000.0 / frames : 0.0);
         std::fflush(stdout);
         std::_Exit(0);
     }
@@ -488,18 +488,20 @@ int main(int argc, char** argv) {
             continue;
         }
         if (a == "--frames" && !v.empty()) o.frames = std::max(10, std::atoi(v.c_str()));
-        else if (a == "--sizes" && parseSizes(v, o.sizes)) {}
-        else if (a == "--shots" && !v.empty()) o.shots = v;
+        else if (a == "--sizes" && parseSizes(v, o.sizes)) {
+        } else if (a == "--shots" && !v.empty()) o.shots = v;
         else if (a == "--res-dir" && !v.empty()) o.resDir = v;
         else if (a == "--turns" && !v.empty()) o.turns = std::max(0, std::atoi(v.c_str()));
         else {
-            std::fprintf(stderr, "usage: kvr_bench [--frames N] [--sizes WxH,...] [--shots DIR] [--res-dir DIR] [--frame-log] [--turns N]\n");
+            std::fprintf(stderr, "usage: kvr_bench [--frames N] [--sizes WxH,...] [--shots DIR] [--res-dir DIR] "
+                                 "[--frame-log] [--turns N]\n");
             return 2;
         }
         ++i;
     }
     if (!o.shots.empty()) std::filesystem::create_directories(o.shots);
-    std::printf("| size | screen | game median ms | game p99 ms | plain SDL median ms | plain SDL p99 ms | ratio | sprites | scaled copies kept | same pixels |\n");
+    std::printf("| size | screen | game median ms | game p99 ms | plain SDL median ms | plain SDL p99 ms | ratio | "
+                "sprites | scaled copies kept | same pixels |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     int failed = 0;

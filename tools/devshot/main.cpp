@@ -15,8 +15,8 @@
 
 #include "platform/random.h"
 #include "platform/services.h"
-#include "play/gp.h"
 #include "platform/value_json.h"
+#include "play/gp.h"
 #include "screens/sys_build.h"
 #include "shell/kelvoran.h"
 #include "state/hero_stats.h"
@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     long frames = -1;
     std::string shot, savePath, server;
     std::multimap<long, std::string> taps;
-    std::multimap<long, std::string> shows;  // frame -1: just before the screenshot
-    std::vector<std::string> hides;          // just before the screenshot, after the shows
+    std::multimap<long, std::string> shows; // frame -1: just before the screenshot
+    std::vector<std::string> hides;         // just before the screenshot, after the shows
     std::multimap<long, Entry> entries;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
             }
         }
         std::printf("kvr_devshot: %ld frames, world %s\n", frames,
-                    !host.world() ? "not started"
+                    !host.world()                                  ? "not started"
                     : host.world()->step() == World::Step::Running ? "running"
                                                                    : "starting");
     }

@@ -53,8 +53,7 @@ int rankOf(const std::string& folder) {
 
 // The folder of one of the project's own targets; empty for others.
 std::string folderOfTarget(const std::string& name) {
-    static const std::map<std::string, std::string> special = {
-        {"kvr_maker_server", "online"}, {"kelvoran", "shell"}};
+    static const std::map<std::string, std::string> special = {{"kvr_maker_server", "online"}, {"kelvoran", "shell"}};
     if (auto it = special.find(name); it != special.end()) return it->second;
     if (name.rfind("kvr_", 0) != 0) return {};
     const std::string rest = name.substr(4);
@@ -63,7 +62,7 @@ std::string folderOfTarget(const std::string& name) {
 }
 
 struct Graph {
-    std::map<std::string, std::set<std::string>> links; // own target -> own targets
+    std::map<std::string, std::set<std::string>> links;   // own target -> own targets
     std::map<std::string, std::set<std::string>> outside; // own target -> other libraries
 };
 

@@ -62,8 +62,10 @@ void report(const kvr::soak::Options& o, const kvr::soak::Result& r, const std::
                  list.c_str(), list.c_str());
     printTail(list, 24);
     if (!r.gameReplay.empty())
-        std::fprintf(stderr, "kvr_soak: the failing episode is also a replay of the game's own:\n  kelvoran --headless --replay %s\n",
-                     r.gameReplay.c_str());
+        std::fprintf(
+            stderr,
+            "kvr_soak: the failing episode is also a replay of the game's own:\n  kelvoran --headless --replay %s\n",
+            r.gameReplay.c_str());
 }
 
 int replayList(const std::string& list, const std::string& resDir, bool trace) {
@@ -140,7 +142,8 @@ int main(int argc, char** argv) {
         else if (a == "--episode-steps" && toLong(v, n) && n > 0) base.episodeSteps = static_cast<int>(n);
         else if (a == "--width" && toLong(v, n) && n > 0 && n <= 8192) base.width = static_cast<int>(n);
         else if (a == "--height" && toLong(v, n) && n > 0 && n <= 8192) base.height = static_cast<int>(n);
-        else if (a == "--build" && v == "all") builds = {kvr::BuildVariant::Android, kvr::BuildVariant::IOS, kvr::BuildVariant::Web};
+        else if (a == "--build" && v == "all")
+            builds = {kvr::BuildVariant::Android, kvr::BuildVariant::IOS, kvr::BuildVariant::Web};
         else if (a == "--build" && toLong(v, n) && n >= 0 && n <= 2) builds = {kvr::buildFromNumber(n)};
         else if (a == "--res-dir") base.resDir = v;
         else if (a == "--log-dir") logDir = v;
@@ -159,8 +162,8 @@ int main(int argc, char** argv) {
         kvr::soak::Options o = base;
         o.build = build;
         o.dataRoot = makeTempDir();
-        o.logPath = (std::filesystem::path(logDir) / ("kvr-soak-s" + std::to_string(o.seed) + "-b" +
-                                                      std::to_string(static_cast<int>(build)) + ".txt"))
+        o.logPath = (std::filesystem::path(logDir) /
+                     ("kvr-soak-s" + std::to_string(o.seed) + "-b" + std::to_string(static_cast<int>(build)) + ".txt"))
                         .string();
         const kvr::soak::Result r = kvr::soak::run(o);
         std::error_code ec;

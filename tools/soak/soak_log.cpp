@@ -48,8 +48,8 @@ constexpr int kMaxFrames = 100000;
 } // namespace
 
 std::string formatEpisode(const Episode& e) {
-    std::string s = "episode " + std::to_string(e.number) + " seed " + std::to_string(e.seed) + " lang " + e.lang +
-                    " start ";
+    std::string s =
+        "episode " + std::to_string(e.number) + " seed " + std::to_string(e.seed) + " lang " + e.lang + " start ";
     switch (e.start) {
     case Episode::Start::Menu: return s + "menu";
     case Episode::Start::Resume: return s + "resume";
@@ -113,7 +113,8 @@ std::optional<Line> parseLine(const std::string& text, std::string* why) {
     }
     if (k == "end") {
         End e;
-        if (w.size() != 5 || w[1] != "frames" || w[3] != "effects" || !toLong(w[2], e.frames) || !toLong(w[4], e.effects))
+        if (w.size() != 5 || w[1] != "frames" || w[3] != "effects" || !toLong(w[2], e.frames) ||
+            !toLong(w[4], e.effects))
             return fail("bad end line");
         line.end = e;
         return line;

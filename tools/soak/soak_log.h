@@ -22,7 +22,7 @@ namespace kvr::soak {
 // continued at a stage and floor (0 the town, -1 the endless tower).
 struct Episode {
     int number = 1;
-    std::uint64_t seed = 1;     // the game's random source
+    std::uint64_t seed = 1; // the game's random source
     std::string lang = "en";
     enum class Start { Menu, Resume, Game } start = Start::Menu;
     int stage = 0, floor = 1;

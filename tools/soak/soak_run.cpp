@@ -16,11 +16,11 @@
 #include "platform/value_json.h"
 #include "play/gp.h"
 #include "registry/controls.h"
+#include "registry/save_keys.h"
 #include "screens/sys_build.h"
 #include "shell/kelvoran.h"
 #include "shell/replay.h"
 #include "shell/replay_session.h"
-#include "registry/save_keys.h"
 #include "state/equipment.h"
 #include "state/hero_stats.h"
 #include "state/new_game.h"
@@ -223,8 +223,7 @@ public:
                 countSounds();
                 const End now = ending();
                 if (now.frames != l.end->frames || now.effects != l.end->effects)
-                    fail("the replay went another way: " + formatEnd(now) + " where the list has " +
-                         formatEnd(*l.end));
+                    fail("the replay went another way: " + formatEnd(now) + " where the list has " + formatEnd(*l.end));
                 return result_;
             }
         }
@@ -525,7 +524,8 @@ private:
         dialogWorld_ = &w;
         dialogs_.clear();
         for (const auto& [name, layer] : w.sparr().layers)
-            if (layer && !layer->visible && name != "totgamestage" && name != "Talkplayerstage") dialogs_.push_back(name);
+            if (layer && !layer->visible && name != "totgamestage" && name != "Talkplayerstage")
+                dialogs_.push_back(name);
         dialogs_.push_back("bgstage");
         resetLockWatch();
     }
@@ -664,10 +664,9 @@ private:
             int play, other;
         };
         static constexpr Weight kWeights[] = {
-            {Move::Marked, 30, 0}, {Move::Cell, 18, 0},   {Move::Bar, 6, 0},       {Move::Live, 12, 50},
-            {Move::Button, 3, 8},
-            {Move::Area, 3, 10},   {Move::Drag, 10, 8},   {Move::Anywhere, 3, 6}, {Move::Back, 3, 4},
-            {Move::Pause, 2, 2},   {Move::Wait, 16, 12},
+            {Move::Marked, 30, 0}, {Move::Cell, 18, 0}, {Move::Bar, 6, 0},    {Move::Live, 12, 50},
+            {Move::Button, 3, 8},  {Move::Area, 3, 10}, {Move::Drag, 10, 8},  {Move::Anywhere, 3, 6},
+            {Move::Back, 3, 4},    {Move::Pause, 2, 2}, {Move::Wait, 16, 12},
         };
         int total = 0;
         for (const auto& w : kWeights) total += grid ? w.play : w.other;
@@ -679,7 +678,9 @@ private:
         return Move::Wait;
     }
 
-    template <class T> const T& any(const std::vector<T>& v) { return v[static_cast<std::size_t>(pick(static_cast<int>(v.size())))]; }
+    template <class T> const T& any(const std::vector<T>& v) {
+        return v[static_cast<std::size_t>(pick(static_cast<int>(v.size())))];
+    }
 
     Action generate() {
         std::vector<Target> buttons, areas;
@@ -700,12 +701,13 @@ private:
             const std::vector<Target>* from;
             double spread;
         };
-        const TapOn taps[] = {{Move::Marked, &marked, 0.7}, {Move::Cell, &cells, 0.7},    {Move::Bar, &bar, 0.7},
+        const TapOn taps[] = {{Move::Marked, &marked, 0.7}, {Move::Cell, &cells, 0.7},     {Move::Bar, &bar, 0.7},
                               {Move::Live, &live, 0.6},     {Move::Button, &buttons, 0.9}, {Move::Area, &areas, 0.95}};
         for (;;) {
             Action a;
             const Move move = pickMove(!cells.empty());
-            if (const auto* t = std::find_if(std::begin(taps), std::end(taps), [&](const TapOn& k) { return k.move == move; });
+            if (const auto* t =
+                    std::find_if(std::begin(taps), std::end(taps), [&](const TapOn& k) { return k.move == move; });
                 t != std::end(taps)) {
                 if (t->from->empty()) continue;
                 return tapOn(any(*t->from), t->spread);

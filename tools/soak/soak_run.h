@@ -17,14 +17,14 @@ namespace kvr::soak {
 struct Options {
     BuildVariant build = BuildVariant::Android;
     std::uint64_t seed = 1;
-    int steps = 1000;        // random steps in all
-    int episodeSteps = 150;  // steps before the program starts again
+    int steps = 1000;       // random steps in all
+    int episodeSteps = 150; // steps before the program starts again
     int width = 360, height = 640;
     std::string resDir;
-    std::string logPath;     // the touch list, written as it goes ("" for none)
-    std::string dataRoot;    // data folders go under it
-    bool trace = false;      // a line a step on stderr
-    bool rush = false;       // touches one to three frames apart, mostly
+    std::string logPath;  // the touch list, written as it goes ("" for none)
+    std::string dataRoot; // data folders go under it
+    bool trace = false;   // a line a step on stderr
+    bool rush = false;    // touches one to three frames apart, mostly
 };
 
 struct Result {
