@@ -320,7 +320,6 @@ void GPBag::bagheroend(SpArr& sparr, Sysinfo& info, Img& img, plat::Point p) {
         }
         for (int i = 0; i < 25 && !done; ++i) {
             if (hero && i < 7 && within(img, "equipbg" + s(i), p)) {
-                done = true;
                 if (choosenum >= 0 && src) {
                     if (std::holds_alternative<EquipItem>(*src) && i < 5)
                         town ? use(choosenum, heronum, 7, i) : refuse();

@@ -9,6 +9,7 @@
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 #include "state/tables.h"
+#include "state/text_number.h"
 #include "town/town_ui.h"
 
 namespace kvr::bag {
@@ -186,9 +187,9 @@ struct Row {
 std::vector<Row> equipRows(const EquipItem& e) {
     std::vector<Row> rows;
     const auto& texts = e.equipheader.textimages;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (!texts[i] || texts[i]->empty()) continue;
-        rows.push_back({*texts[i], {}, "", "c"});
+    for (const auto& text : texts) {
+        if (!text || text->empty()) continue;
+        rows.push_back({*text, {}, "", "c"});
         if (rows.size() == 2) rows.push_back({"rtext106", e.equipheader.equiplevel, "", "c"});
     }
     static const char* const icons[] = {"info109", "info110", "info111", "info112", "info113"};
@@ -198,7 +199,7 @@ std::vector<Row> equipRows(const EquipItem& e) {
         const std::string& p = rows[r].picture;
         const auto at = p.find("info0");
         if (at == std::string::npos) continue;
-        const int tier = std::atoi(p.c_str() + at + 5) % 10 % 5;
+        const int tier = static_cast<int>(kvr::leadingNumber(std::string_view(p).substr(at + 5)) % 10 % 5);
         const StatVector& values = e.row(tier);
         std::optional<long> shown;
         for (int k = 0; k < StatVector::size; ++k) {

@@ -124,7 +124,7 @@ void GPBagUseThing::UseThing(SpArr& sparr, Sysinfo& info, Img& img, int n, int h
         Img* im = &img;
         Sysinfo* sys = &info;
         GPBagSet* st = &set;
-        f.landed = [sp, im, sys, st, snd, code, landedCommon, then] {
+        f.landed = [sp, im, sys, st, snd, code, landedCommon, then = std::move(then)] {
             if (!snd.empty()) sound(*sys, snd);
             if (code == 1 || code == 2) st->setbaghero(*sp, *sys, *im);
             if (code == 0 || code == 2) st->setbagthing(*sp, *sys, *im);

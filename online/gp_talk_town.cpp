@@ -112,6 +112,7 @@ bool GPTalk::buildPlayer(std::int64_t number, const Row& shown) {
         card->y = tile->y;
     }
     std::vector<std::string> pictures;
+    pictures.reserve(6);
     for (int i = 0; i < 6; ++i) pictures.push_back(pictureOr(*info_, shown[2 + i], kDefaultPictures[i]));
     b.changecard(*img_, *info_, n, pictures);
     auto stat = [&](int i) { return static_cast<long long>(parseWhole(shown[i], 0, 99999999).value_or(0)); };

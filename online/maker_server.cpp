@@ -132,13 +132,14 @@ std::uint64_t MakerServer::get(const std::string& path, std::function<void(const
     auto finished = std::make_shared<bool>(false);
     auto idBox = std::make_shared<std::uint64_t>(0);
     std::weak_ptr<bool> alive = alive_;
-    const std::uint64_t id = http_.get(url(path), [this, alive, finished, idBox, done](const plat::HttpResult& r) {
-        auto a = alive.lock();
-        if (!a || !*a) return;
-        *finished = true;
-        if (*idBox) pending_.erase(*idBox);
-        if (done) done(r);
-    });
+    const std::uint64_t id =
+        http_.get(url(path), [this, alive, finished, idBox, done = std::move(done)](const plat::HttpResult& r) {
+            auto a = alive.lock();
+            if (!a || !*a) return;
+            *finished = true;
+            if (*idBox) pending_.erase(*idBox);
+            if (done) done(r);
+        });
     *idBox = id;
     if (!*finished && id) pending_.insert(id);
     return id;
@@ -155,7 +156,7 @@ void MakerServer::sendStartCount() {
 }
 
 void MakerServer::queryVersion(const std::string& buildversion, std::function<void(const std::string&)> done) {
-    get(versionPath(buildversion), [done](const plat::HttpResult& r) {
+    get(versionPath(buildversion), [done = std::move(done)](const plat::HttpResult& r) {
         if (!r.ok) return;
         if (auto type = parseVersionType(r.body)) {
             if (done) done(*type);
@@ -166,7 +167,7 @@ void MakerServer::queryVersion(const std::string& buildversion, std::function<vo
 }
 
 void MakerServer::fetchUpdateAddress(std::function<void(const std::string&)> done) {
-    get(updateAddressPath(build_), [done](const plat::HttpResult& r) {
+    get(updateAddressPath(build_), [done = std::move(done)](const plat::HttpResult& r) {
         if (!r.ok) return;
         if (auto a = parseWebAddress(r.body)) {
             if (done) done(*a);
@@ -178,21 +179,20 @@ void MakerServer::fetchUpdateAddress(std::function<void(const std::string&)> don
 
 void MakerServer::fetchAdKeys(std::function<void(std::optional<AdKeys>)> done) {
     const std::string path = adKeysPath(build_);
-    if (path.empty()) {
+    if (path.empty() || base_.empty()) {
         if (done) done(std::nullopt);
         return;
     }
     const BuildVariant build = build_;
-    const auto id = get(path, [done, build](const plat::HttpResult& r) {
+    get(path, [done = std::move(done), build](const plat::HttpResult& r) {
         std::optional<AdKeys> keys;
         if (r.ok) keys = build == BuildVariant::Android ? parseAndroidAdKeys(r.body) : parseIosAdKey(r.body);
         if (done) done(keys);
     });
-    if (!id && base_.empty() && done) done(std::nullopt);
 }
 
 void MakerServer::fetchChatServer(std::function<void(const std::string&)> done) {
-    get(chatServerPath(), [done](const plat::HttpResult& r) {
+    get(chatServerPath(), [done = std::move(done)](const plat::HttpResult& r) {
         if (!r.ok) return;
         if (auto h = parseHostAddress(r.body)) {
             if (done) done(*h);
@@ -208,7 +208,7 @@ void MakerServer::sendGiftCode(const std::string& code, std::function<void(bool)
         if (done) done(false);
         return;
     }
-    get(path, [done](const plat::HttpResult& r) {
+    get(path, [done = std::move(done)](const plat::HttpResult& r) {
         if (done) done(r.ok && r.body == "G");
     });
 }

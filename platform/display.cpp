@@ -216,8 +216,9 @@ void Container::addChildAt(DisplayPtr child, std::size_t index) {
         child->parent_->removeChild(child);
     }
     index = std::min(index, children_.size());
-    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
-    child->parent_ = this;
+    DisplayObject* added = child.get();
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+    added->parent_ = this;
     markDrawChanged();
 }
 

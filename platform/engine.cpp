@@ -38,6 +38,8 @@ private:
 
 } // namespace
 
+// The regions are taken by value for the renderers that keep them.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 std::unique_ptr<PageLoad> Renderer::beginPng(const std::string& path, std::vector<Rect>, int, std::size_t) {
     return std::make_unique<WholePageLoad>(*this, path);
 }
@@ -92,7 +94,8 @@ void Engine::touch(TouchPhase phase, double px, double py) {
 }
 
 DisplayObject* Engine::hitTest(double px, double py) const {
-    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) {
+    // The last root is on top. (No reverse view: clang-tidy 14 cannot read libstdc++ 12's.)
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) { // NOLINT(modernize-loop-convert)
         const RootPtr& r = *it;
         if (r->disposed() || !r->visible) continue;
         const Rect& v = r->viewport();

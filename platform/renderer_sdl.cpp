@@ -48,7 +48,7 @@ struct SdlContext {
     struct ScaledKey {
         std::uint64_t page;
         int x, y, w, h, k;
-        auto operator<=>(const ScaledKey&) const = default;
+        auto operator<=>(const ScaledKey&) const = default; // NOLINT(modernize-use-nullptr): a false finding
     };
     // A row of equal part-transparent pixels, in the picture's own pixels.
     struct Run {

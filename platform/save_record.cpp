@@ -188,8 +188,9 @@ void SaveRecord::loadFromDisk() {
 bool SaveRecord::keepAside() {
     std::string stem = path_;
     if (endsWith(stem, ".json")) stem.resize(stem.size() - 5);
-    for (int n = 1; n < 10000; ++n) {
-        const std::string aside = stem + ".corrupt-" + std::to_string(n) + ".json";
+    std::string kept;
+    for (int n = 1; n < 10000 && kept.empty(); ++n) {
+        std::string aside = stem + ".corrupt-" + std::to_string(n) + ".json";
         if (exists(aside)) continue;
         if (::rename(path_.c_str(), aside.c_str()) == 0) {
             setAside_ = aside;
@@ -223,8 +224,9 @@ std::string SaveRecord::keepCopyAside(const std::string& why) {
     std::string stem = path_;
     if (endsWith(stem, ".json")) stem.resize(stem.size() - 5);
     const std::string text = recordToJson(values_);
-    for (int n = 1; n < 10000; ++n) {
-        const std::string aside = stem + ".corrupt-" + std::to_string(n) + ".json";
+    std::string kept;
+    for (int n = 1; n < 10000 && kept.empty(); ++n) {
+        std::string aside = stem + ".corrupt-" + std::to_string(n) + ".json";
         const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -235,11 +237,14 @@ std::string SaveRecord::keepCopyAside(const std::string& why) {
             ::unlink(aside.c_str());
             break;
         }
-        logLine("save record \"" + name_ + "\": " + why + "; a copy is kept as " + aside);
-        return aside;
+        kept = std::move(aside);
     }
-    logLine("save record \"" + name_ + "\": " + why + "; no copy could be kept aside (" + errnoText() + ")");
-    return {};
+    if (kept.empty()) {
+        logLine("save record \"" + name_ + "\": " + why + "; no copy could be kept aside (" + errnoText() + ")");
+        return {};
+    }
+    logLine("save record \"" + name_ + "\": " + why + "; a copy is kept as " + kept);
+    return kept;
 }
 
 bool SaveRecord::flush() {

@@ -361,6 +361,7 @@ public:
 
     // SDL: runs the window's event loop until closed; frame() is called each
     // frame before the engine steps and draws, at most 60 frames a second.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the SDL platform keeps it
     virtual void run(std::function<void()> frame) { (void)frame; }
 };
 

@@ -415,7 +415,7 @@ public:
             const short ev = s->wanted();
             if (!ev || s->fd() < 0) continue;
             fds.push_back({s->fd(), ev, 0});
-            who.push_back({s.get(), s->generation()});
+            who.emplace_back(s.get(), s->generation());
         }
         if (fds.empty()) return;
         if (::poll(fds.data(), fds.size(), 0) <= 0) return;

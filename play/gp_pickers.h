@@ -16,7 +16,7 @@ private:
 class GPEndless {
 public:
     void showEndless(SpArr& sparr, Img& img, Sysinfo& info);
-    int page() const { return Endlesspage; }
+    int page() const { return static_cast<int>(Endlesspage); }
 
     // The highest start floor offered for a best floor of `best`.
     static long cap(long best);

@@ -18,6 +18,7 @@
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 #include "state/tables.h"
+#include "state/text_number.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool saveFlag(const Sysinfo& info, const char* key) {
 long saveInt(const Sysinfo& info, const char* key) {
     if (!info.so) return 0;
     const plat::Value& v = info.so->get(key);
-    if (v.isText()) return std::atol(v.text().c_str());
+    if (v.isText()) return kvr::leadingNumber(v.text());
     return static_cast<long>(v.integer(0));
 }
 

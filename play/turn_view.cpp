@@ -13,7 +13,7 @@ namespace kvr::turn {
 long num(const ScrambledNumber& n) { return SysFigure::ArrToNum(n); }
 
 int curstage(const Sysinfo& info) {
-    return info.sysBuildData ? num(info.sysBuildData->allinfo.globalinfo.curstage) : 0;
+    return info.sysBuildData ? static_cast<int>(num(info.sysBuildData->allinfo.globalinfo.curstage)) : 0;
 }
 
 int leadslot(const Sysinfo& info) {

@@ -151,17 +151,14 @@ void fly(SpArr& sparr, Img&, Sysinfo& info, Flight f) {
     auto updates = std::make_shared<int>(0);
     auto tw = info.root->juggler().tween(holder, f.seconds, f.easing);
     tw->to(plat::TweenProp::X, f.to.x).to(plat::TweenProp::Y, f.to.y);
-    auto turn = f.turn;
-    auto trail = f.trail;
     plat::Container* h = holder.get();
     const plat::Point half{pic->width() / 2, pic->height() / 2};
-    tw->onUpdate([h, updates, turn, trail, half] {
+    tw->onUpdate([h, updates, turn = std::move(f.turn), trail = std::move(f.trail), half] {
         ++*updates;
         if (turn) h->rotation = turn(*updates);
         if (trail) trail({h->x, h->y}, {h->x - half.x, h->y - half.y});
     });
-    auto landed = f.landed;
-    tw->onComplete([holder, landed] {
+    tw->onComplete([holder, landed = std::move(f.landed)] {
         holder->removeFromParent();
         holder->dispose();
         if (landed) landed();

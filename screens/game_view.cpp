@@ -8,6 +8,7 @@
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 #include "state/tables.h"
+#include "state/text_number.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ bool isObstacle(const std::string& n) {
     for (const char* f : fixed)
         if (n == f) return true;
     if (n.size() == 8 && n.rfind("block", 0) == 0) {
-        const int code = std::atoi(n.c_str() + 5);
+        const long code = kvr::leadingNumber(std::string_view(n).substr(5));
         return code >= 144 && code <= 154;
     }
     return false;

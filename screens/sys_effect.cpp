@@ -14,14 +14,15 @@
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
 #include "state/tables.h"
+#include "state/text_number.h"
 
 PopCoord::PopCoord(const std::string& word) {
     if (word.rfind("center", 0) == 0) {
         center = true;
         const std::string rest = word.substr(6);
-        value = rest.empty() ? 0 : std::atof(rest.c_str());
+        value = kvr::leadingDecimal(rest);
     } else {
-        value = std::atof(word.c_str());
+        value = kvr::leadingDecimal(word);
     }
 }
 

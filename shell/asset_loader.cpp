@@ -9,10 +9,10 @@ namespace kvr {
 std::string assetFile(const plat::Platform& platform, const std::string& requested) {
     if (requested.rfind("res/", 0) == 0) return platform.resPath(requested);
     // Web build: bare file names; pictures lie in the asset root, sounds in sound/.
-    const std::string top = platform.resPath("res/" + requested);
+    std::string top = platform.resPath("res/" + requested);
     std::error_code ec;
     if (std::filesystem::exists(top, ec)) return top;
-    const std::string sound = platform.resPath("res/sound/" + requested);
+    std::string sound = platform.resPath("res/sound/" + requested);
     if (std::filesystem::exists(sound, ec)) return sound;
     return top;
 }
@@ -21,7 +21,7 @@ AssetLoader::AssetLoader(plat::Platform& platform, AssetDelays delays) : platfor
 
 void AssetLoader::loadPicture(const std::string& requested, std::function<void(plat::TexturePtr)> done) {
     jobs_.push_back(
-        {std::max(1, delays_.picture), [this, requested, done] {
+        {std::max(1, delays_.picture), [this, requested, done = std::move(done)] {
              plat::TexturePtr tex;
              const std::string file = assetFile(platform_, requested);
              // Read with its look (opaque pictures need no blending), as one band;
@@ -56,7 +56,7 @@ void AssetLoader::loadAtlas(const std::string& png, const std::string& xml,
         std::unique_ptr<plat::TextureAtlas> atlas; // read, handed over at the next step
     };
     auto state = std::make_shared<State>();
-    jobs_.push_back({std::max(1, delays_.atlas), [this, png, xml, done, state] {
+    jobs_.push_back({std::max(1, delays_.atlas), [this, png, xml, done = std::move(done), state] {
                          if (!state->atlas) {
                              if (!state->job)
                                  state->job = std::make_unique<plat::AtlasLoad>(platform_.engine().renderer(),
@@ -77,7 +77,7 @@ void AssetLoader::loadAtlas(const std::string& png, const std::string& xml,
 }
 
 void AssetLoader::loadSound(const std::string& requested, std::function<void(plat::SoundId)> done) {
-    jobs_.push_back({std::max(1, delays_.sound), [this, requested, done] {
+    jobs_.push_back({std::max(1, delays_.sound), [this, requested, done = std::move(done)] {
                          const std::string file = assetFile(platform_, requested);
                          const plat::SoundId id = platform_.audio().load(file);
                          if (!id) plat::logLine("asset: cannot load sound " + file);

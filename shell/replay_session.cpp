@@ -22,7 +22,7 @@ public:
 
 private:
     Done noting(const std::string& url, bool head, Done done) {
-        return [this, url, head, done](const plat::HttpResult& r) {
+        return [this, url, head, done = std::move(done)](const plat::HttpResult& r) {
             ReplayEvent e;
             e.kind = ReplayEvent::Kind::Reply;
             e.url = url;

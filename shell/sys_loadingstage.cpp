@@ -62,7 +62,7 @@ void SysLoadingstage::Loadingstage(Img& img, Sysinfo& sysinfo, SpArr& sparr) {
     log("Loading start\n");
     const bool web = sysinfo.build == kvr::BuildVariant::Web;
     std::weak_ptr<bool> alive = alive_;
-    loader_.loadPicture(web ? "loading.png" : "res/loading.png", [this, alive, log, web](plat::TexturePtr tex) {
+    loader_.loadPicture(web ? "loading.png" : "res/loading.png", [this, alive, log, web](const plat::TexturePtr& tex) {
         if (alive.expired() || !*alive.lock() || !tex) return;
         Sysinfo& si = *sysinfo_;
         auto bgstage = sparr_->get("bgstage");

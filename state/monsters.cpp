@@ -7,6 +7,7 @@
 #include "state/save_form.h"
 #include "state/sys_figure.h"
 #include "state/tables.h"
+#include "state/text_number.h"
 
 namespace kvr {
 
@@ -106,7 +107,9 @@ std::array<std::int64_t, MobStats::size> mobstatvalues(int guan, int ceng, const
     }
 
     const double G = guan;
-    const int kind = style.size() == 6 && style.rfind("mob", 0) == 0 ? std::atoi(style.c_str() + 3) : -1;
+    const int kind = style.size() == 6 && style.rfind("mob", 0) == 0
+                         ? static_cast<int>(kvr::leadingNumber(std::string_view(style).substr(3)))
+                         : -1;
     switch (kind) {
     case 1: m[def] = tr(m[def] * 2); break;
     case 2:

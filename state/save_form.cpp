@@ -488,9 +488,10 @@ bool writeSavedGlobals(plat::SaveRecord& so, std::vector<std::pair<int, Value>> 
     Value saved = so.get(kPlaydataKey);
     if (!saved.isArray() || !saved[0].isArray()) return false;
     auto& g = saved.mutableArray()[0].mutableArray();
-    for (auto& [slot, v] : slots) {
-        if (g.size() <= static_cast<std::size_t>(slot)) g.resize(static_cast<std::size_t>(slot) + 1);
-        g[static_cast<std::size_t>(slot)] = std::move(v);
+    for (auto& entry : slots) {
+        const auto at = static_cast<std::size_t>(entry.first);
+        if (g.size() <= at) g.resize(at + 1);
+        g[at] = std::move(entry.second);
     }
     so.set(kPlaydataKey, std::move(saved));
     so.flush();

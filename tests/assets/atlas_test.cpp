@@ -250,6 +250,7 @@ void expectMp3(const fs::path& p) {
 
 TEST(SoundFiles, EveryContentTableEffectAndMusicTrackIsARealMp3) {
     std::vector<std::string> paths;
+    paths.reserve(kvr::soundeffects.size() + 6);
     for (auto& s : kvr::soundeffects) paths.emplace_back(s);
     for (auto* m : {"bgm", "bgm2", "boss", "fight1", "fight2", "fight3"})
         paths.push_back(std::string("res/sound/") + m + ".mp3");
@@ -306,7 +307,7 @@ TEST(SoundFiles, DecodeToAudibleSoundOfTheRightLength) {
 }
 
 TEST(LoadingPicture, ExistsInBothLayouts) {
-    for (auto dir : {fs::path(KVR_TEST_RES_DIR), fs::path(KVR_TEST_WEB_DIR)}) {
+    for (const auto& dir : {fs::path(KVR_TEST_RES_DIR), fs::path(KVR_TEST_WEB_DIR)}) {
         SDL_Surface* s = IMG_Load((dir / "loading.png").string().c_str());
         ASSERT_NE(s, nullptr) << dir;
         EXPECT_GT(s->w, 50);

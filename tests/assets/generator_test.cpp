@@ -71,6 +71,7 @@ TEST(Manifest, GlyphRuleCoversThirteenGlyphsInThirteenStyles) {
 TEST(Packer, ShelvesNeverOverlapAndStayOnThePage) {
     std::vector<ag::Placed> items;
     ag::Dice d(42);
+    items.reserve(401);
     for (int i = 0; i < 400; ++i) items.push_back({"p" + std::to_string(i), d.range(1, 300), d.range(1, 120), 0, 0});
     items.push_back({"wide", 360, 94, 0, 0});
     int w = 0, h = 0;
@@ -93,7 +94,8 @@ TEST(Packer, ShortPicturesFillTheRoomUnderATallOne) {
     for (int i = 0; i < 4; ++i) items.push_back({"s" + std::to_string(i), 49, 49, 0, 0});
     EXPECT_EQ(ag::packShelves(items, 200, 1), 100);
     std::vector<std::pair<int, int>> at;
-    for (const auto& it : items) at.push_back({it.x, it.y});
+    at.reserve(items.size());
+    for (const auto& it : items) at.emplace_back(it.x, it.y);
     EXPECT_EQ(at, (std::vector<std::pair<int, int>>{{0, 0}, {101, 0}, {151, 0}, {101, 50}, {151, 50}}));
 }
 
@@ -101,6 +103,7 @@ TEST(Packer, RowsNoPictureCrossesComeAtLeastOnceAShelf) {
     // The game cuts the page into bands of rows between shelves.
     std::vector<ag::Placed> items;
     ag::Dice d(7);
+    items.reserve(600);
     for (int i = 0; i < 600; ++i) items.push_back({"p" + std::to_string(i), d.range(1, 200), d.range(1, 90), 0, 0});
     int w = 0, h = 0;
     ASSERT_TRUE(ag::packAtlas(items, w, h));
@@ -118,6 +121,7 @@ TEST(Packer, RowsNoPictureCrossesComeAtLeastOnceAShelf) {
 
 TEST(Packer, TooMuchForOnePageIsReported) {
     std::vector<ag::Placed> items;
+    items.reserve(40);
     for (int i = 0; i < 40; ++i) items.push_back({"big" + std::to_string(i), 1024, 1024, 0, 0});
     int w = 0, h = 0;
     EXPECT_FALSE(ag::packAtlas(items, w, h));
@@ -320,7 +324,7 @@ TEST_F(Drawing, GiftCodeDigitsAreDieFacesWithThatManyPips) {
                         if (qx < 2 || qy < 2 || qx >= s - 2 || qy >= s - 2 || seen[qy * s + qx] || !pip(qx, qy))
                             continue;
                         seen[qy * s + qx] = 1;
-                        todo.push_back({qx, qy});
+                        todo.emplace_back(qx, qy);
                     }
                 }
             }

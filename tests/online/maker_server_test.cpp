@@ -111,7 +111,7 @@ TEST(ServerRequests, RepliesAreCheckedBeforeUse) {
         int adReplies = 0;
         std::vector<bool> gifts;
         ms.fetchUpdateAddress([&](const std::string& a) { update = a; });
-        ms.fetchAdKeys([&](std::optional<AdKeys> k) {
+        ms.fetchAdKeys([&](const std::optional<AdKeys>& k) {
             ads = k;
             ++adReplies;
         });
@@ -140,7 +140,7 @@ TEST(ServerRequests, RepliesAreCheckedBeforeUse) {
     std::optional<AdKeys> ads = AdKeys{};
     ms.fetchUpdateAddress([&](const std::string&) { called = true; });
     ms.fetchChatServer([&](const std::string&) { called = true; });
-    ms.fetchAdKeys([&](std::optional<AdKeys> k) { ads = k; });
+    ms.fetchAdKeys([&](std::optional<AdKeys> k) { ads = std::move(k); });
     ASSERT_TRUE(pump(*platform, [&] { return ms.outstanding() == 0; }));
     EXPECT_FALSE(called);
     EXPECT_FALSE(ads);

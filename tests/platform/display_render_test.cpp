@@ -20,7 +20,6 @@
 using namespace plat;
 using kvr::test::SceneHarness;
 using kvr::test::TempDir;
-namespace fs = std::filesystem;
 
 namespace {
 

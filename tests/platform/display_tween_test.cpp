@@ -255,6 +255,7 @@ TEST(FrameDispatcher, RemovalsBetweenPassesKeepOrderAndCount) {
     FrameDispatcher d;
     std::vector<int> ran;
     std::vector<ListenerId> ids;
+    ids.reserve(10);
     for (int i = 0; i < 10; ++i) ids.push_back(d.add([&ran, i] { ran.push_back(i); }));
     d.remove(ids[1]);
     d.remove(ids[1]); // twice, and an id never given: no change

@@ -325,6 +325,7 @@ TEST_F(SaveRecordTest, HugeOrDeepRecordsAreRefusedQuicklyInLittleMemory) {
     const std::string wide = "{\"k\": [" + numbers + "1]}";
     const std::vector<std::pair<const char*, std::string>> cases{
         {"over 10 million numbers in one array", wide},
+        // NOLINTNEXTLINE(bugprone-string-constructor): the depth is what the reader must survive
         {"10 million arrays deep", "{\"k\": " + std::string(10'000'000, '[') + std::string(10'000'000, ']') + "}"},
     };
     for (const auto& [what, text] : cases) {

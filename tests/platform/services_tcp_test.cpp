@@ -103,7 +103,8 @@ TEST_F(TcpTest, RefusedAndTimedOutConnectsAreIoErrors) {
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = htons(static_cast<uint16_t>(port));
-        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        // Non-blocking: in progress, or refused once the queue is full; either will do.
+        (void)::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
         fillers.push_back(f);
     }
     auto hang = net->createSocket();

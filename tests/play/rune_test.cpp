@@ -21,7 +21,7 @@ protected:
         place();
     }
     GPUseFuwen& runes() { return info->gp->GPontouch.usefunwen; }
-    void cast(int kind, int level, std::vector<double> draws = {}) {
+    void cast(int kind, int level, const std::vector<double>& draws = {}) {
         const RuneItem rune{kind, S(level), S(0)};
         scripted(draws, [&] { runes().usefuwen(*sparr, *img, *info, rune); });
     }
@@ -42,7 +42,7 @@ TEST_F(Rune, EveryKindsCostPowerTargetsAndEffect) {
         // What the cast changed, given the power.
         std::function<void(long long)> check;
     };
-    auto monsters = [this](std::vector<long long> expected) {
+    auto monsters = [this](const std::vector<long long>& expected) {
         return [this, expected](long long) {
             for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(hp(static_cast<int>(i)), expected[i]) << i;
         };

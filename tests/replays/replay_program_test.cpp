@@ -40,6 +40,7 @@ struct ProgramRun {
 ProgramRun runGame(const TempDir& dir, std::vector<std::string> args) {
     args.insert(args.begin(), KVR_GAME_PROGRAM);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     ::setenv("KELVORAN_SERVER", "http://127.0.0.1:9", 1);

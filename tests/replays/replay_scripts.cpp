@@ -112,7 +112,7 @@ void playToResult(RecordedGame& r, int maxFloors, FloorLog& last) {
 
 // The save record of a saved game in the town (or at a stage and floor).
 std::function<void(plat::SaveRecord&)> savedGame(std::function<void(GameRecord&)> setup) {
-    return [setup](plat::SaveRecord& so) {
+    return [setup = std::move(setup)](plat::SaveRecord& so) {
         GameRecord rec = newGameRecord(5);
         setup(rec);
         so.set("story", plat::Value(1));
@@ -166,7 +166,7 @@ RecordedGame::Recording defeatAndContinue() {
 
 // A saved game in the town with the stages up to `progress` open.
 std::function<void(plat::SaveRecord&)> savedTown(long progress, long gold, std::function<void(GameRecord&)> more) {
-    return savedGame([=](GameRecord& rec) {
+    return savedGame([progress, gold, more = std::move(more)](GameRecord& rec) {
         rec.globalinfo.progress = SysFigure::NumEncrypt(progress);
         rec.globalinfo.stagepage = static_cast<int>(progress);
         rec.globalinfo.goldnum = SysFigure::NumEncrypt(gold);

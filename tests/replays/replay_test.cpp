@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Replays, StoredReplay, ::testing::ValuesIn(replayScript
 TEST(RecordedSession, PlaysBackToTheSameRecords) {
     if (!haveAtlas()) GTEST_SKIP() << "no generated atlas";
     const auto [recorded, seen] = recordNewGame(true);
-    auto has = [&](ReplayEvent::Kind kind, const std::string& name = "") {
-        for (const auto& e : recorded.events)
+    auto has = [&events = recorded.events](ReplayEvent::Kind kind, const std::string& name = "") {
+        for (const auto& e : events)
             if (e.kind == kind && (name.empty() || e.name == name)) return true;
         return false;
     };

@@ -50,6 +50,7 @@ void tmpl(std::vector<Row>& r, const std::string& L) {
 
 std::vector<Row> playScreen() {
     std::vector<Row> r;
+    r.reserve(140); // a little over the rows below
     for (int i = 0; i < 36; ++i) r.push_back(P("landbg" + s(i), "Bgstage", "map001"));
     r.push_back(P("landbgup", "Bgstage", "map100"));
     r.push_back(P("landbgleft", "Bgstage", "map103"));

@@ -101,6 +101,7 @@ TEST(BuildLayers, PlayScreenDrawingOrder) {
     SysBuild sb;
     sb.Build(w.sparr, w.img, w.info);
     std::vector<std::string> order;
+    order.reserve(36 + 4 + 36 + 10 + 9 + 8);
     for (int i = 0; i < 36; ++i) order.push_back("landbg" + std::to_string(i));
     for (const char* n : {"landbgup", "landbgleft", "landbgright", "landbgdown"}) order.push_back(n);
     for (int i = 0; i < 36; ++i) order.push_back("landmove" + std::to_string(i));

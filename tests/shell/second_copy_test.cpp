@@ -32,6 +32,7 @@ int runGame(const fs::path& folder, std::string* err) {
     const std::string errFile = folder.string() + "-stderr";
     std::vector<std::string> args{KVR_GAME_PROGRAM, "--headless", "--frames", "60", "--data-dir", folder.string()};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     ::setenv("KELVORAN_SERVER", "http://127.0.0.1:9", 1);

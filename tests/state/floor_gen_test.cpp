@@ -291,6 +291,7 @@ TEST_F(FloorGen, PartialOrUnknownSavedKindsAreDrawnAfresh) {
         EXPECT_EQ((std::set<std::string>{mobs[0].entityname, mobs[1].entityname}),
                   (std::set<std::string>{"mob002", "mob023"}));
         std::vector<std::string> placed;
+        placed.reserve(mobs.size());
         for (const auto& e : mobs) placed.push_back(e.entityname);
         EXPECT_EQ(savedKinds(), placed);
     }
@@ -301,6 +302,7 @@ TEST_F(FloorGen, ContinuedEndlessFloorRebuildsTheSameMonsters) {
     saveWithKinds({});
     const auto made = monsters(buildfight(data, first, -1, 57));
     std::vector<std::string> kinds;
+    kinds.reserve(made.size());
     for (const auto& e : made) kinds.push_back(e.entityname);
     ASSERT_EQ(savedKinds(), kinds);
     // The app stops; the floor is built again from the save with other draws.

@@ -378,13 +378,13 @@ TEST_F(Forge, AffixEntryByTierForBase24AtLevel1) {
         plat::ScriptedRandom random{maxhpDraw()};
         const Forging f = compose(r, random, 0, tier);
         EXPECT_EQ(f.result, Forging::Result::Forged) << tier;
-        EXPECT_EQ(f.stat, stat::maxhp);
+        EXPECT_EQ(f.stat, kvr::stat::maxhp);
         EXPECT_EQ(f.entry, entry[tier]);
         EXPECT_TRUE(f.raised);
         EXPECT_EQ(N(item().row(1 + tier).maxhp), entry[tier]) << tier;
         // The item held three text pictures: the list grows to the tier's place.
         ASSERT_EQ(item().equipheader.textimages.size(), static_cast<std::size_t>(5 + tier));
-        EXPECT_EQ(item().equipheader.textimages[4 + tier], std::string((*names[tier])[stat::maxhp]));
+        EXPECT_EQ(item().equipheader.textimages[4 + tier], std::string((*names[tier])[kvr::stat::maxhp]));
         EXPECT_EQ(item().equipheader.qualityframe, frames[tier]);
         EXPECT_EQ(item().equipheader.textimages[1], std::string(quality[tier]));
         EXPECT_EQ(N(item().equipheader.equipvalue), value[tier]) << tier;
@@ -407,11 +407,11 @@ TEST_F(Forge, HalvedStatsAreRaisedToOne) {
     r.bagslots[0] = BagItem(equip(7, 3, "bg2", 5));
     const auto& group = bonustable()[7];
     const auto at =
-        std::find_if(group.begin(), group.end(), [](const BonusPair& p) { return p.stat == stat::mpregen; });
+        std::find_if(group.begin(), group.end(), [](const BonusPair& p) { return p.stat == kvr::stat::mpregen; });
     ASSERT_NE(at, group.end());
     plat::ScriptedRandom random{pick(static_cast<int>(at - group.begin()), static_cast<int>(group.size()) - 1)};
     const Forging f = compose(r, random, 0, 3);
-    EXPECT_EQ(f.stat, stat::mpregen);
+    EXPECT_EQ(f.stat, kvr::stat::mpregen);
     EXPECT_EQ(N(item().yellowrow.mpregen), 3);
 }
 
@@ -425,11 +425,11 @@ TEST_F(Forge, ReForgingAlwaysChangesTheTiersStatAndNoOtherTier) {
     plat::ScriptedRandom random{maxhpDraw(), maxhpDraw(), pick(2, last)};
     const Forging f = compose(r, random, 0, 0);
     EXPECT_EQ(random.remaining(), 0u);
-    EXPECT_EQ(f.stat, stat::attack);
+    EXPECT_EQ(f.stat, kvr::stat::attack);
     EXPECT_FALSE(f.raised);
     EXPECT_EQ(N(item().greenrow.maxhp), 0);
     EXPECT_EQ(N(item().greenrow.attack), 2); // 8 * 1 * 3 / 10
-    EXPECT_EQ(item().equipheader.textimages[4], std::string(greenarr[stat::attack]));
+    EXPECT_EQ(item().equipheader.textimages[4], std::string(greenarr[kvr::stat::attack]));
     for (int t : {0, 2, 3, 4}) EXPECT_EQ(item().row(t), before.row(t)) << t;
     EXPECT_EQ(item().equipheader.equipvalue, before.equipheader.equipvalue);
 }

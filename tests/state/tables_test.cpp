@@ -27,8 +27,8 @@ TEST(Tables, StatNamePicturesFollowTheBasePlusTier) {
     EXPECT_EQ(whitearr[1], "info035");
     EXPECT_EQ(whitearr[2], "info010");
     EXPECT_EQ(yellowarr[15], "info079");
-    EXPECT_EQ(whitearr[stat::maxmp], "info000");
-    EXPECT_EQ(greenarr[stat::hpregen], "info006");
+    EXPECT_EQ(whitearr[kvr::stat::maxmp], "info000");
+    EXPECT_EQ(greenarr[kvr::stat::hpregen], "info006");
 }
 
 TEST(Tables, MonstersAndStages) {
@@ -107,11 +107,11 @@ TEST(Tables, BonusTableAndEquipIds) {
     const auto& b = bonustable();
     const std::array<std::size_t, 8> sizes = {10, 5, 6, 7, 3, 7, 8, 13};
     for (int g = 0; g < 8; ++g) EXPECT_EQ(b[g].size(), sizes[g]) << g;
-    EXPECT_EQ(b[0][0].stat, stat::maxhp);
+    EXPECT_EQ(b[0][0].stat, kvr::stat::maxhp);
     EXPECT_EQ(b[0][0].base, 24);
-    EXPECT_EQ(b[0][9].stat, stat::extradmg);
-    EXPECT_EQ(b[1][3].stat, stat::mpsteal);
-    EXPECT_EQ(b[7][9].stat, stat::armorbreak);
+    EXPECT_EQ(b[0][9].stat, kvr::stat::extradmg);
+    EXPECT_EQ(b[1][3].stat, kvr::stat::mpsteal);
+    EXPECT_EQ(b[7][9].stat, kvr::stat::armorbreak);
     EXPECT_EQ(b[7][9].base, 6);
     const auto& ids = equipids();
     EXPECT_EQ(ids.wepon[1].front(), "100");

@@ -73,7 +73,6 @@ private:
     std::vector<std::string> actions_;
     Override override_;
     bool silent_ = false;
-    bool dropRequested_ = false;
     std::vector<std::string> outbox_;
     int nextPlayer_ = 7;
     int loginNumber_ = 4321;

@@ -65,7 +65,7 @@ RecordedGame::RecordedGame(GameOptions options, std::function<void(plat::SaveRec
     header.language = options.language;
     header.build = options.build;
     header.servers = options.servers;
-    options.hostSide = [this, header, prepareSave](plat::Platform& headless) {
+    options.hostSide = [this, header, prepareSave = std::move(prepareSave)](plat::Platform& headless) {
         if (prepareSave) {
             auto record = headless.saves().open(saveRecordName(header.build));
             prepareSave(*record);

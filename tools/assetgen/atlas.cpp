@@ -62,6 +62,7 @@ void takeIn(Shelf& s, int x, int w, int bottom) {
 
 int packShelves(std::vector<Placed>& items, int pageW, int gap) {
     std::vector<Placed*> order;
+    order.reserve(items.size());
     for (auto& it : items) order.push_back(&it);
     std::stable_sort(order.begin(), order.end(), [](const Placed* a, const Placed* b) {
         if (a->h != b->h) return a->h > b->h;
@@ -129,6 +130,7 @@ static std::string xmlEscape(const std::string& s) {
 
 std::string atlasXml(const std::string& imagePath, const std::vector<Placed>& items) {
     std::vector<const Placed*> sorted;
+    sorted.reserve(items.size());
     for (auto& it : items) sorted.push_back(&it);
     std::sort(sorted.begin(), sorted.end(), [](const Placed* a, const Placed* b) { return a->name < b->name; });
     std::string s =

@@ -419,7 +419,8 @@ void creature(Canvas& c, const Frame& f, const Kind& k, Rgba col, uint32_t seed,
         for (int t = 0; t < 5; ++t) {
             float x = 8 + t * 4;
             for (int s = 0; s < 5; ++s)
-                c.fillCircle(f.x(x + std::sin(s + t) * 1.5f), f.y(22 + s * 1.8f), f.d(1.6f - s * 0.2f), dark);
+                c.fillCircle(f.x(static_cast<float>(x + std::sin(s + t) * 1.5f)), f.y(22 + s * 1.8f),
+                             f.d(1.6f - s * 0.2f), dark);
         }
         if (k.extra & Spikes)
             for (int s = 0; s < 5; ++s) {

@@ -314,7 +314,7 @@ void openedContainer(Ctx& ctx, Canvas& c) {
     // The item, raised above the container with a glow.
     std::string rest;
     for (auto& w : ctx.m.words) rest += (rest.empty() ? "" : " ") + w;
-    for (auto& [k, v] : ctx.m.keys) rest += " " + k + "=" + v;
+    for (auto& [k, v] : ctx.m.keys) rest.append(" ").append(k).append("=").append(v);
     Motif im = parseMotif(rest);
     int s = std::min(c.w, c.h) * 62 / 100;
     Entry ie{ctx.e.name + "#item", s, s, itemKindFor(im.subject), "", "", "", rest, ""};
@@ -336,8 +336,9 @@ std::vector<std::pair<std::vector<int>, int>> slotGroups(const std::string& role
         for (;;) {
             size_t end = pos;
             while (end < role.size() && std::isdigit(static_cast<unsigned char>(role[end]))) ++end;
-            if (end == pos) break;
-            xs.push_back(std::atoi(role.substr(pos, end - pos).c_str()));
+            int x = 0;
+            if (end == pos || !parseInt(role.substr(pos, end - pos), x)) break;
+            xs.push_back(x);
             pos = end;
             if (role.compare(pos, 2, ", ") == 0 && pos + 2 < role.size() &&
                 std::isdigit(static_cast<unsigned char>(role[pos + 2])))
@@ -349,9 +350,9 @@ std::vector<std::pair<std::vector<int>, int>> slotGroups(const std::string& role
             size_t end = pos + 2;
             while (end < role.size() && std::isdigit(static_cast<unsigned char>(role[end]))) ++end;
             if (end > pos + 2 && role.compare(end, 5, " down") == 0)
-                down = std::atoi(role.substr(pos + 2, end - pos - 2).c_str());
+                parseInt(role.substr(pos + 2, end - pos - 2), down); // kept at 4 if out of range
         }
-        if (!xs.empty()) out.push_back({xs, down});
+        if (!xs.empty()) out.emplace_back(xs, down);
     }
     return out;
 }

@@ -49,8 +49,9 @@ void potion(Canvas& c, const Frame& f, Rgba liquid, bool tall) {
         c.fillRect(int(f.x(9)), int(f.y(16)), int(f.d(14)), std::max(1, int(f.d(1))), lighter(liquid, 0.4f));
     }
     partRound(c, int(f.x(12)), int(f.y(3)), int(f.d(8)), int(f.d(5)), 1, hex(0x9c6438));
-    shine(c, f, tall ? 11 : 11, tall ? 22 : 17);
-    shine(c, f, tall ? 12 : 12, tall ? 24 : 19);
+    // Both bottles have their shine at the same x; only its height differs.
+    shine(c, f, 11, tall ? 22 : 17);
+    shine(c, f, 12, tall ? 24 : 19);
     c.fillCircle(f.x(18), f.y(24), std::max(1.0f, f.d(1.2f)), lighter(liquid, 0.5f));
 }
 

@@ -39,8 +39,11 @@ void drawText(Ctx& ctx, Canvas& c) {
     int x = 0, y = 0, w = c.w, h = c.h;
     // row=Y,H: the words stand in the band from Y, H high (to share a number's line).
     if (std::string band = ctx.m.get("row"); band.find(',') != std::string::npos) {
-        int by = std::atoi(band.c_str()), bh = std::atoi(band.c_str() + band.find(',') + 1);
-        if (by >= 0 && bh > 0 && by + bh <= c.h) y = by, h = bh;
+        const size_t comma = band.find(',');
+        int by = 0, bh = 0;
+        if (parseInt(band.substr(0, comma), by) && parseInt(band.substr(comma + 1), bh) && by >= 0 && bh > 0 &&
+            by + bh <= c.h)
+            y = by, h = bh;
     }
     if (k == "text-title") {
         st.top = hex(0xfff4b0), st.bottom = hex(0xf0a028), st.outline = hex(0x2a1206);
@@ -345,7 +348,12 @@ void drawBar(Ctx& ctx, Canvas& c) {
     for (size_t p = 0; p < list.size();) {
         size_t q = list.find(',', p);
         if (q == std::string::npos) q = list.size();
-        at.push_back(std::atoi(list.substr(p, q - p).c_str()));
+        int x = 0;
+        if (!parseInt(list.substr(p, q - p), x)) {
+            at.clear(); // a list that does not read: the icons spread evenly
+            break;
+        }
+        at.push_back(x);
         p = q + 1;
     }
     if (at.size() == icons.size()) {
@@ -606,8 +614,8 @@ bool drawUi(Ctx& ctx, Canvas& c) {
         // with its icons at "at=" and the food / capacity separator at "slash=" (bar units).
         std::string at = ctx.m.get("bar");
         size_t comma = at.find(',');
-        if (comma != std::string::npos) {
-            int bx = std::atoi(at.c_str()), by = std::atoi(at.c_str() + comma + 1);
+        int bx = 0, by = 0;
+        if (comma != std::string::npos && parseInt(at.substr(0, comma), bx) && parseInt(at.substr(comma + 1), by)) {
             std::string bar = "food gold hor at=" + ctx.m.get("at", "2,86,129");
             if (ctx.m.keys.count("slash")) bar += " slash=" + ctx.m.get("slash");
             Entry be{ctx.e.name + "#bar", std::min(190, c.w), 24, "bar", "", "", "", bar, ""};

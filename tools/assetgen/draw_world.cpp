@@ -568,7 +568,7 @@ bool drawWorld(Ctx& ctx, Canvas& c) {
         std::string lipWord = ctx.m.get("lip");
         int lipH = 0;
         bool bottomLip = lipWord.rfind("bottom", 0) == 0, topLip = lipWord.rfind("top", 0) == 0;
-        if (bottomLip || topLip) lipH = std::atoi(lipWord.c_str() + (bottomLip ? 6 : 3));
+        if (bottomLip || topLip) parseInt(lipWord.substr(bottomLip ? 6 : 3), lipH); // no number: no lip
         lipH = std::clamp(lipH, 0, c.h);
         for (int j = 0; j < lipH; ++j) {
             int row = bottomLip ? c.h - lipH + j : j;

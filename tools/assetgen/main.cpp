@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -90,11 +91,13 @@ bool parseArgs(int argc, char** argv, Options& o) {
         } else if (a == "--font-cjk") {
             if (!val(o.fonts.cjk)) return false;
         } else if (a == "--sheet-scale") {
-            if (!val(tmp)) return false;
-            o.sheetScale = std::clamp(std::atoi(tmp.c_str()), 1, 8);
+            int n = 0;
+            if (!val(tmp) || !parseInt(tmp, n)) return false;
+            o.sheetScale = std::clamp(n, 1, 8);
         } else if (a == "--sheet-pages") {
-            if (!val(tmp)) return false;
-            o.sheetPage = std::max(100, std::atoi(tmp.c_str()));
+            int n = 0;
+            if (!val(tmp) || !parseInt(tmp, n)) return false;
+            o.sheetPage = std::max(100, n);
         } else if (a == "--stack") {
             if (!val(o.stackOut)) return false;
             while (i + 1 < argc && argv[i + 1][0] != '-') o.stackNames.push_back(argv[++i]);
@@ -126,6 +129,7 @@ std::string wordFile(const Options& o) { return (fs::path(o.manifestDir) / "zh-w
 
 std::vector<std::string> wordsOf(const std::vector<Entry>& entries, const Options& o) {
     std::vector<std::string> captions;
+    captions.reserve(entries.size());
     for (auto& e : entries) captions.push_back(e.zh);
     return wrapWords(wordFile(o), captions);
 }
@@ -160,8 +164,8 @@ Canvas compose(const std::vector<Placed>& placed, const std::vector<Drawn>& draw
     for (size_t i = 0; i < placed.size(); ++i) {
         const Canvas& c = cn && drawn[i].cn.w ? drawn[i].cn : drawn[i].en;
         for (int y = 0; y < c.h; ++y)
-            std::copy(c.px.begin() + size_t(y) * c.w, c.px.begin() + size_t(y + 1) * c.w,
-                      page.px.begin() + size_t(placed[i].y + y) * pw + placed[i].x);
+            std::copy(c.px.begin() + std::ptrdiff_t(y) * c.w, c.px.begin() + std::ptrdiff_t(y + 1) * c.w,
+                      page.px.begin() + std::ptrdiff_t(placed[i].y + y) * pw + placed[i].x);
     }
     return page;
 }
@@ -172,11 +176,12 @@ bool contactSheet(const std::vector<Entry>& entries, const std::vector<Drawn>& d
     if (!fonts.open(o.fonts)) return false;
     const int sheetW = 1800, labelH = 12;
     std::vector<Placed> cells;
+    cells.reserve(entries.size());
     auto scaleOf = [&](const Entry& e) { return o.sheetScale ? o.sheetScale : (e.w < 40 && e.h < 40 ? 2 : 1); };
-    for (size_t i = 0; i < entries.size(); ++i) {
-        int w = std::max(entries[i].w * scaleOf(entries[i]), 76) + 6;
-        int h = entries[i].h * scaleOf(entries[i]) + labelH + 6;
-        cells.push_back({entries[i].name, std::min(w, sheetW), h, 0, 0});
+    for (const Entry& e : entries) {
+        int w = std::max(e.w * scaleOf(e), 76) + 6;
+        int h = e.h * scaleOf(e) + labelH + 6;
+        cells.push_back({e.name, std::min(w, sheetW), h, 0, 0});
     }
     // Keep manifest order on the sheet so families stay together.
     int x = 0, y = 0, rowH = 0;
@@ -210,8 +215,8 @@ bool contactSheet(const std::vector<Entry>& entries, const std::vector<Drawn>& d
         for (int top = 0; top < sheetH; top += o.sheetPage, ++page) {
             int h = std::min(o.sheetPage, sheetH - top);
             Canvas part(sheetW, h);
-            std::copy(sheet.px.begin() + size_t(top) * sheetW, sheet.px.begin() + size_t(top + h) * sheetW,
-                      part.px.begin());
+            std::copy(sheet.px.begin() + std::ptrdiff_t(top) * sheetW,
+                      sheet.px.begin() + std::ptrdiff_t(top + h) * sheetW, part.px.begin());
             std::string name = (p.parent_path() / p.stem()).string() + "_p" + std::to_string(page) + ".png";
             if (!savePng(part, name)) return false;
         }
@@ -353,6 +358,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(fs::path(o.out) / "sound", ec);
     std::vector<Placed> placed;
+    placed.reserve(entries.size());
     for (auto& e : entries) placed.push_back({e.name, e.w, e.h, 0, 0});
     int pw = 0, ph = 0;
     if (!packAtlas(placed, pw, ph))
@@ -380,8 +386,8 @@ int main(int argc, char** argv) {
     }
     if (o.sounds) {
         std::vector<std::pair<std::string, bool>> jobs;
-        for (auto* n : kEffectNames) jobs.push_back({n, false});
-        for (auto* n : kMusicNames) jobs.push_back({n, true});
+        for (auto* n : kEffectNames) jobs.emplace_back(n, false);
+        for (auto* n : kMusicNames) jobs.emplace_back(n, true);
         std::atomic<size_t> next{0};
         std::mutex errLock;
         std::vector<std::string> errors;
@@ -393,7 +399,7 @@ int main(int argc, char** argv) {
                     auto pcm = jobs[i].second ? makeMusic(jobs[i].first) : makeEffect(jobs[i].first);
                     std::string err;
                     std::string path = (fs::path(o.out) / "sound" / (jobs[i].first + ".mp3")).string();
-                    if (!encodeMp3(pcm, jobs[i].second ? 64 : 64, path, err)) {
+                    if (!encodeMp3(pcm, 64, path, err)) { // 64 kbit/s for effects and music alike
                         std::lock_guard<std::mutex> g(errLock);
                         errors.push_back(err);
                     }

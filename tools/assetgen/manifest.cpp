@@ -1,5 +1,8 @@
 #include "tools/assetgen/manifest.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -35,6 +38,16 @@ int Motif::num(const std::string& k, int def) const {
     } catch (...) {
         return def;
     }
+}
+
+bool parseInt(const std::string& s, int& out) {
+    const char* begin = s.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(begin, &end, 10);
+    if (end == begin || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
 }
 
 Motif parseMotif(const std::string& s) {

@@ -27,6 +27,10 @@ struct Motif {
 };
 Motif parseMotif(const std::string& s);
 
+// The whole of s as a decimal int, read as strtol reads it (leading blanks and a sign allowed).
+// False, with out left alone, when s is empty, has anything after the number or is out of range.
+bool parseInt(const std::string& s, int& out);
+
 // Reads one TSV file; appends rows to `out`, messages to `warnings`. False if unreadable.
 bool readManifest(const std::string& path, std::vector<Entry>& out, std::vector<std::string>& warnings);
 // Parses TSV text (header row first). Column order follows the header.

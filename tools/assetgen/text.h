@@ -8,7 +8,8 @@
 #include "tools/assetgen/canvas.h"
 #include "tools/assetgen/font_files.h"
 
-typedef struct _TTF_Font TTF_Font;
+// SDL_ttf's font, declared under SDL_ttf's own tag to keep SDL_ttf.h out of this header.
+typedef struct _TTF_Font TTF_Font; // NOLINT(bugprone-reserved-identifier): the tag is SDL_ttf's
 
 namespace ag {
 

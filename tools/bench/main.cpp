@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -308,7 +310,7 @@ private:
             r.mobstats.mobhp = SysFigure::NumEncrypt(25);
             r.mobstats.mobatk = SysFigure::NumEncrypt(3);
             r.mobframe = "block16";
-            m.entities.push_back(MapEntity(r));
+            m.entities.emplace_back(std::move(r));
         };
         mob("mob001", {2, 2}, 0);
         mob("mob002", {3, 3}, 0);
@@ -461,15 +463,27 @@ void tweens() {
     std::printf("| tweens | 10,000 added, then ending together | %.2f ms | %.2f ms |\n", added, msSince(t1));
 }
 
+// The whole of s as an int, read as strtol reads it; false for anything else.
+bool toInt(const std::string& s, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (end == s.c_str() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
 bool parseSizes(const std::string& s, std::vector<std::pair<int, int>>& out) {
     out.clear();
     std::size_t at = 0;
     while (at < s.size()) {
         std::size_t comma = s.find(',', at);
         std::string one = s.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        const std::size_t x = one.find('x');
         int w = 0, h = 0;
-        if (std::sscanf(one.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 8192 || h > 8192) return false;
-        out.push_back({w, h});
+        if (x == std::string::npos || !toInt(one.substr(0, x), w) || !toInt(one.substr(x + 1), h)) return false;
+        if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return false;
+        out.emplace_back(w, h);
         if (comma == std::string::npos) break;
         at = comma + 1;
     }
@@ -487,11 +501,12 @@ int main(int argc, char** argv) {
             o.frameLog = true;
             continue;
         }
-        if (a == "--frames" && !v.empty()) o.frames = std::max(10, std::atoi(v.c_str()));
+        int n = 0;
+        if (a == "--frames" && toInt(v, n)) o.frames = std::max(10, n);
         else if (a == "--sizes" && parseSizes(v, o.sizes)) {
         } else if (a == "--shots" && !v.empty()) o.shots = v;
         else if (a == "--res-dir" && !v.empty()) o.resDir = v;
-        else if (a == "--turns" && !v.empty()) o.turns = std::max(0, std::atoi(v.c_str()));
+        else if (a == "--turns" && toInt(v, n)) o.turns = std::max(0, n);
         else {
             std::fprintf(stderr, "usage: kvr_bench [--frames N] [--sizes WxH,...] [--shots DIR] [--res-dir DIR] "
                                  "[--frame-log] [--turns N]\n");

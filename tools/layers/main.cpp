@@ -8,8 +8,9 @@
 // outside platform/ and tools/. The picture (each layer with its libraries and
 // what they link directly, links implied by others left out) is printed; with
 // --doc it must match the one between the markers in FILE (--write-doc puts
-// it there). Exit status 1 on any finding, 2 on bad arguments.
+// it there). Exit status 1 on any finding, 2 on bad arguments or input it cannot read.
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -56,7 +57,7 @@ std::string folderOfTarget(const std::string& name) {
     static const std::map<std::string, std::string> special = {{"kvr_maker_server", "online"}, {"kelvoran", "shell"}};
     if (auto it = special.find(name); it != special.end()) return it->second;
     if (name.rfind("kvr_", 0) != 0) return {};
-    const std::string rest = name.substr(4);
+    std::string rest = name.substr(4);
     if (rankOf(rest) >= 0) return rest;
     return "tools"; // the developer programs, the generator and what they share
 }
@@ -201,9 +202,7 @@ std::vector<std::string> includeFindings(const fs::path& src) {
 const std::string kBegin = "<!-- layers: begin (kvr_layers --write-doc) -->\n";
 const std::string kEnd = "<!-- layers: end -->";
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     fs::path dot, src, doc;
     bool writeDoc = false;
     for (int i = 1; i < argc; ++i) {
@@ -231,8 +230,11 @@ int main(int argc, char** argv) {
     for (const std::string& c : cycles(g)) findings.push_back("library cycle: " + c);
     for (const auto& [v, ws] : g.links)
         for (const std::string& w : ws)
-            if (rankOf(folderOfTarget(w)) > rankOf(folderOfTarget(v)))
-                findings.push_back("library " + v + " links " + w + ", a higher layer");
+            if (rankOf(folderOfTarget(w)) > rankOf(folderOfTarget(v))) {
+                std::string f = "library " + v;
+                f.append(" links ").append(w).append(", a higher layer");
+                findings.push_back(std::move(f));
+            }
     for (std::string& f : includeFindings(src)) findings.push_back(std::move(f));
 
     const std::string pic = findings.empty() ? picture(g) : std::string();
@@ -260,4 +262,18 @@ int main(int argc, char** argv) {
     for (const std::string& f : findings) std::cout << f << "\n";
     std::cout << findings.size() << " findings\n";
     return findings.empty() ? 0 : 1;
+}
+
+} // namespace
+
+// A folder that cannot be walked or a regex the library refuses ends the check as bad input.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "kvr_layers: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "kvr_layers: unexpected error\n";
+    }
+    return 2;
 }

@@ -691,9 +691,9 @@ private:
         for (const auto& b : buttons)
             if (b.pressable) live.push_back(b);
         const std::vector<Target> cells = playTargets("landbg", 36), bar = playTargets("fastbg", 4);
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            const plat::DisplayObject* m = world()->img()["landmove" + cells[i].obj->name.substr(6)];
-            if (m && m->shownOnScreen()) marked.push_back(cells[i]);
+        for (const Target& cell : cells) {
+            const plat::DisplayObject* m = world()->img()["landmove" + cell.obj->name.substr(6)];
+            if (m && m->shownOnScreen()) marked.push_back(cell);
         }
         // Taps on a target of a kind, somewhere near its centre.
         struct TapOn {
