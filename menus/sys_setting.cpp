@@ -126,12 +126,15 @@ void SysSetting::close(SpArr& sparr, Sysinfo& info, Img& img, Exit exit) {
         } else if (exit == Exit::Home) {
             if (form == Form::Town) homeToMenu(*sp, *sys, *im);
             else if (sys->sysBuild) sys->sysBuild->sysb.Startgame(*sp, *im, *sys, 0, 1);
+        } else if (exit == Exit::About) {
+            // The next dialog comes in once this one has gone; the lock stays set for it.
+            showabout(*sp, *sys, *im);
+        } else if (exit == Exit::Book && hooks.showbook) {
+            hooks.showbook(*sp, *sys, *im);
+        } else if (exit == Exit::Key && hooks.showkey) {
+            hooks.showkey(*sp, *sys, *im);
         }
     });
-    // The next dialog comes in as this one goes; the lock stays set for it.
-    if (exit == Exit::About) showabout(sparr, info, img);
-    else if (exit == Exit::Book && hooks.showbook) hooks.showbook(sparr, info, img);
-    else if (exit == Exit::Key && hooks.showkey) hooks.showkey(sparr, info, img);
 }
 
 void SysSetting::homeToMenu(SpArr& sparr, Sysinfo& info, Img& img) {

@@ -11,14 +11,25 @@ namespace plat {
 
 namespace {
 
+// What a host name or an IP literal may hold, looked at before any parser
+// sees the text: the C parsers stop at a NUL, so "10.0.0.0\0junk" would
+// pass for its first part.
+bool hostBytes(const std::string& s) {
+    for (unsigned char c : s) {
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum && c != '.' && c != '-' && c != ':' && c != '[' && c != ']') return false;
+    }
+    return true;
+}
+
 bool isIpv4(const std::string& s) {
     in_addr a;
-    return ::inet_pton(AF_INET, s.c_str(), &a) == 1;
+    return hostBytes(s) && ::inet_pton(AF_INET, s.c_str(), &a) == 1;
 }
 
 bool isIpv6(const std::string& s) {
     in6_addr a;
-    return ::inet_pton(AF_INET6, s.c_str(), &a) == 1;
+    return hostBytes(s) && ::inet_pton(AF_INET6, s.c_str(), &a) == 1;
 }
 
 std::string unbracketed(const std::string& s) {
@@ -41,11 +52,13 @@ std::string urlPart(CURLU* u, CURLUPart part) {
 } // namespace
 
 bool isIpLiteral(const std::string& s) {
+    if (!hostBytes(s)) return false;
     if (s.size() >= 2 && s.front() == '[') return s.back() == ']' && isIpv6(unbracketed(s));
     return isIpv4(s) || isIpv6(s);
 }
 
 bool isHostName(const std::string& name) {
+    if (!hostBytes(name)) return false;
     // One trailing dot marks a fully qualified name.
     const std::string s = name.size() > 1 && name.back() == '.' ? name.substr(0, name.size() - 1) : name;
     if (s.empty() || s.size() > 253) return false;

@@ -72,6 +72,14 @@ void raisehp(HeroView& h, std::int64_t power) {
     s.curhp = enc(std::min(num(s.curhp) + power, num(s.maxhp)));
 }
 
+// The leader's heal: a gain of more than 30 presets the HUD counter, so that 30 roll.
+void raiseleaderhp(Sysinfo& info, HeroView& h, std::int64_t power) {
+    const std::int64_t old = num(h.herostats.curhp);
+    raisehp(h, power);
+    const std::int64_t now = num(h.herostats.curhp);
+    if (now - old > 30 && info.gp) info.gp->nowhp = static_cast<long>(now - 30);
+}
+
 } // namespace
 
 std::int64_t GPUseFuwen::cost(const RuneItem& rune) {
@@ -302,7 +310,7 @@ void GPUseFuwen::heal(SpArr& sparr, Img& img, Sysinfo& info, int slot, std::int6
     HeroView* h = heroAt(*info.sysBuildData, slot);
     sound(info, "res/sound/rehp.mp3");
     if (!alive(h)) return;
-    raisehp(*h, power);
+    raiseleaderhp(info, *h, power);
     pop(sparr, img, info, {"image133", heroCard(slot), 2, -8, 0.02});
     statPop(sparr, img, info, slot, power);
 }
@@ -346,7 +354,7 @@ void GPUseFuwen::cleanse(SpArr& sparr, Img& img, Sysinfo& info, int slot, std::i
     pop(sparr, img, info, glow);
     if (info.sysBuild) info.sysBuild->sysb.clearstate(sparr, img, info);
     if (!alive(h)) return;
-    raisehp(*h, power);
+    raiseleaderhp(info, *h, power);
     pop(sparr, img, info, {"image133", heroCard(slot), 2, -8, 0.02});
     statPop(sparr, img, info, slot, power);
 }

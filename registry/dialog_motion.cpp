@@ -7,6 +7,13 @@ namespace kvr {
 namespace {
 constexpr double seconds = 0.5;
 constexpr double rise = 100; // base units
+
+// Taken once, at the layer's first move, while it still rests where
+// construction put it; every move after that is measured from it, so a
+// dialog opened again while it moves still comes to rest in its place.
+double restingY(SpArr& sparr, const std::string& layer, const plat::Container& l) {
+    return sparr.places.try_emplace(layer, l.y).first->second;
+}
 } // namespace
 
 void dialogIn(SpArr& sparr, Sysinfo& info, const std::string& layer, std::function<void()> shown, bool sound) {
@@ -14,8 +21,8 @@ void dialogIn(SpArr& sparr, Sysinfo& info, const std::string& layer, std::functi
     if (!l || !info.root) return;
     if (sound && info.playSound) info.playSound(dialogSound);
     auto& juggler = info.root->juggler();
+    const double place = restingY(sparr, layer, *l);
     juggler.removeTweensOf(l.get());
-    const double place = l->y;
     l->y = place - rise * info.t;
     l->setAlpha(0);
     l->visible = true;
@@ -29,8 +36,8 @@ void dialogOut(SpArr& sparr, Sysinfo& info, const std::string& layer, std::funct
     if (!l || !info.root) return;
     if (sound && info.playSound) info.playSound(dialogSound);
     auto& juggler = info.root->juggler();
+    const double place = restingY(sparr, layer, *l);
     juggler.removeTweensOf(l.get());
-    const double place = l->y;
     auto tw = juggler.tween(l, seconds, "easeOutBack");
     tw->to(plat::TweenProp::Y, place - rise * info.t).to(plat::TweenProp::Alpha, 0);
     plat::Container* raw = l.get();
@@ -46,13 +53,15 @@ void dialogFadeOut(SpArr& sparr, Sysinfo& info, const std::string& layer, std::f
     if (!l || !info.root) return;
     if (sound && info.playSound) info.playSound(dialogSound);
     auto& juggler = info.root->juggler();
+    const double place = restingY(sparr, layer, *l);
     juggler.removeTweensOf(l.get());
     auto tw = juggler.tween(l, seconds, "easeOutBack");
     tw->to(plat::TweenProp::Alpha, 0);
     plat::Container* raw = l.get();
-    tw->onComplete([raw, hidden = std::move(hidden)] {
+    tw->onComplete([raw, place, hidden = std::move(hidden)] {
         raw->visible = false;
         raw->setAlpha(1);
+        raw->y = place; // a fade begun during a drop-in
         if (hidden) hidden();
     });
 }

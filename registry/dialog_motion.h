@@ -1,7 +1,9 @@
 #pragma once
 // How every dialog layer comes and goes: in from 100 units above its place
-// while it fades in, out the same way. The input lock and the handlers stay
-// with the dialog's owner.
+// while it fades in, out the same way. Its place is where construction put
+// it, taken at its first move and kept in SpArr::places, so a dialog opened
+// or closed again while it moves still ends at its place. The input lock and
+// the handlers stay with the dialog's owner.
 #include <functional>
 #include <string>
 

@@ -36,8 +36,14 @@ struct SpArr {
         auto it = layers.find(n);
         return it == layers.end() ? nullptr : it->second;
     }
-    void set(const std::string& n, plat::ContainerPtr c) { layers[n] = std::move(c); }
+    // A layer built again under its name rests where its new construction puts it.
+    void set(const std::string& n, plat::ContainerPtr c) {
+        layers[n] = std::move(c);
+        places.erase(n);
+    }
     bool has(const std::string& n) const { return layers.count(n) != 0; }
+    // Each dialog layer's resting y, taken where construction put it (kvr::dialogIn and kin).
+    std::unordered_map<std::string, double> places;
 };
 
 // Control or picture name -> display object.

@@ -1,9 +1,13 @@
 #include "shell/replay.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +23,18 @@ using Ordered = nlohmann::ordered_json; // written in the order set: "frame" fir
 
 constexpr int kVersion = 1;
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+// A save inside a replay is held to the save record's own limits, its file size among them.
+constexpr std::size_t kMaxSaveBytes = 32u << 20;
+// Frame numbers and holds: over a year of frames at 60 a second, and room to add two.
+constexpr std::uint64_t kMaxFrames = (std::uint64_t{1} << 31) - 1;
+constexpr int kMaxScreen = 8192;
+// A touch point in output pixels, well off the largest screen on every side.
+constexpr double kMaxPoint = 65536;
+
+// A refusal that names what was refused.
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 template <class J> std::string dump(const J& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -57,17 +73,45 @@ Ordered eventJson(const ReplayEvent& e) {
     return j;
 }
 
-// Throws nlohmann's exceptions or std::runtime_error; the caller turns them into an error.
-ReplayEvent eventFrom(const Json& j) {
-    if (!j.is_object()) throw std::runtime_error("an event is not an object");
+// The text of a number as the file wrote it, cut short.
+std::string shown(const Json& j) {
+    std::string t = dump(j);
+    if (t.size() > 40) t = t.substr(0, 40) + "...";
+    return t;
+}
+
+// A whole number from lo to hi, checked as the number it is before it is
+// converted, so nothing wraps: 4294967656 is no width of 360, nor -1 a seed.
+std::uint64_t wholeIn(const Json& j, const std::string& field, std::uint64_t lo, std::uint64_t hi) {
+    const bool ok = j.is_number_unsigned() && j.get<std::uint64_t>() >= lo && j.get<std::uint64_t>() <= hi;
+    if (!ok)
+        throw Refused(field + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                      ", not " + shown(j));
+    return j.get<std::uint64_t>();
+}
+
+double pointIn(const Json& j, const std::string& field) {
+    const bool ok = j.is_number() && std::isfinite(j.get<double>()) && std::fabs(j.get<double>()) <= kMaxPoint;
+    if (!ok) throw Refused(field + " must be a number from -65536 to 65536, not " + shown(j));
+    return j.get<double>();
+}
+
+const Json& member(const Json& j, const std::string& key, const std::string& field) {
+    const auto it = j.find(key);
+    if (it == j.end()) throw Refused("no " + field);
+    return *it;
+}
+
+// Throws nlohmann's exceptions, std::runtime_error or Refused; the caller turns them into an error.
+ReplayEvent eventFrom(const Json& j, const std::string& at) {
+    if (!j.is_object()) throw Refused(at + " is not an object");
     ReplayEvent e;
-    if (!j.at("frame").is_number_unsigned()) throw std::runtime_error("a frame that is not a count");
-    e.frame = j.at("frame").get<std::uint64_t>();
+    e.frame = wholeIn(member(j, "frame", at + ".frame"), at + ".frame", 0, kMaxFrames);
     if (j.contains("tap")) {
         e.kind = ReplayEvent::Kind::Tap;
         e.name = j.at("tap").get<std::string>();
-        e.hold = j.value("hold", 1);
-        if (e.hold < 1) throw std::runtime_error("a tap is held for less than a frame");
+        if (j.contains("hold"))
+            e.hold = static_cast<int>(wholeIn(j.at("hold"), at + ".hold", 1, kMaxFrames)); // a frame at least
     } else if (j.contains("touch")) {
         e.kind = ReplayEvent::Kind::Touch;
         const std::string p = j.at("touch").get<std::string>();
@@ -75,8 +119,8 @@ ReplayEvent eventFrom(const Json& j) {
         else if (p == "moved") e.phase = plat::TouchPhase::Moved;
         else if (p == "ended") e.phase = plat::TouchPhase::Ended;
         else throw std::runtime_error("unknown touch phase \"" + p + "\"");
-        e.x = j.at("x").get<double>();
-        e.y = j.at("y").get<double>();
+        e.x = pointIn(member(j, "x", at + ".x"), at + ".x");
+        e.y = pointIn(member(j, "y", at + ".y"), at + ".y");
     } else if (j.contains("host")) {
         const std::string h = j.at("host").get<std::string>();
         if (h == "background") e.kind = ReplayEvent::Kind::Background;
@@ -91,7 +135,8 @@ ReplayEvent eventFrom(const Json& j) {
         const Json& r = j.at("reply");
         e.url = r.at("url").get<std::string>();
         e.head = r.value("head", false);
-        e.reply.status = r.value("status", 0L);
+        if (r.contains("status"))
+            e.reply.status = static_cast<long>(wholeIn(r.at("status"), at + ".reply.status", 0, 999));
         e.reply.ok = r.value("ok", false);
         e.reply.body = r.value("body", std::string());
         e.reply.error = r.value("error", std::string());
@@ -103,6 +148,71 @@ ReplayEvent eventFrom(const Json& j) {
     }
     return e;
 }
+
+// The replay's text checked against the save record's limits before any of
+// it is built (a file of deeply nested arrays is refused here, before
+// anything walks it): nothing nests deeper than a save record may under the
+// replay's own object, and no array or object but the event list holds more
+// members than a record's array may, nor the file more values than a record.
+class Shape {
+public:
+    explicit Shape(const plat::ReadLimits& limits) : limits_(limits) {}
+
+    bool null() { return value(); }
+    bool boolean(bool) { return value(); }
+    bool number_integer(Json::number_integer_t) { return value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return value(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return value(); }
+    bool string(Json::string_t&) { return value(); }
+    bool binary(Json::binary_t&) { return value(); }
+    bool start_object(std::size_t) { return open(); }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(); }
+    bool end_array() { return close(); }
+    bool key(Json::string_t& k) {
+        if (open_.size() == 1) key_ = k;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        if (error_.empty()) error_ = "not JSON";
+        return false;
+    }
+    const std::string& error() const { return error_; }
+
+private:
+    struct Open {
+        std::size_t members = 0;
+        bool unbounded = false; // the event list
+    };
+    bool fail(const std::string& why) {
+        error_ = (inSave() ? "save: " : "") + why;
+        return false;
+    }
+    bool inSave() const { return !open_.empty() && key_ == "save"; }
+    bool value() {
+        if (++values_ > limits_.values) return fail("too many values");
+        if (!open_.empty() && !open_.back().unbounded && ++open_.back().members > limits_.arrayElements)
+            return fail("an array or object too long");
+        return true;
+    }
+    bool open() {
+        if (!value()) return false;
+        // The replay's own object over a record's.
+        if (open_.size() > static_cast<std::size_t>(limits_.depth) + 1) return fail("arrays nested too deep");
+        open_.push_back({0, open_.size() == 1 && key_ == "events"});
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    plat::ReadLimits limits_;
+    std::vector<Open> open_;
+    std::size_t values_ = 0;
+    std::string key_; // the replay's member being read
+    std::string error_;
+};
 
 } // namespace
 
@@ -134,18 +244,22 @@ std::optional<Replay> replayFromJson(const std::string& text, std::string* error
         if (error) *error = why;
         return std::nullopt;
     };
+    Shape shape{plat::ReadLimits{}};
+    if (!Json::sax_parse(text, &shape)) return fail(shape.error().empty() ? "not JSON" : shape.error());
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
     try {
-        if (j.value("kelvoran-replay", 0) != kVersion) return fail("not a replay of this game's version 1");
+        const auto version = j.find("kelvoran-replay");
+        if (version == j.end() || !version->is_number_unsigned() ||
+            version->get<std::uint64_t>() != std::uint64_t{kVersion})
+            return fail("not a replay of this game's version 1");
         Replay r;
-        r.seed = j.at("seed").get<std::uint64_t>();
-        r.width = j.at("width").get<int>();
-        r.height = j.at("height").get<int>();
-        if (r.width < 1 || r.width > 8192 || r.height < 1 || r.height > 8192) return fail("a screen size out of range");
+        r.seed = wholeIn(member(j, "seed", "seed"), "seed", 1, UINT64_MAX);
+        r.width = static_cast<int>(wholeIn(member(j, "width", "width"), "width", 1, kMaxScreen));
+        r.height = static_cast<int>(wholeIn(member(j, "height", "height"), "height", 1, kMaxScreen));
         r.language = j.value("language", std::string("en"));
-        r.build = buildFromNumber(j.value("build", 0L));
-        r.frames = j.value("frames", std::uint64_t{0});
+        if (j.contains("build")) r.build = buildFromNumber(static_cast<long>(wholeIn(j.at("build"), "build", 0, 2)));
+        if (j.contains("frames")) r.frames = wholeIn(j.at("frames"), "frames", 0, kMaxFrames);
         if (j.contains("servers")) {
             const Json& s = j.at("servers");
             r.servers.makerServer = s.value("maker", std::string());
@@ -153,14 +267,19 @@ std::optional<Replay> replayFromJson(const std::string& text, std::string* error
             r.servers.probeStore = s.value("probeStore", std::string());
         }
         if (j.contains("save") && !j.at("save").is_null()) {
+            // Nested no deeper than a record may be (the shape above), so writing it out is safe.
+            const std::string save = dump(j.at("save"));
+            if (save.size() > kMaxSaveBytes) return fail("save: larger than 32 MiB");
             std::string why;
-            auto rec = plat::recordFromJson(dump(j.at("save")), &why);
-            if (!rec) return fail("the save record: " + why);
+            auto rec = plat::recordFromJson(save, &why);
+            if (!rec) return fail("save: " + why);
             r.save = std::move(*rec);
         }
+        const Json& events = member(j, "events", "events");
+        if (!events.is_array()) return fail("events is not a list");
         std::uint64_t last = 0;
-        for (const Json& e : j.at("events")) {
-            r.events.push_back(eventFrom(e));
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            r.events.push_back(eventFrom(events[i], "events[" + std::to_string(i) + "]"));
             if (r.events.back().frame < last) return fail("events out of frame order");
             last = r.events.back().frame;
         }

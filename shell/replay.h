@@ -58,7 +58,12 @@ struct Replay {
 
 std::string replayToJson(const Replay& replay);
 // nullopt (the reason in *error) for a text that is not a replay; unknown
-// event kinds are refused too, so a newer file is not half played.
+// event kinds are refused too, so a newer file is not half played. The text
+// is held to the save record's reading limits (nesting, array length, values
+// in all) before any of it is built, the save to its 32 MiB as well; every
+// number is checked against its range as the number it is (no width of
+// 4294967656 read as 360), and a refusal names the field ("width",
+// "events[3].hold", "save: ...").
 std::optional<Replay> replayFromJson(const std::string& text, std::string* error = nullptr);
 // Files larger than 64 MiB are refused.
 std::optional<Replay> readReplayFile(const std::string& path, std::string* error = nullptr);

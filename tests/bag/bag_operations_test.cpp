@@ -85,6 +85,7 @@ TEST(BagOperations, ConsumableOnAPortraitOfALivingAndOfADeadHero) {
     EXPECT_TRUE(w.rec().bagslots[1]); // refused: kept, and so is the selection
     EXPECT_EQ(w.bag().choosenum, 1);
     EXPECT_GE(played(w.g, "error"), 1);
+    EXPECT_FALSE(w.bag().busy()); // the arrows and the shop answer again
 }
 
 TEST(BagOperations, ConsumablesAreRefusedInTheTownAndAStackStaysSelectedOnAStage) {

@@ -118,7 +118,7 @@ TEST(Settings, AboutBookAndGiftCodeTakeOverTheLock) {
     for (const auto& [button, layer] : ways) {
         SCOPED_TRACE(button);
         w.open();
-        ASSERT_TRUE(w.g.tap(button, 32));
+        ASSERT_TRUE(w.g.tap(button, 63)); // the settings fly out, then that dialog drops in
         EXPECT_FALSE(w.g.shown("settingstage"));
         EXPECT_TRUE(w.g.shown(layer));
         EXPECT_TRUE(locked(w.g));
@@ -127,6 +127,37 @@ TEST(Settings, AboutBookAndGiftCodeTakeOverTheLock) {
                                                             : "keyclose";
         ASSERT_TRUE(w.g.tap(close, 32));
         EXPECT_FALSE(w.g.shown(layer));
+        EXPECT_FALSE(locked(w.g));
+    }
+}
+
+TEST(Settings, AboutBookAndGiftCodeDropInOnlyOnceTheSettingsHaveGoneWithOneSound) {
+    Settings w;
+    ASSERT_TRUE(w.ok);
+    ASSERT_TRUE(continueSaved(w.g, at(newGameRecord(), 0, 1)));
+    const std::pair<const char*, const char*> ways[] = {
+        {"about", "aboutstage"}, {"book", "mobinfostage"}, {"settingkey", "keystage"}};
+    for (const auto& [button, layer] : ways) {
+        SCOPED_TRACE(button);
+        w.open();
+        const int sounds = w.plays("open.mp3");
+        ASSERT_TRUE(w.g.tap(button, 1));
+        int frames = 0, shownAt = -1;
+        while (w.g.shown("settingstage") && frames < 40) {
+            if (shownAt < 0 && w.g.shown(layer)) shownAt = frames;
+            w.g.step();
+            ++frames;
+        }
+        EXPECT_EQ(shownAt, -1) << "it showed while the settings flew out";
+        EXPECT_GE(frames, 28);
+        EXPECT_TRUE(w.g.shown(layer)); // in the frame the settings went
+        w.g.step(31);
+        EXPECT_EQ(w.plays("open.mp3"), sounds + 1); // the settings' closing sound only
+        EXPECT_TRUE(locked(w.g));
+        const char* close = std::string(button) == "about"  ? "aboutclose"
+                            : std::string(button) == "book" ? "mobclose"
+                                                            : "keyclose";
+        ASSERT_TRUE(w.g.tap(close, 32));
         EXPECT_FALSE(locked(w.g));
     }
 }

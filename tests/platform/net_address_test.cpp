@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include "platform/net_address.h"
+#include "platform/service_backends.h"
 
 namespace {
 
@@ -52,6 +53,48 @@ TEST(NetAddress, HostNamesAreNeverReadAsNumbers) {
     for (const auto& [s, ok] : cases) EXPECT_EQ(plat::isHostAddress(s), ok) << s;
     EXPECT_TRUE(plat::isHostName(std::string(63, 'a') + ".com"));
     EXPECT_FALSE(plat::isHostName(std::string(64, 'a') + ".com"));
+}
+
+// The C parsers stop at a NUL: the text after it must not be ignored.
+TEST(NetAddress, ANulOrAByteNoHostHoldsIsRefusedBeforeParsing) {
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "10.0.0.0\0junk"s,
+        "10.0.0.0\0"s,
+        "::1\0"s,
+        "[::1]\0x"s,
+        "[::1\0]"s,
+        "chat.example.com\0evil"s,
+        "\0"s,
+        "10.0.0.1\n",
+        "10.0.0.1 ",
+        "\t10.0.0.1",
+        "10.0.0.1/8",
+        "chat.example.com/",
+        "ch\xC3\xA4t.com",
+        "a\x80.com",
+        "10.0.0.1%",
+        "host\r",
+    };
+    for (const std::string& s : cases) {
+        SCOPED_TRACE(testing::PrintToString(s));
+        EXPECT_FALSE(plat::isIpLiteral(s));
+        EXPECT_FALSE(plat::isHostName(s));
+        EXPECT_FALSE(plat::isHostAddress(s));
+        if (s.find('/') == std::string::npos) { // a slash ends a web address's host
+            EXPECT_FALSE(plat::isWebAddress("http://" + s + "/"));
+        }
+    }
+    // The chat socket makes the same check: no connection is tried.
+    auto net = plat::makePosixNetwork();
+    auto sock = net->createSocket();
+    std::vector<std::string> seen;
+    sock->onConnect = [&] { seen.emplace_back("connect"); };
+    sock->onIoError = [&](const std::string&) { seen.emplace_back("ioerror"); };
+    sock->onSecurityError = [&](const std::string&) { seen.emplace_back("security"); };
+    sock->connect("127.0.0.1\0junk"s, 9);
+    net->poll();
+    EXPECT_EQ(seen, std::vector<std::string>{"security"});
 }
 
 TEST(NetAddress, WebAddressesAreWhatCurlTakes) {

@@ -73,10 +73,13 @@ TEST_F(HeroAttack, MagicDamageCases) {
         double critDraw;
         long long hpLost;
     } cases[] = {
+        // clang-format off
         {"plain, defence ignored", 10, 0, kFail, 10},
         {"critical", 10, 0, kPass, 20},
         {"magic class takes 0.3", 10, 1, kFail, 3},
         {"magic class at least 1", 2, 1, kFail, 1},
+        {"magic class truncates: int(1.5)", 5, 1, kFail, 1},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -198,6 +198,17 @@ TEST_F(MobAttack, APartyWipeOpensTheDefeatPanelOnceAndTheOthersStillAct) {
     EXPECT_TRUE(locked());
 }
 
+TEST_F(MobAttack, ABlowThatLeavesTheLastHeroAtExactlyZeroOpensTheDefeatPanel) {
+    hero().herostats.curhp = S(9);
+    data->mapinfo = floorAt({2, 2}, {monster("mob001", {2, 1}, 20, 9, 0, 0)});
+    place();
+    scripted({kFail, kFail, kFail, kFail, kFail}, [&] { mobs().deal(*sparr, *img, *info); });
+    EXPECT_EQ(V(hero().herostats.curhp), 0);
+    step(40);
+    EXPECT_TRUE(game.shown("winfailstage"));
+    EXPECT_EQ(game.picture("winfailtitle"), "rtext031");
+}
+
 TEST_F(MobAttack, AWipeDuringTheWaitKeepsThePanelsLock) {
     hero().herostats.curhp = S(0);
     data->mapinfo = floorAt({2, 2}, {monster("mob001", {2, 1}, 20, 9)});

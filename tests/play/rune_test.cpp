@@ -177,18 +177,48 @@ TEST_F(Rune, MpEqualToTheCostIsEnoughAndABigCostPresetsTheCounter) {
     }
 }
 
+TEST_F(Rune, AHealOfMoreThanThirtyPresetsTheHpCounterASmallerOneRollsInFull) {
+    struct Case {
+        int kind, level;
+        long long hp, healed, counter;
+    } cases[] = {
+        {3, 2, 10, 44, 14},  // power 34: the counter starts 30 short of the new HP
+        {3, 2, 80, 100, 10}, // 20 up to the maximum: all of it rolls
+        {6, 5, 10, 48, 18},  // the cleanse's power 38
+        {6, 3, 10, 36, 10},  // power 26
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind * 10 + c.level);
+        reset();
+        floor3();
+        hero().herostats.curhp = S(c.hp);
+        hero().herostats.curmp = S(100);
+        info->gp->nowhp = 10;
+        cast(c.kind, c.level);
+        EXPECT_EQ(V(hero().herostats.curhp), c.healed);
+        EXPECT_EQ(info->gp->nowhp, c.counter);
+        step(80);
+    }
+}
+
 TEST_F(Rune, TheStrikeHitsAMagicMonsterForThirtyPercentTheOthersForTheirFullPower) {
     struct Case {
         int kind;
         long long hp;
-    } cases[] = {{1, 96}, {7, 97}, {0, 80}, {2, 97}, {5, 90}}; // 4, 3 (int(10 x 0.3)), 20, 3, 10
+        int level = 0;
+    } cases[] = {
+        // clang-format off
+        {1, 96}, {7, 97}, {0, 80}, {2, 97}, {5, 90}, // 4, 3 (int(10 x 0.3)), 20, 3, 10
+        {7, 93, 2},                                  // the storm at level 2: int(7.8) = 7, not 8
+        // clang-format on
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.kind * 10 + c.level);
         reset();
         data->mapinfo = floorAt({2, 2}, {monster("mob001", {2, 1}, 100, 5, 0, 1)});
         place();
-        hero().herostats.curmp = S(10);
-        cast(c.kind, 0, c.kind == 1 || c.kind == 5 ? std::vector<double>{0.0} : std::vector<double>{});
+        hero().herostats.curmp = S(30);
+        cast(c.kind, c.level, c.kind == 1 || c.kind == 5 ? std::vector<double>{0.0} : std::vector<double>{});
         EXPECT_EQ(hp(0), c.hp);
         step(40);
     }

@@ -318,7 +318,7 @@ RecordedGame::Recording giftCode() {
     continueToSaved(r);
     const long gold = SysFigure::ArrToNum(game(g).globalinfo.goldnum);
     tap(g, "setting", kMove);
-    tap(g, "settingkey", kMove);
+    tap(g, "settingkey", 2 * kMove); // the settings fly out, then the gift code drops in
     tap(g, "key0");
     const std::string path = "/kvr/gift/gift.asp?id=" + g.info()->gp->GPneigou.showkey.code();
     server.route(path, {200, "G"});

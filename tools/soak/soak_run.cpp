@@ -372,11 +372,32 @@ private:
         const int progress = SysFigure::ArrToNum(record.globalinfo.progress);
         if (e.stage > progress) record.globalinfo.progress = SysFigure::NumEncrypt(e.stage);
         if (e.recordSeed % 2 == 0) enrich(record, roll);
+        fillParty(record, roll, e);
         plat::SaveStore store(dataDir_);
         const auto so = store.open(saveRecordName(o_.build));
         so->set(keys::story, 1);
         storePlaydata(*so, record);
         if (!so->flush()) fail("the saved game could not be written into " + dataDir_);
+    }
+
+    // Every saved game has a full party of three. Past a floor's first (where
+    // level entry keeps the saved HP) one reserve is fallen and the other
+    // hurt, so that lead swaps, revives and party heals have someone to act
+    // on; the quick-use bar's bag cells hold a revive and a party potion, and
+    // the leader often carries the party heal rune.
+    static void fillParty(GameRecord& record, plat::Random& roll, const Episode& e) {
+        auto draw = [&](int n) { return static_cast<int>(roll.next() * n); };
+        for (std::size_t s = 1; s < record.partyheroes.size(); ++s)
+            if (!record.partyheroes[s]) record.partyheroes[s] = rndhero(roll, 1 + draw(5));
+        if (record.bagslots.size() < 2) record.bagslots.resize(2);
+        record.bagslots[0] = ConsumableItem{14, SysFigure::NumEncrypt(1 + draw(3))};
+        record.bagslots[1] = ConsumableItem{20, SysFigure::NumEncrypt(1 + draw(3))};
+        if (draw(2) == 0) record.partyheroes[0]->fuwenslot1 = BuildFuwen(roll, 4);
+        if (e.stage == 0 || e.floor == 1) return;
+        globalinfo& g = record.globalinfo;
+        const int fallen = 1 + draw(2);
+        setstartvalue(g.starthp, fallen, SysFigure::NumEncrypt(0));
+        setstartvalue(g.starthp, 3 - fallen, SysFigure::NumEncrypt(1 + draw(20)));
     }
 
     // Half the saved games carry more: a larger bag full of equipment, runes,
