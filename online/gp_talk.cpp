@@ -43,6 +43,18 @@ void detach(plat::TcpSocket& socket) {
 
 } // namespace
 
+void TalkQueue::push_back(TalkRequest r) {
+    q_.push_back(std::move(r));
+    if (!linked_)
+        while (q_.size() > kDownEntries) q_.pop_front();
+}
+
+void TalkQueue::setLinked(bool linked) {
+    linked_ = linked;
+    if (!linked_)
+        while (q_.size() > kDownEntries) q_.pop_front();
+}
+
 GPTalk::GPTalk() : alive_(std::make_shared<bool>(true)) {}
 
 GPTalk::~GPTalk() {
@@ -116,8 +128,9 @@ void GPTalk::onConnect(const std::string& address, int port) {
 void GPTalk::onConnectcom() {
     linkstate = 2;
     framer_.reset();
-    utf8_.reset();
+    dropInbox();
     movearr.clear();
+    movearr.setLinked(true);
     registerArr.clear();
     waits_.clear();
     waittime = 0;
@@ -151,10 +164,11 @@ void GPTalk::errorlink(bool quiet) {
     }
     ++gen_;
     movearr.clear();
+    movearr.setLinked(false);
     registerArr.clear();
     waits_.clear();
     framer_.reset();
-    utf8_.reset();
+    dropInbox();
     stop = true;
     cansend = false;
     getinfocom = false;
@@ -178,13 +192,30 @@ void GPTalk::scheduleReconnect() {
 // ---- every frame ----
 
 void GPTalk::tick() {
+    ++frames_;
     retired_.clear();
-    if (reconnectIn_ > 0 && --reconnectIn_ == 0) {
-        if (talkOn() && sparr_ && img_ && info_) link(*sparr_, *img_, *info_);
+    if (!talkOn()) {
+        switchedOff();
+    } else {
+        if (reconnectIn_ > 0 && --reconnectIn_ == 0 && sparr_ && img_ && info_) link(*sparr_, *img_, *info_);
+        work();
+        linkwaits();
+        if (linkstate == 0 || linkstate == 2) close22();
+        if (!stop && getinfocom) getaction();
     }
-    linkwaits();
-    if (linkstate == 0 || linkstate == 2) close22();
-    if (!stop && getinfocom) getaction();
+    writeLog();
+    workLeft_ = kFrameWork;
+}
+
+// The chat switched off: the link goes quietly whatever its state (a
+// connect under way or a reconnect wait included), and the other players
+// leave the town.
+void GPTalk::switchedOff() {
+    if (linkstate != 3 || !stop || reconnectIn_ > 0) errorlink(true);
+    const plat::Container* layer = sparr_ ? (*sparr_)["Talkplayerstage"] : nullptr;
+    if (talkplayer.empty() && (!layer || layer->numChildren() == 0)) return;
+    out();
+    talkplayer.clear();
 }
 
 // Linkwait: the replies of the login and the list move the login on.
@@ -213,23 +244,18 @@ void GPTalk::linkwaits() {
 }
 
 void GPTalk::close22() {
-    if (!talkOn()) {
-        errorlink(true);
-        out();
-        if (sparr_)
-            if (plat::Container* layer = (*sparr_)["Talkplayerstage"]) layer->removeChildren();
-        return;
-    }
-    if (linkstate == 2 && !cansend && ++waittime > kReplyFrames) {
+    // While received messages wait for their frame, no reply counts as late.
+    const bool late = linkstate == 2 && inbox_.empty();
+    if (late && !cansend && ++waittime > kReplyFrames) {
         errorlink(false);
         return;
     }
-    // The login and the list have the same time limit.
+    // The login and the list share a longer limit, one a slow server meets.
     auto waiting = [this](int kind) {
         auto it = registerArr.find(kind);
         return it != registerArr.end() && it->second == -1;
     };
-    if (linkstate == 2 && (waiting(0) || waiting(1)) && ++loginWait_ > kReplyFrames) {
+    if (late && (waiting(0) || waiting(1)) && ++loginWait_ > kLoginFrames) {
         errorlink(false);
         return;
     }
@@ -281,27 +307,73 @@ bool GPTalk::sendRequest(const TalkRequest& r) {
 // ---- receiving ----
 
 void GPTalk::GetData(const std::string& bytes) {
-    const std::string text = utf8_.feed(bytes);
-    if (text.empty()) return;
-    kvr::talk::ChunkResult r = framer_.chunk(text);
-    const std::uint64_t gen = gen_;
+    kvr::talk::ChunkResult r = framer_.chunk(bytes);
     if (r.overflow) {
         errorlink(false);
         return;
     }
     if (!r.receipt.empty()) SendData(99, r.receipt);
-    for (const std::string& m : r.messages) {
-        Condata(m);
-        if (gen != gen_ || stop) return; // dropped while handling
+    for (std::string& m : r.messages) {
+        inboxBytes_ += m.size();
+        inbox_.push_back(std::move(m));
+    }
+    if (inboxBytes_ > kMaxInbox) {
+        errorlink(false);
+        return;
+    }
+    work();
+}
+
+// Handles received messages and applies a poll reply's rows in order, as
+// far as this frame's share of work goes; what is left waits for the next.
+// The rows are read one at a time, as they are applied.
+void GPTalk::work() {
+    const std::uint64_t gen = gen_;
+    while (workLeft_ > 0 && gen == gen_ && !stop) {
+        if (actingAt_ < acting_.size()) {
+            std::size_t end = acting_.find('#', actingAt_);
+            if (end == std::string::npos) end = acting_.size();
+            const Row row = kvr::talk::splitRow(std::string_view(acting_).substr(actingAt_, end - actingAt_));
+            actingAt_ = end + 1;
+            if (actingAt_ >= acting_.size()) {
+                acting_.clear();
+                actingAt_ = 0;
+            }
+            --workLeft_;
+            applyRow(row);
+            continue;
+        }
+        if (inbox_.empty()) return;
+        std::string message = std::move(inbox_.front());
+        inbox_.pop_front();
+        inboxBytes_ -= message.size();
+        --workLeft_;
+        Condata(std::move(message));
     }
 }
 
-void GPTalk::Condata(const std::string& message) {
+std::size_t GPTalk::rowsLeft() const {
+    if (actingAt_ >= acting_.size()) return 0;
+    return 1 + static_cast<std::size_t>(
+                   std::count(acting_.begin() + static_cast<std::ptrdiff_t>(actingAt_), acting_.end(), '#'));
+}
+
+void GPTalk::dropInbox() {
+    inbox_.clear();
+    inboxBytes_ = 0;
+    acting_.clear();
+    actingAt_ = 0;
+}
+
+void GPTalk::Condata(std::string message) {
     if (message == "SysFail") {
         errorlink(false);
         return;
     }
-    const Rows rows = kvr::talk::StringToArray(message);
+    // The first two rows; a poll reply's further rows stay text until applied.
+    const std::size_t first = message.find('#');
+    const std::size_t second = first == std::string::npos ? first : message.find('#', first + 1);
+    const Rows rows = kvr::talk::StringToArray(message.substr(0, second));
     const Row& head = rows[0];
     if (head.size() < 2) return; // no status: not a reply
     const auto status = parseWhole(head[1], -kvr::talk::kMaxCounter, kvr::talk::kMaxCounter);
@@ -342,12 +414,13 @@ void GPTalk::Condata(const std::string& message) {
             out();
             AniNum = *counter;
             talkplayer.clear();
-            for (std::size_t i = 2; i < rows.size(); ++i) {
-                const Row& row = rows[i];
+            Rows list;
+            if (second != std::string::npos) list = kvr::talk::StringToArray(message.substr(second + 1));
+            for (Row& row : list) {
                 if (row.size() != 13) continue;
                 const auto number = parseWhole(row[12], 0, kvr::talk::kMaxPlayer);
                 if (!number) continue;
-                talkplayer[*number] = row;
+                talkplayer[*number] = std::move(row);
             }
             bulidtalkplayer();
         }
@@ -367,7 +440,11 @@ void GPTalk::Condata(const std::string& message) {
         if (st == 0 || st == 1) {
             failures_ = 0; // a working link
             registerArr[2] = 0;
-            if (st == 0) action(rows, 2);
+            if (st == 0 && second != std::string::npos) {
+                // Applied by work(), a frame's share at a time.
+                acting_ = std::move(message);
+                actingAt_ = second + 1;
+            }
         } else {
             registerArr[2] = st;
         }

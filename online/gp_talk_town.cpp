@@ -99,10 +99,12 @@ void GPTalk::login(SpArr& sparr, Img& img, Sysinfo& info) {
 
 bool GPTalk::buildPlayer(std::int64_t number, const Row& shown) {
     if (!sparr_ || !img_ || !info_ || !info_->sysBuild || shown.size() < 12) return false;
+    const plat::Container* layer = (*sparr_)[kLayer];
+    if (!layer || (layer->numChildren() >= kMaxCards && !sparr_->has(cardName(number)))) return false;
     const auto cell = gridIndex(shown[0], shown[1]);
     if (!cell) return false;
     plat::DisplayObject* tile = (*img_)["landbg" + std::to_string(*cell)];
-    if (!tile || !sparr_->has(kLayer)) return false;
+    if (!tile) return false;
     removePlayer(number); // an arrival replaces a card still shown
     SysBuild2& b = info_->sysBuild->sysb;
     const std::string n = cardName(number);
@@ -123,7 +125,9 @@ bool GPTalk::buildPlayer(std::int64_t number, const Row& shown) {
 void GPTalk::removePlayer(std::int64_t number) {
     if (!sparr_ || !img_) return;
     const std::string n = cardName(number);
-    if (plat::ContainerPtr card = sparr_->get(n)) {
+    plat::ContainerPtr card = sparr_->get(n);
+    if (!card && !img_->has(n + "bg")) return; // never drawn, or taken off already
+    if (card) {
         if (info_ && info_->root) info_->root->juggler().removeTweensOf(card.get());
         card->removeFromParent();
         card->dispose();
@@ -155,44 +159,49 @@ void GPTalk::out() {
 
 // ---- relayed actions ----
 
-void GPTalk::action(const Rows& rows, std::size_t from) {
+std::size_t GPTalk::action(const Rows& rows, std::size_t from, std::size_t limit) {
     const std::uint64_t gen = gen_;
-    for (std::size_t i = from; i < rows.size(); ++i) {
-        if (stop || gen != gen_) return;
-        const Row& row = rows[i];
-        if (row.size() < 2) continue;
-        const auto number = parseWhole(row[0], 0, kvr::talk::kMaxPlayer);
-        if (!number) continue;
-        const std::string& tag = row[1];
-        if (tag == "t") {
-            if (row.size() == 6) chatLine(row);
-            continue;
+    std::size_t i = from;
+    for (; i < rows.size() && i - from < limit; ++i) {
+        if (stop || gen != gen_) return i;
+        applyRow(rows[i]);
+    }
+    return i;
+}
+
+void GPTalk::applyRow(const Row& row) {
+    if (row.size() < 2) return;
+    const auto number = parseWhole(row[0], 0, kvr::talk::kMaxPlayer);
+    if (!number) return;
+    const std::string& tag = row[1];
+    if (tag == "t") {
+        if (row.size() == 6) chatLine(row);
+        return;
+    }
+    if (*number == ownnum) return;
+    if (tag == "m") {
+        if (row.size() != 4 || !sparr_ || !img_ || !info_ || !info_->root) return;
+        const auto cell = gridIndex(row[2], row[3]);
+        plat::ContainerPtr card = sparr_->get(cardName(*number));
+        plat::DisplayObject* tile = cell ? (*img_)["landbg" + std::to_string(*cell)] : nullptr;
+        if (!card || !tile) return;
+        auto& j = info_->root->juggler();
+        j.removeTweensOf(card.get());
+        j.tween(card, 0.3, "easeOut")->to(plat::TweenProp::X, tile->x).to(plat::TweenProp::Y, tile->y);
+        auto listed = talkplayer.find(*number);
+        if (listed != talkplayer.end() && listed->second.size() == 13) {
+            listed->second[0] = row[2];
+            listed->second[1] = row[3];
         }
-        if (*number == ownnum) continue;
-        if (tag == "m") {
-            if (row.size() != 4 || !sparr_ || !img_ || !info_ || !info_->root) continue;
-            const auto cell = gridIndex(row[2], row[3]);
-            plat::ContainerPtr card = sparr_->get(cardName(*number));
-            plat::DisplayObject* tile = cell ? (*img_)["landbg" + std::to_string(*cell)] : nullptr;
-            if (!card || !tile) continue;
-            auto& j = info_->root->juggler();
-            j.removeTweensOf(card.get());
-            j.tween(card, 0.3, "easeOut")->to(plat::TweenProp::X, tile->x).to(plat::TweenProp::Y, tile->y);
-            auto listed = talkplayer.find(*number);
-            if (listed != talkplayer.end() && listed->second.size() == 13) {
-                listed->second[0] = row[2];
-                listed->second[1] = row[3];
-            }
-        } else if (tag == "lg") {
-            if (row.size() != 14) continue;
-            Row shown(row.begin() + 2, row.end());
-            if (!buildPlayer(*number, shown)) continue;
-            shown.push_back(row[0]);
-            talkplayer[*number] = std::move(shown);
-        } else if (tag == "lo") {
-            talkplayer.erase(*number);
-            removePlayer(*number);
-        }
+    } else if (tag == "lg") {
+        if (row.size() != 14) return;
+        Row shown(row.begin() + 2, row.end());
+        if (!buildPlayer(*number, shown)) return;
+        shown.push_back(row[0]);
+        talkplayer[*number] = std::move(shown);
+    } else if (tag == "lo") {
+        talkplayer.erase(*number);
+        removePlayer(*number);
     }
 }
 
@@ -203,17 +212,12 @@ void GPTalk::chatLine(const Row& row) {
     if (layerShowing(*sparr_, "menustage") || layerShowing(*sparr_, "bgstage")) return;
     const std::string line = kvr::talk::drawable(row[2], kvr::talk::kMaxLine);
 
-    // The chat log keeps its last lines.
-    plat::SaveRecord& so = *info_->so;
-    std::string log = so.get("talktot").text() + line + "\n";
-    std::size_t lines = std::count(log.begin(), log.end(), '\n');
-    while (lines > kLogLines) {
-        log.erase(0, log.find('\n') + 1);
-        --lines;
-    }
-    so.set("talktot", log);
-    so.set("talktotchange", true);
-    so.flush();
+    // Into the chat log at the frame's end (writeLog).
+    logLines_.push_back(line);
+    if (logLines_.size() > kLogLines) logLines_.pop_front();
+
+    std::erase_if(bubbleEnds_, [this](std::uint64_t end) { return end <= frames_; });
+    if (bubbleEnds_.size() >= kMaxBubbles) return;
 
     const auto stage = parseWhole(row[5], -1, 32);
     const bool overTile = inTown() && stage && *stage == 0;
@@ -238,7 +242,35 @@ void GPTalk::chatLine(const Row& row) {
         a.showx = mid->x / t - info_->cellsize / 2;
         a.showy = (bar->y + bar->height()) / t;
     }
-    if (info_->sysEffect) info_->sysEffect->hitImage(*sparr_, *info_, "TalkTEXT", a, img_);
+    if (!info_->sysEffect) return;
+    info_->sysEffect->hitImage(*sparr_, *info_, "TalkTEXT", a, img_);
+    bubbleEnds_.push_back(frames_ + static_cast<std::uint64_t>(a.hold + a.loset + a.showt) + 1);
+}
+
+// The chat lines of the frame go into the log with one save write. While a
+// long reply is still being applied they wait for its end, two seconds at most.
+void GPTalk::writeLog() {
+    if (logLines_.empty() || !info_ || !info_->so) return;
+    if ((rowsLeft() > 0 || !inbox_.empty()) && ++logWait_ < kLogWaitFrames) return;
+    plat::SaveRecord& so = *info_->so;
+    std::string log = so.get("talktot").text();
+    for (const std::string& line : logLines_) {
+        log += line;
+        log += '\n';
+    }
+    logLines_.clear();
+    logWait_ = 0;
+    // The log keeps its last lines.
+    std::size_t breaks = 0;
+    for (std::size_t i = log.size(); i-- > 0;) {
+        if (log[i] == '\n' && ++breaks > kLogLines) {
+            log.erase(0, i + 1);
+            break;
+        }
+    }
+    so.set("talktot", log);
+    so.set("talktotchange", true);
+    so.flush();
 }
 
 // ---- the chat dialog ----

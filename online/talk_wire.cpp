@@ -4,26 +4,31 @@
 
 namespace kvr::talk {
 
+Row splitRow(std::string_view text) {
+    Row row;
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = text.find(',', at);
+        if (comma == std::string_view::npos) {
+            row.emplace_back(text.substr(at));
+            return row;
+        }
+        row.emplace_back(text.substr(at, comma - at));
+        at = comma + 1;
+    }
+}
+
 Rows StringToArray(const std::string& text) {
     Rows rows;
-    Row row;
-    std::string field;
-    for (char c : text) {
-        if (c == ',') {
-            row.push_back(std::move(field));
-            field.clear();
-        } else if (c == '#') {
-            row.push_back(std::move(field));
-            field.clear();
-            rows.push_back(std::move(row));
-            row.clear();
-        } else {
-            field += c;
+    const std::string_view all(text);
+    for (std::size_t at = 0;;) {
+        const std::size_t hash = all.find('#', at);
+        if (hash == std::string_view::npos) {
+            rows.push_back(splitRow(all.substr(at)));
+            return rows;
         }
+        rows.push_back(splitRow(all.substr(at, hash - at)));
+        at = hash + 1;
     }
-    row.push_back(std::move(field));
-    rows.push_back(std::move(row));
-    return rows;
 }
 
 std::string ArrayToString(const Rows& rows) {
@@ -78,13 +83,21 @@ bool wellFormed(const std::string& s, std::size_t i, int n, std::size_t avail) {
     return true;
 }
 
-// Decodes s; an incomplete but so far well-formed tail is left in `tail`.
-std::string decode(const std::string& s, std::string* tail) {
+// Decodes s; bad or cut sequences become U+FFFD.
+std::string decode(const std::string& s) {
     std::string out;
     out.reserve(s.size());
     std::size_t i = 0;
     while (i < s.size()) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            // A run of ASCII at once.
+            std::size_t end = i + 1;
+            while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+            out.append(s, i, end - i);
+            i = end;
+            continue;
+        }
         const int n = sequenceLength(c);
         if (n == 0) {
             out += kReplacement;
@@ -98,11 +111,7 @@ std::string decode(const std::string& s, std::string* tail) {
             continue;
         }
         if (avail < static_cast<std::size_t>(n)) {
-            if (tail) {
-                *tail = s.substr(i);
-            } else {
-                out += kReplacement;
-            }
+            out += kReplacement;
             return out;
         }
         out.append(s, i, static_cast<std::size_t>(n));
@@ -113,13 +122,7 @@ std::string decode(const std::string& s, std::string* tail) {
 
 } // namespace
 
-std::string Utf8Stream::feed(const std::string& bytes) {
-    std::string all = held_ + bytes;
-    held_.clear();
-    return decode(all, &held_);
-}
-
-std::string validUtf8(const std::string& bytes) { return decode(bytes, nullptr); }
+std::string validUtf8(const std::string& bytes) { return decode(bytes); }
 
 std::vector<std::string> codePoints(const std::string& utf8) {
     std::vector<std::string> out;
@@ -172,26 +175,26 @@ std::string breakLine(const std::string& line, std::size_t width) {
     return out;
 }
 
-ChunkResult Framer::chunk(const std::string& text) {
+ChunkResult Framer::chunk(const std::string& bytes) {
     ChunkResult r;
-    const bool framed = text.size() >= 1 && text.front() == '%' && text.back() == '%';
+    const bool framed = !bytes.empty() && bytes.front() == '%' && bytes.back() == '%';
     if (framed) {
-        std::string rest;
-        rest.reserve(text.size());
-        for (char c : text)
-            if (c != '%') rest += c;
+        std::string rest = bytes;
+        std::erase(rest, '%');
         if (!rest.empty() && rest.find('@') == std::string::npos) r.receipt = "r";
         savepush += rest;
     } else {
         r.receipt = "l";
-        dropped_ += text.size();
+        dropped_ += bytes.size();
     }
-    std::size_t at;
-    while ((at = savepush.find('@')) != std::string::npos) {
-        r.messages.push_back(savepush.substr(0, at));
-        savepush.erase(0, at + 1);
+    // "@" never occurs inside a UTF-8 sequence: cut on the bytes, decode each
+    // message whole, and take the cut text off the buffer once.
+    std::size_t from = 0;
+    for (std::size_t at; (at = savepush.find('@', from)) != std::string::npos; from = at + 1) {
+        r.messages.push_back(validUtf8(savepush.substr(from, at - from)));
         dropped_ = 0;
     }
+    savepush.erase(0, from);
     if (savepush.size() + dropped_ > kMaxPending) {
         r.overflow = true;
         savepush.clear();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvr::talk {
@@ -16,6 +17,8 @@ using Rows = std::vector<Row>;
 // Split at "#" into rows and each row at "," into fields; the reverse.
 Rows StringToArray(const std::string& text);
 std::string ArrayToString(const Rows& rows);
+// One row's fields (split at ",").
+Row splitRow(std::string_view text);
 
 // A whole decimal number in [lo, hi] (an optional "-" and digits, nothing else).
 std::optional<std::int64_t> parseWhole(const std::string& s, std::int64_t lo, std::int64_t hi);
@@ -27,19 +30,6 @@ inline constexpr std::int64_t kMaxCounter = 2147483647;
 inline constexpr std::size_t kMaxLine = 64;
 // Text received without a complete message before the link is reset.
 inline constexpr std::size_t kMaxPending = 256 * 1024;
-
-// UTF-8 of a byte stream that arrives in reads: only whole characters come
-// out; a character cut by a read waits for the rest; bytes that can never form
-// a character become U+FFFD.
-class Utf8Stream {
-public:
-    std::string feed(const std::string& bytes);
-    void reset() { held_.clear(); }
-    std::size_t held() const { return held_.size(); }
-
-private:
-    std::string held_;
-};
 
 // Valid UTF-8 out of any bytes (bad sequences become U+FFFD).
 std::string validUtf8(const std::string& bytes);
@@ -63,12 +53,14 @@ struct ChunkResult {
     bool overflow = false;             // too much text without a message
 };
 
-// The receive side of the framing: a chunk that begins and ends with "%"
-// has every "%" removed and joins the buffer ("r" when it holds no "@");
-// any other chunk is dropped ("l"). Messages are cut at "@".
+// The receive side of the framing, on the bytes of one read: a chunk that
+// begins and ends with "%" has every "%" removed and joins the buffer ("r"
+// when it holds no "@"); any other chunk is dropped ("l"). Messages are cut at
+// "@" and only then decoded, so a character split between two framed chunks
+// comes out whole.
 class Framer {
 public:
-    ChunkResult chunk(const std::string& text);
+    ChunkResult chunk(const std::string& bytes);
     void reset() {
         savepush.clear();
         dropped_ = 0;

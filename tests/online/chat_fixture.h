@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "online/gp_talk.h"
 #include "platform/random.h"
@@ -119,6 +121,32 @@ protected:
     plat::Point tileAt(int cell) {
         auto* t = img()["landbg" + std::to_string(cell)];
         return t ? plat::Point{t->x, t->y} : plat::Point{-2, -2};
+    }
+    // Answers the next poll with `message` cut into framed chunks of at most
+    // `size` bytes, each written once the client has read the one before (its
+    // "r" receipt is in), so every chunk arrives as a read of its own. The
+    // client reads the last one in the next frame.
+    bool replyInChunks(const std::string& message, std::size_t size) {
+        std::vector<std::string> chunks;
+        for (std::size_t at = 0; at < message.size(); at += size)
+            chunks.push_back("%" + message.substr(at, size) + "%");
+        auto used = std::make_shared<bool>(false);
+        const std::string first = chunks.front();
+        chat.setOverride([used, first](const std::string& req) -> std::optional<std::string> {
+            if (*used || req.rfind("a,", 0) != 0) return std::nullopt;
+            *used = true;
+            return first;
+        });
+        const std::size_t polls = chat.messagesTagged("a").size();
+        const std::size_t receipts = chat.messagesTagged("r").size();
+        const bool asked = until([&] { return chat.messagesTagged("a").size() > polls; }, 100);
+        chat.setOverride(nullptr);
+        if (!asked) return false;
+        for (std::size_t i = 1; i < chunks.size(); ++i) {
+            if (!until([&] { return chat.messagesTagged("r").size() >= receipts + i; }, 50)) return false;
+            if (!chat.sendRaw(chunks[i])) return false;
+        }
+        return true;
     }
     // Frames until the next poll has been answered.
     bool polled() {

@@ -163,6 +163,32 @@ TEST_F(ChatLines, LinesFromTheTownAndFromADungeonStandApart) {
     EXPECT_EQ(g->save().get("talktot").text(), line26 + "\n" + line26 + "\n");
 }
 
+TEST_F(ChatLines, ACharacterSplitBetweenTwoFramedChunksComesOutWhole) {
+    join();
+    const std::string zhong = "\xE4\xB8\xAD", wen = "\xE6\x96\x87"; // 中文
+    // Cut inside the first character, and again inside the second.
+    const std::string reply = "a,0#101#12,t,U9999:" + zhong + wen + ",1,1,0@";
+    const std::size_t cut = reply.find(zhong) + 1;
+    std::string sent;
+    const std::size_t polls = chat.messagesTagged("a").size();
+    chat.setOverride([&](const std::string& req) -> std::optional<std::string> {
+        if (!sent.empty() || req.rfind("a,", 0) != 0) return std::nullopt;
+        sent = "%" + reply.substr(0, cut) + "%";
+        return sent;
+    });
+    ASSERT_TRUE(until([&] { return chat.messagesTagged("a").size() > polls; }, 100));
+    chat.setOverride(nullptr);
+    const std::size_t receipts = chat.messagesTagged("r").size();
+    ASSERT_TRUE(until([&] { return chat.messagesTagged("r").size() > receipts; }, 20)); // the first piece is in
+    ASSERT_TRUE(chat.sendRaw("%" + reply.substr(cut, 4) + "%"));
+    ASSERT_TRUE(until([&] { return chat.messagesTagged("r").size() > receipts + 1; }, 20));
+    ASSERT_TRUE(chat.sendRaw("%" + reply.substr(cut + 4) + "%"));
+    ASSERT_TRUE(until([&] { return !bubbles().empty(); }, 20));
+    frame(2);
+    EXPECT_EQ(g->save().get("talktot").text(), "U9999:" + zhong + wen + "\n");
+    EXPECT_EQ(field().logText(), "U9999:" + zhong + wen + "\n");
+}
+
 TEST_F(ChatLines, TheLogKeepsItsLastLinesAndScrolls) {
     join();
     for (int i = 0; i < 120; ++i) chat.queueAction("12,t,U9999:line" + std::to_string(i) + ",1,1,3");

@@ -152,8 +152,8 @@ TEST_F(ChatFixture, ASilentServerHitsTheWatchdog) {
             ++frames;
             return talk().linkstate != 2;
         },
-        400));
-    EXPECT_EQ(frames, GPTalk::kReplyFrames);
+        GPTalk::kLoginFrames + 100));
+    EXPECT_EQ(frames, GPTalk::kLoginFrames);
     EXPECT_GE(talk().reconnectIn(), 30); // the second drop in a row waits
 }
 
@@ -207,6 +207,102 @@ TEST_F(ChatFixture, TheChatSwitchTurnsEverythingOff) {
     talk().link(sparr(), img(), info());
     frame(30);
     EXPECT_EQ(chat.connections(), connections);
+}
+
+TEST_F(ChatFixture, TheSwitchOffDuringAReconnectWaitClearsTheTown) {
+    chat.setPlayers({listRow(20, 1, 1)});
+    rejoin();
+    join();
+    ASSERT_TRUE(card(20));
+    // The link drops and the next login is refused: the second drop in a row
+    // waits before it reconnects.
+    chat.setOverride([](const std::string& req) -> std::optional<std::string> {
+        if (req.rfind("lg", 0) == 0) return std::string("%SysFail@%");
+        return std::nullopt;
+    });
+    chat.dropClient();
+    ASSERT_TRUE(until([&] { return talk().linkstate == 3 && talk().reconnectIn() > 2; }, 300));
+    ASSERT_TRUE(card(20)); // still shown while the link is rebuilt
+    g->save().set("talk", false);
+    frame();
+    EXPECT_FALSE(card(20));
+    EXPECT_FALSE(img().has("Talkplayer20wepon"));
+    EXPECT_EQ(sparr()["Talkplayerstage"]->numChildren(), 0u);
+    EXPECT_EQ(talk().reconnectIn(), 0);
+    const int connections = chat.connections();
+    frame(300);
+    EXPECT_EQ(chat.connections(), connections);
+    EXPECT_EQ(talk().linkstate, 3);
+    EXPECT_FALSE(card(20));
+}
+
+// A slow server: the login and the list each answered 6 s late.
+TEST_F(ChatFixture, ASlowLoginAndListStillJoin) {
+    join();
+    chat.setPlayers({});
+    chat.setOverride([](const std::string& req) -> std::optional<std::string> {
+        if (req.rfind("lg", 0) == 0 || req.rfind("g,", 0) == 0) return std::string();
+        return std::nullopt;
+    });
+    const int connections = chat.connections();
+    rejoin();
+    ASSERT_TRUE(until([&] { return chat.messagesTagged("lg").size() == 2; }, 100));
+    frame(360);
+    ASSERT_TRUE(chat.sendRaw("%lg,0#31,555@%"));
+    ASSERT_TRUE(until([&] { return chat.messagesTagged("g").size() == 2; }, 100));
+    frame(360);
+    EXPECT_FALSE(talk().getinfocom);
+    ASSERT_TRUE(chat.sendRaw("%g,0#x,100#" + listRow(40, 2, 2) + "@%"));
+    ASSERT_TRUE(until([&] { return talk().getinfocom; }, 20));
+    chat.setOverride(nullptr);
+    EXPECT_EQ(chat.connections(), connections + 1);
+    EXPECT_EQ(talk().ownnum, 31);
+    EXPECT_EQ(talk().pin, 555);
+    EXPECT_TRUE(card(40));
+    ASSERT_TRUE(polled());
+    EXPECT_EQ(chat.messagesTagged("a").back(), "a,555#100,31");
+}
+
+// With the chat off (or no link) the town's steps are never sent: the queue
+// keeps only its latest entries, and the login at the next connect carries
+// the party's cell.
+TEST_F(ChatFixture, StepsWithTheChatOffKeepTheQueueSmall) {
+    join();
+    g->save().set("talk", false);
+    frame();
+    ASSERT_EQ(talk().linkstate, 3);
+    GPDeal& deal = info().gp->GPdeal;
+    const int home = ownCell();
+    // A free neighbour of the hero's cell: a step, not a keeper's dialog.
+    int beside = -1;
+    for (int c : {home - 6, home + 6, home % 6 > 0 ? home - 1 : -1, home % 6 < 5 ? home + 1 : -1}) {
+        if (c < 0 || c > 35 || beside != -1) continue;
+        bool taken = false;
+        for (const MapEntity& e : info().sysBuildData->mapinfo.entities)
+            if (!e.entityname.empty() && e.entitycell.index() == c) taken = true;
+        if (!taken) beside = c;
+    }
+    ASSERT_NE(beside, -1);
+    for (int i = 0; i < 60; ++i) {
+        deal.moving(sparr(), img(), info(), i % 2 ? home : beside);
+        ASSERT_TRUE(until([&] { return !deal.moveboolean; }, 60)) << i;
+        EXPECT_LE(talk().movearr.size(), TalkQueue::kDownEntries);
+    }
+    ASSERT_EQ(ownCell(), home);
+    ASSERT_FALSE(talk().movearr.empty());
+    EXPECT_EQ(talk().movearr.back().values[0].integer(), home % 6);
+    EXPECT_EQ(talk().movearr.back().values[1].integer(), home / 6);
+    // The chat back on: the next connect empties the queue and logs in at the cell.
+    g->save().set("talk", true);
+    const std::size_t steps = chat.messagesTagged("m").size();
+    const std::size_t logins = chat.messagesTagged("lg").size();
+    talk().link(sparr(), img(), info());
+    join();
+    ASSERT_TRUE(polled());
+    EXPECT_EQ(chat.messagesTagged("m").size(), steps);
+    ASSERT_EQ(chat.messagesTagged("lg").size(), logins + 1);
+    const std::string cell = std::to_string(home % 6) + "," + std::to_string(home / 6) + ",";
+    EXPECT_EQ(chat.messagesTagged("lg").back().find("#" + cell), chat.messagesTagged("lg").back().find('#'));
 }
 
 TEST_F(ChatFixture, AFailureStatusRebuildsTheLink) {

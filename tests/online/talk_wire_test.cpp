@@ -61,6 +61,34 @@ TEST(TalkWire, FramedChunksJoinAndCutAtTheTerminator) {
     EXPECT_EQ(f.savepush, "");
 }
 
+TEST(TalkWire, MessagesAreDecodedOnceTheFramingIsOff) {
+    const std::string zhong = "\xE4\xB8\xAD"; // 中
+    struct Case {
+        const char* name;
+        std::vector<std::string> chunks;
+        std::string want;
+    };
+    // the literals are cut where a hex escape must end
+    // clang-format off
+    const Case cases[] = {
+        {"split after its first byte", {"%t," + zhong.substr(0, 1) + "%", "%" + zhong.substr(1) + "@%"}, "t," + zhong},
+        {"split in three", {"%" + zhong.substr(0, 1) + "%", "%" + zhong.substr(1, 1) + "%", "%" + zhong.substr(2) + "@%"},
+         zhong},
+        {"a % inside it", {"%t," + zhong.substr(0, 2) + "%" + zhong.substr(2) + "@%"}, "t," + zhong},
+        {"never finished", {"%t," + zhong.substr(0, 2) + "@%"}, "t,\xEF\xBF\xBD"},
+        {"stray bytes", {"%\xFF" "a\xC0@%"}, "\xEF\xBF\xBD" "a\xEF\xBF\xBD"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Framer f;
+        std::vector<std::string> got;
+        for (const std::string& chunk : c.chunks)
+            for (const std::string& m : f.chunk(chunk).messages) got.push_back(m);
+        EXPECT_EQ(got, (std::vector<std::string>{c.want}));
+    }
+}
+
 TEST(TalkWire, TooMuchTextWithoutAMessageOverflows) {
     Framer framed;
     ChunkResult r;
@@ -74,19 +102,15 @@ TEST(TalkWire, TooMuchTextWithoutAMessageOverflows) {
     EXPECT_TRUE(r.overflow);
 }
 
-TEST(TalkWire, Utf8CutByAReadWaitsForTheRest) {
-    Utf8Stream s;
+TEST(TalkWire, BytesThatNeverFormACharacterBecomeReplacements) {
     const std::string zhong = "\xE4\xB8\xAD"; // 中
-    EXPECT_EQ(s.feed("%a" + zhong.substr(0, 2)), "%a");
-    EXPECT_EQ(s.held(), 2u);
-    EXPECT_EQ(s.feed(zhong.substr(2) + "%"), zhong + "%");
-    // Bytes that never form a character become U+FFFD.
+    EXPECT_EQ(validUtf8("%a" + zhong + "%"), "%a" + zhong + "%");
+    EXPECT_EQ(validUtf8("a" + zhong.substr(0, 2)), "a\xEF\xBF\xBD"); // cut at the end
     // the literals are cut where a hex escape must end
     // clang-format off
-    EXPECT_EQ(s.feed("\xFF" "a\xC0\xAF"), "\xEF\xBF\xBD" "a\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(validUtf8("\xFF" "a\xC0\xAF"), "\xEF\xBF\xBD" "a\xEF\xBF\xBD\xEF\xBF\xBD");
     // clang-format on
-    EXPECT_EQ(s.feed("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"); // a surrogate
-    EXPECT_EQ(s.held(), 0u);
+    EXPECT_EQ(validUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"); // a surrogate
 }
 
 TEST(TalkWire, TypedLinesLoseTheReservedCharacters) {
