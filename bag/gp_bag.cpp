@@ -67,6 +67,8 @@ void GPBag::ShowGPBag(SpArr& sparr, Sysinfo& info, Img& img, const std::string& 
     layer_ = sp;
     wait = false;
     setPicture(img, info, "shopman", shop == 0 ? "block121" : "block141");
+    // The item shop and the armourer share the panel; each has its own title.
+    setPicture(img, info, "shopstagebg4", shop == 0 ? "rtext006" : "rtext180");
     // The panel shows before it is drawn, so that the selection knows its mode.
     for (const char* p : kPanels)
         if (plat::Container* c = sparr[p]) c->visible = sp2 == p;

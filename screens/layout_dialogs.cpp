@@ -249,7 +249,7 @@ Table bagEnlargement() {
         num("bagupnum", L, from(L + "bg7", 105), from(L + "bg7", 16)),
         pic(L + "bg9", L, "rtext101", from(P, 24), from(P, 170)),
         pic(L + "bg10", L, "image069", past(L + "bg9", 6), centerOn(L + "bg9")),
-        num("bagupcostgold", L, from(L + "bg10", 6), centerOn(L + "bg10")),
+        num("bagupcostgold", L, from(L + "bg10", 15), centerOn(L + "bg10")),
         btn("bagupclose", L, "button063", "button100", "button060", rowStart(), "center65"),
         btn("bagupyes", L, "button067", "button100", "button013", rowEnd(), "center65"),
     };

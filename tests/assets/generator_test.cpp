@@ -282,10 +282,15 @@ TEST_F(Drawing, CaptionsLeaveTheirNumbersPlaceFree) {
         const int y0 = row > 0 ? row - 2 : 0, y1 = row > 0 ? std::min(e.h, row + 15) : e.h;
         for (auto lang : {ag::Lang::EN, ag::Lang::CN}) {
             ag::Canvas c = ag::drawEntry(e, lang, *fonts_);
+            // unit=ICON,X: what the number counts stands at X, between the words and the number.
+            int unitX = -1;
+            if (const std::string unit = m.get("unit"); unit.find(',') != std::string::npos)
+                ag::parseInt(unit.substr(unit.find(',') + 1), unitX);
+            auto inUnit = [&](int x) { return unitX >= 0 && x >= unitX - 1 && x <= unitX + 11; };
             int inkLeft = 0, inkRight = 0;
             for (int y = y0; y < y1; ++y)
                 for (int x = 0; x < c.w; ++x)
-                    if (c.alpha(x, y) > 0) ++(x < end ? inkLeft : inkRight);
+                    if (c.alpha(x, y) > 0 && !(x >= end && inUnit(x))) ++(x < end ? inkLeft : inkRight);
             EXPECT_EQ(inkRight, 0) << e.name;
             EXPECT_GT(inkLeft, 30) << e.name << ": the caption belongs on the number's row";
         }
@@ -294,41 +299,123 @@ TEST_F(Drawing, CaptionsLeaveTheirNumbersPlaceFree) {
     EXPECT_GE(checked, 4);
 }
 
-// The gift-code digits share their pictures with item icons: each shows its digit as
-// that many separate pips on a die in the lower-left corner, never as a numeral.
-TEST_F(Drawing, GiftCodeDigitsAreDieFacesWithThatManyPips) {
+// The gift-code digits share their pictures with item icons, which stay plain (a mark
+// on a potion reads as part of the potion); the dialog's title picture carries the key:
+// each digit picture over its numeral, in order, below the title's own plate.
+TEST_F(Drawing, GiftCodeTitleShowsEachDigitPictureOverItsNumeral) {
     ASSERT_TRUE(ok_);
-    for (int n = 1; n <= 9; ++n) {
-        ag::Entry e{"item00" + std::to_string(n),       46, 46, "icon-item", "", "", "",
-                    "bread badge=" + std::to_string(n), ""};
-        ag::Canvas c = ag::drawEntry(e, ag::Lang::EN, *fonts_);
-        const int s = 16; // the die's corner square
-        auto pip = [&](int x, int y) {
-            ag::Rgba p = c.get(x, c.h - s + y);
-            return x >= 0 && y >= 0 && x < s && y < s && p.a == 255 && p.r + p.g + p.b < 150;
-        };
-        // Dark pixels inside the die's light face, counted as 4-connected blobs.
-        std::vector<int> seen(s * s, 0);
-        int blobs = 0;
-        for (int y = 2; y < s - 2; ++y)
-            for (int x = 2; x < s - 2; ++x) {
-                if (!pip(x, y) || seen[y * s + x]) continue;
-                ++blobs;
-                std::vector<std::pair<int, int>> todo = {{x, y}};
-                seen[y * s + x] = 1;
-                while (!todo.empty()) {
-                    auto [px, py] = todo.back();
-                    todo.pop_back();
-                    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                        int qx = px + dx, qy = py + dy;
-                        if (qx < 2 || qy < 2 || qx >= s - 2 || qy >= s - 2 || seen[qy * s + qx] || !pip(qx, qy))
-                            continue;
-                        seen[qy * s + qx] = 1;
-                        todo.emplace_back(qx, qy);
-                    }
+    std::vector<ag::Entry> rows = allRows();
+    ag::setCatalogue(rows);
+    auto row = [&](const std::string& name) {
+        for (const ag::Entry& e : rows)
+            if (e.name == name) return e;
+        return ag::Entry{};
+    };
+    // Plain icons: the digit a picture stands for changes nothing in it.
+    for (int d = 1; d <= 9; ++d) {
+        ag::Entry e = row("item00" + std::to_string(d));
+        ASSERT_EQ(ag::parseMotif(e.motif).get("code"), std::to_string(d)) << e.name;
+        ag::Entry plain = e;
+        plain.motif = std::regex_replace(e.motif, std::regex(" ?code=[0-9]"), "");
+        EXPECT_EQ(ag::drawEntry(e, ag::Lang::EN, *fonts_).px, ag::drawEntry(plain, ag::Lang::EN, *fonts_).px) << e.name;
+    }
+    const ag::Entry title = row("rtext122");
+    ASSERT_GT(title.h, 100);
+    for (auto lang : {ag::Lang::EN, ag::Lang::CN}) {
+        const ag::Canvas c = ag::drawEntry(title, lang, *fonts_);
+        // The title's words stay on the plate in the middle.
+        int plate = 0;
+        for (int y = (c.h - 32) / 2; y < (c.h + 32) / 2; ++y)
+            for (int x = 0; x < c.w; ++x) plate += c.alpha(x, y) > 0;
+        EXPECT_GT(plate, 200);
+        // Nine cells along the bottom: in each, the pixels of its digit's picture drawn at
+        // the legend's size, then a numeral below it.
+        const int cell = c.w / 9, top = c.h - 46;
+        std::vector<std::vector<ag::Rgba>> seen;
+        for (int d = 1; d <= 9; ++d) {
+            const int x0 = (c.w - cell * 9) / 2 + (d - 1) * cell;
+            std::vector<ag::Rgba> px;
+            int numeral = 0;
+            for (int y = top; y < c.h; ++y)
+                for (int x = x0; x < x0 + cell; ++x) {
+                    px.push_back(c.get(x, y));
+                    const ag::Rgba p = c.get(x, y);
+                    numeral += y > top + 28 && p.a == 255 && p.r > 200 && p.g > 180;
                 }
-            }
-        EXPECT_EQ(blobs, n) << e.name;
+            EXPECT_GT(numeral, 8) << "digit " << d;
+            seen.push_back(px);
+        }
+        for (size_t a = 0; a < seen.size(); ++a)
+            for (size_t b = a + 1; b < seen.size(); ++b) EXPECT_NE(seen[a], seen[b]) << a + 1 << " and " << b + 1;
+        // Cell d shows item00d: its drawing at the legend's size is found in that cell.
+        for (int d = 1; d <= 9; ++d) {
+            ag::Entry small = row("item00" + std::to_string(d));
+            small.w = small.h = std::min(cell - 4, 46 - 3 - 17);
+            const ag::Canvas icon = ag::drawEntry(small, lang, *fonts_);
+            const int x0 = (c.w - cell * 9) / 2 + (d - 1) * cell + (cell - small.w) / 2;
+            int same = 0, inked = 0;
+            for (int y = 0; y < icon.h; ++y)
+                for (int x = 0; x < icon.w; ++x) {
+                    if (icon.get(x, y).a != 255) continue;
+                    ++inked;
+                    same += c.get(x0 + x, top + 2 + y) == icon.get(x, y);
+                }
+            EXPECT_GT(inked, 40) << d;
+            EXPECT_EQ(same, inked) << "digit " << d;
+        }
+    }
+}
+
+// The big tree's crown is drawn over the cards on the cell above its trunk: the card's
+// corner numbers stay uncovered and its face shows through the thin middle.
+TEST_F(Drawing, TheTownTreeCrownLetsTheCardUnderItRead) {
+    ASSERT_TRUE(ok_);
+    ag::Entry crown;
+    for (const ag::Entry& e : allRows())
+        if (e.name == "block128") crown = e;
+    ASSERT_EQ(crown.w, 58);
+    const ag::Canvas c = ag::drawEntry(crown, ag::Lang::EN, *fonts_);
+    int corner = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 14; ++x)
+            for (auto [cx, cy] : {std::pair{x, y}, {57 - x, y}, {x, 57 - y}, {57 - x, 57 - y}})
+                corner = std::max<int>(corner, c.alpha(cx, cy));
+    EXPECT_EQ(corner, 0) << "a card's numbers stand in its corners";
+    long face = 0, inked = 0;
+    for (int y = 16; y < 42; ++y)
+        for (int x = 18; x < 40; ++x) face += c.alpha(x, y), inked += c.alpha(x, y) > 0;
+    EXPECT_GT(inked, 300) << "the crown covers the cell";
+    EXPECT_LT(face / (22 * 26), 110) << "the face shows through the leaves";
+}
+
+// A locked bag cell looks shut (darker than an open one, a padlock in it); a price
+// plate shows what the price is paid in at its left and leaves the number's place as it was.
+TEST_F(Drawing, LockedCellsLookShutAndPricePlatesNameTheirCoin) {
+    ASSERT_TRUE(ok_);
+    std::map<std::string, ag::Entry> rows;
+    for (const ag::Entry& e : allRows()) rows[e.name] = e;
+    auto brightness = [](const ag::Canvas& c) {
+        long sum = 0, n = 0;
+        for (const ag::Rgba& p : c.px)
+            if (p.a > 0) sum += (p.r + p.g + p.b) * p.a / 255, ++n;
+        return n ? sum / n : 0;
+    };
+    const ag::Canvas locked = ag::drawEntry(rows["block20"], ag::Lang::EN, *fonts_);
+    const ag::Canvas open = ag::drawEntry(rows["block5"], ag::Lang::EN, *fonts_);
+    EXPECT_LT(brightness(locked), brightness(open));
+    EXPECT_GT(locked.alpha(23, 23), 200) << "the locked cell is covered, with its lock in the middle";
+    for (const char* name : {"image069", "image071"}) {
+        ag::Entry with = rows[name];
+        ag::Entry without = with;
+        without.motif = "dark";
+        const ag::Canvas a = ag::drawEntry(with, ag::Lang::EN, *fonts_),
+                         b = ag::drawEntry(without, ag::Lang::EN, *fonts_);
+        int iconPx = 0, numberPx = 0;
+        for (int y = 0; y < a.h; ++y)
+            for (int x = 0; x < a.w; ++x)
+                if (!(a.get(x, y) == b.get(x, y))) ++(x < 15 ? iconPx : numberPx);
+        EXPECT_GT(iconPx, 20) << name;
+        EXPECT_EQ(numberPx, 0) << name;
     }
 }
 

@@ -99,6 +99,8 @@ TEST(Shops, PurchasesThroughTheButtonsWithEveryRefusal) {
         (c.shop == 0 ? w.shops().nowthingshoparr : w.shops().nowequipshoparr) = stock(c.offer);
         ASSERT_TRUE(w.meet(c.shop == 0 ? "block121" : "block141"));
         EXPECT_EQ(w.g.picture("shopman"), c.shop == 0 ? "block121" : "block141");
+        // Each shop is titled with its own name.
+        EXPECT_EQ(w.g.picture("shopstagebg4"), c.shop == 0 ? "rtext006" : "rtext180");
         ASSERT_TRUE(w.g.tap("shopthingbg0"));
         ASSERT_EQ(w.bag().choosenum, -1);
         const int errors = played(w.g, "error");

@@ -2,6 +2,12 @@
 // forwarding of touches; the state code's hooks through the real screens.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/png_rows.h"
 #include "play/gp.h"
 #include "screens/sys_build.h"
 #include "state/consumables.h"
@@ -16,6 +22,7 @@ using namespace kvr::test;
 SysBuildData& data(GameHarness& game) { return kvr::test::gameData(game); }
 GP& gp(GameHarness& game) { return *game.info()->gp; }
 globalinfo& global(GameHarness& game) { return data(game).allinfo.globalinfo; }
+Sysinfo& info(GameHarness& game) { return *game.info(); }
 
 // The digits a number label shows.
 std::string label(GameHarness& game, const std::string& name) {
@@ -30,6 +37,81 @@ std::string label(GameHarness& game, const std::string& name) {
     return out;
 }
 std::string str(long n) { return std::to_string(n); }
+
+// What a picture of the English atlas really paints (alpha above a faint edge), by
+// its name: a box in the picture's own pixels.
+class AtlasInk {
+public:
+    AtlasInk() {
+        const std::string dir = kvr::test::resDir();
+        std::ifstream in(dir + "/imageEN.xml");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        xml_ = ss.str();
+        plat::PngRows png;
+        if (!png.open(dir + "/imageEN.png")) return;
+        width_ = png.width();
+        pixels_.resize(static_cast<std::size_t>(width_) * png.height() * 4);
+        while (!png.finished()) {
+            const int row = png.rowsRead();
+            if (png.read(pixels_.data() + static_cast<std::size_t>(row) * width_ * 4, width_ * 4, 256) <= 0) break;
+        }
+    }
+    // The painted box of the picture, or an empty one.
+    plat::Rect ink(const std::string& name) const {
+        const std::size_t at = xml_.find("name=\"" + name + "\"");
+        if (at == std::string::npos || width_ == 0) return {};
+        auto field = [&](const char* key) {
+            const std::size_t k = xml_.find(std::string(" ") + key + "=\"", at);
+            return std::stoi(xml_.substr(k + std::string(key).size() + 3));
+        };
+        const int x = field("x"), y = field("y"), w = field("width"), h = field("height");
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                const std::size_t p = (static_cast<std::size_t>(y + j) * width_ + (x + i)) * 4 + 3;
+                if (p >= pixels_.size() || pixels_[p] <= 40) continue;
+                x0 = std::min(x0, i), y0 = std::min(y0, j), x1 = std::max(x1, i), y1 = std::max(y1, j);
+            }
+        if (x1 < 0) return {};
+        return {double(x0), double(y0), double(x1 - x0 + 1), double(y1 - y0 + 1)};
+    }
+    // The painted box of a shown picture, in output pixels.
+    plat::Rect onScreen(const plat::DisplayObject& obj, const std::string& name) const {
+        const plat::Rect r = ink(name);
+        const plat::Rect b = kvr::test::SceneHarness::screenBounds(obj);
+        const plat::Rect full = sizeOf(name);
+        if (r.width <= 0 || full.width <= 0) return {};
+        const double sx = b.width / full.width, sy = b.height / full.height;
+        return {b.x + r.x * sx, b.y + r.y * sy, r.width * sx, r.height * sy};
+    }
+
+private:
+    plat::Rect sizeOf(const std::string& name) const {
+        const std::size_t at = xml_.find("name=\"" + name + "\"");
+        if (at == std::string::npos) return {};
+        auto field = [&](const char* key) {
+            const std::size_t k = xml_.find(std::string(" ") + key + "=\"", at);
+            return std::stod(xml_.substr(k + std::string(key).size() + 3));
+        };
+        return {0, 0, field("width"), field("height")};
+    }
+    std::string xml_;
+    int width_ = 0;
+    std::vector<std::uint8_t> pixels_;
+};
+
+bool apart(const plat::Rect& a, const plat::Rect& b) {
+    // Touching edges are apart; a box of no size overlaps nothing.
+    if (a.width <= 0 || b.width <= 0) return true;
+    return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+}
+
+std::string box(const plat::Rect& r) {
+    std::ostringstream o;
+    o << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    return o.str();
+}
 
 struct Hud {
     explicit Hud(kvr::BuildVariant build = kvr::BuildVariant::Android, int stage = 2) : game(options(build)) {
@@ -46,6 +128,10 @@ struct Hud {
         return o;
     }
     GameHarness game;
+};
+
+struct HudSize {
+    int width, height;
 };
 
 TEST(HudCounters, BigChangesRollTheirLast30) {
@@ -95,6 +181,47 @@ TEST(HudCounters, FoodAndTheLeadsHpRollOneAFrameOnEveryShowingScreen) {
     game.step(10);
     EXPECT_EQ(label(game, "baggold"), "510");
     EXPECT_EQ(label(game, "shopgold"), shop);
+}
+
+TEST(HudBars, PaintNothingUnderTheirNumbers) {
+    const AtlasInk atlas;
+    ASSERT_GT(atlas.ink("image038").height, 0);
+    const HudSize sizes[] = {{360, 640}, {1080, 2340}};
+    // Full bars under numbers of one to four digits.
+    const long values[] = {7, 46, 345, 2120};
+    for (const HudSize& size : sizes) {
+        kvr::test::GameOptions o;
+        o.width = size.width, o.height = size.height;
+        GameHarness game(o);
+        game.startUp();
+        game.save().set("firstfight", true);
+        ASSERT_TRUE(continueSaved(game, at(newGameRecord(), 2, 1)));
+        for (long v : values) {
+            HeroStats& lead = data(game).playarr[data(game).allinfo.globalinfo.partyorder[0]]->herostats;
+            lead.maxhp = lead.curhp = enc(v);
+            lead.maxmp = lead.curmp = enc(v);
+            info(game).sysBuild->sysb.setherohpmp(*game.img(), info(game));
+            game.step();
+            for (const char* row : {"hp", "mp"}) {
+                const std::string bar = std::string("show") + row;
+                plat::DisplayObject* b = game.find(bar);
+                ASSERT_TRUE(b && game.shown(bar)) << bar;
+                const plat::Rect barInk = atlas.onScreen(*b, game.picture(bar));
+                ASSERT_GT(barInk.width, 30 * info(game).t) << bar; // a full bar
+                std::vector<plat::Rect> marks;
+                for (const std::string& num : {bar + "num", "showtot" + std::string(row) + "num"}) {
+                    auto l = game.img()->get<NumberLabel>(num);
+                    ASSERT_TRUE(l) << num;
+                    for (const auto& g : l->glyphs)
+                        if (g->visible) marks.push_back(atlas.onScreen(*g, g->textureName()));
+                }
+                marks.push_back(atlas.onScreen(*game.find(bar + "qqq"), game.picture(bar + "qqq")));
+                for (const plat::Rect& m : marks)
+                    EXPECT_TRUE(apart(barInk, m))
+                        << size.width << " " << bar << " " << v << ": bar " << box(barInk) << ", number " << box(m);
+            }
+        }
+    }
 }
 
 TEST(HudCounters, ConsumablesPresetThroughTheRealHooks) {

@@ -116,5 +116,80 @@ TEST(DialogGeometry, NoTwoShownButtonsOverlap) {
     }
 }
 
+// Whether `a` holds `b` (a plate under its text, a panel under its rows).
+bool holds(const plat::Rect& a, const plat::Rect& b) {
+    const double eps = 0.5;
+    return a.x <= b.x + eps && a.y <= b.y + eps && a.x + a.width + eps >= b.x + b.width &&
+           a.y + a.height + eps >= b.y + b.height;
+}
+
+// Every shown control of a dialog (pictures, buttons, number labels, card parts) that lies
+// partly over another: a control either holds another or keeps clear of it.
+std::vector<std::string> pieceOverlapsIn(GameHarness& g, const std::string& dialog) {
+    SpArr& sp = *g.sparr();
+    Img& img = *g.img();
+    const plat::DisplayObject* L = sp[dialog];
+    if (!L) return {dialog + ": no such layer"};
+    std::vector<Control> shown;
+    std::set<std::string> buttons, labels;
+    for (auto& [name, o] : img.objects) {
+        if (!o || !shownWithin(o.get(), L)) continue;
+        // A button's skin pieces lie inside the button itself.
+        bool skin = false;
+        for (const plat::DisplayObject* p = o->parent(); p && p != L; p = p->parent())
+            if (dynamic_cast<const plat::Button*>(p)) skin = true;
+        if (skin) continue;
+        const plat::Rect r = o->boundsOnScreen();
+        if (r.width <= 0 || r.height <= 0) continue;
+        if (dynamic_cast<plat::Button*>(o.get())) buttons.insert(name);
+        else if (!dynamic_cast<plat::Picture*>(o.get())) labels.insert(name);
+        shown.push_back({name, r});
+    }
+    std::sort(shown.begin(), shown.end(), [](const Control& a, const Control& b) { return a.name < b.name; });
+    // A number label may stand on its item's corner (a count, a cost); it keeps clear of buttons.
+    auto labelOverPicture = [&](const Control& a, const Control& b) {
+        return (labels.count(a.name) && !buttons.count(b.name)) || (labels.count(b.name) && !buttons.count(a.name));
+    };
+    // The keeper's picture is a town cell's 58 units, its figure in the middle: the
+    // title and resource bar beside it start over the cell's empty rim.
+    const std::string keeper = dialog == "shopstage"                                  ? "shopman"
+                               : dialog == "fuwenupstage" || dialog == "composestage" ? dialog + "bg2"
+                                                                                      : "";
+    auto besideKeeper = [&](const Control& a, const Control& b) { return a.name == keeper || b.name == keeper; };
+    std::vector<std::string> out;
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            if (overlap(shown[i].r, shown[j].r) && !holds(shown[i].r, shown[j].r) && !holds(shown[j].r, shown[i].r) &&
+                !besideKeeper(shown[i], shown[j]) && !labelOverPicture(shown[i], shown[j]))
+                out.push_back(dialog + ": " + shown[i].name + " / " + shown[j].name);
+    return out;
+}
+
+// The dialogs as they are built: no control lies partly over another (the rune master's
+// upgrade button once covered the end of its cost line, the forge's tier arrows the foot
+// of its stone strip). Left out, where pieces meet by design: the stairs (the title over
+// the door's picture), recruiting (the own party's plate hangs below the panel), the
+// bag grid and item detail (rows stand closer than their pictures are high), the gift
+// code (its title picture carries the digit legend) and the settings (two forms).
+TEST(DialogGeometry, NoShownControlLiesPartlyOverAnother) {
+    if (!haveAtlas()) GTEST_SKIP() << "no generated atlas in " << resDir();
+    for (const char* lang : {"en", "zh-CN"}) {
+        for (auto [w, h] : {std::pair{360, 640}, std::pair{1080, 2340}}) {
+            SCOPED_TRACE(std::string(lang) + " " + std::to_string(w) + "x" + std::to_string(h));
+            GameOptions o;
+            o.language = lang;
+            o.width = w, o.height = h;
+            GameHarness g(o);
+            ASSERT_TRUE(g.startUp());
+            for (const char* dialog :
+                 {"upgradestage", "fuwenupstage",   "composestage", "shopstage",    "bagherostage", "Zhunpcstage",
+                  "Znpcstage",    "floorstage",     "Endlessstage", "winfailstage", "bagupstage",   "neigoustage",
+                  "confirmstage", "getboxstage",    "aboutstage",   "versionstage", "buildstage",   "mobinfostage",
+                  "rankstage",    "startshowstage", "webgoldstage", "getphonestage"})
+                for (auto& fault : pieceOverlapsIn(g, dialog)) ADD_FAILURE() << fault;
+        }
+    }
+}
+
 } // namespace
 } // namespace kvr::test

@@ -322,6 +322,21 @@ static bool isGlyphName(const std::string& name, std::string& glyph, std::string
     return false;
 }
 
+namespace {
+std::vector<Entry>& catalogue() {
+    static std::vector<Entry> rows;
+    return rows;
+}
+} // namespace
+
+void setCatalogue(const std::vector<Entry>& entries) { catalogue() = entries; }
+
+const Entry* catalogued(const std::string& key, const std::string& value) {
+    for (const Entry& e : catalogue())
+        if (parseMotif(e.motif).get(key) == value) return &e;
+    return nullptr;
+}
+
 Canvas drawEntry(const Entry& e, Lang lang, Fonts& fonts) {
     Canvas c(e.w, e.h);
     Ctx ctx{e, parseMotif(e.motif), lang, fonts, 0};
@@ -341,8 +356,6 @@ Canvas drawEntry(const Entry& e, Lang lang, Fonts& fonts) {
     }
     if (!(drawExtra(ctx, c) || drawUi(ctx, c) || drawItem(ctx, c) || drawCreature(ctx, c) || drawWorld(ctx, c)))
         drawFallback(ctx, c);
-    int badge = ctx.m.num("badge", -1);
-    if (badge >= 0) drawBadge(ctx, c, badge);
     return c;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Picture recipes: one drawing routine per manifest kind.
 #include <string>
+#include <vector>
 
 #include "tools/assetgen/canvas.h"
 #include "tools/assetgen/manifest.h"
@@ -17,6 +18,12 @@ struct Ctx {
     // The caption in the atlas's language (falls back to the other language, then nothing).
     std::string text() const;
 };
+
+// Every manifest row, handed over before drawing starts (read only while drawing), so that
+// a picture can show another one (the gift-code legend shows the digit pictures).
+void setCatalogue(const std::vector<Entry>& entries);
+// The row of the picture whose motif says key=value ("code=3"), or null.
+const Entry* catalogued(const std::string& key, const std::string& value);
 
 // Draws one manifest picture at exactly e.w x e.h pixels. Never fails: unknown kinds get a
 // framed plate carrying the picture's caption or name.
@@ -60,7 +67,6 @@ void drawFallback(Ctx& ctx, Canvas& c);
 void drawStoryPage(Ctx& ctx, Canvas& c);
 // Names of the pictures drawn by the generic recipe so far (unknown kinds or subjects).
 std::vector<std::string> fallbackNames();
-void drawBadge(Ctx& ctx, Canvas& c, int n);
 // A hero's body (no head) dressed in body armour of `material` (leather, mail, plate, robe,
 // tunic), in the card-layer grid shared with faces, weapons and off-hands.
 void drawDressedBody(Canvas& c, const std::string& material, Rgba colour, uint32_t seed);

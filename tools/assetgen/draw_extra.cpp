@@ -400,14 +400,20 @@ void hudBar(Ctx& ctx, Canvas& c) {
         c.fillRect(0, c.h - 28, c.w, 1, brass);
     } else {
         insetCell(c, 1, 1, 68, 22, hex(0x241e2c));
-        // The HP and MP wells reach under the slash that ends each bar (114..120, 184..190).
-        insetCell(c, 81, 46, 39, 10, hex(0x1a1420));
-        insetCell(c, 151, 46, 39, 10, hex(0x1a1420));
+        // The HP and MP bars run in thin wells below their numbers (which stand at 47..58).
+        insetCell(c, 81, 59, 37, 8, hex(0x1a1420));
+        insetCell(c, 151, 59, 37, 8, hex(0x1a1420));
         // Pairs: food / capacity between their counters, floor / floor count in their strip
         // with a flight of stairs before it.
+        // The food pair has no room before its first number (the stage name ends there):
+        // its icon stands between food and capacity, where the other pairs have a slash.
         if (groups.size() > 0 && groups[0].first.size() >= 2) {
             const auto& xs = groups[0].first;
-            separator(c, (xs[0] + 30 + xs[1]) / 2, groups[0].second, groups[0].second + 13);
+            const int mid = (xs[0] + 30 + xs[1]) / 2, down = groups[0].second;
+            Canvas ic(c.w, c.h);
+            drawIcon(ic, "food", mid - 5, down + 1, 10, 10, hex(0xffffff));
+            ic.outline(hex(0x140c18), 1);
+            c.blit(ic, 0, 0);
         }
         insetCell(c, 0, 27, 64, 19, hex(0x241e2c));
         separator(c, 29, 30, 43);
@@ -448,26 +454,6 @@ bool drawExtra(Ctx& ctx, Canvas& c) {
     else if (k == "logo") logo(ctx, c);
     else return false;
     return true;
-}
-
-// The gift-code digit as the face of a small die in the bottom-left corner: it reads at once
-// as a code symbol and never as a stack count (those are numerals, top right).
-void drawBadge(Ctx&, Canvas& c, int n) {
-    n = std::clamp(n, 1, 9);
-    const int s = std::max(13, std::min(c.w, c.h) / 3 + 1);
-    const int x0 = 0, y0 = c.h - s;
-    c.fillRound(x0, y0, s, s, 3, hex(0x20141c));
-    c.fillRound(x0 + 1, y0 + 1, s - 2, s - 2, 2, hex(0xf4ecd8));
-    c.fillRect(x0 + 2, y0 + s - 3, s - 4, 1, hex(0xc8b898));
-    // Pips on a 3 x 3 grid, in the usual die patterns (7 to 9 fill the grid).
-    static const char* const faces[] = {"....x....", "x.......x", "x...x...x", "x.x...x.x", "x.x.x.x.x",
-                                        "x.xx.xx.x", "x.xxxxx.x", "xxxx.xxxx", "xxxxxxxxx"};
-    const float step = (s - 2) / 3.0f, r = std::max(1.2f, step * 0.36f);
-    for (int k = 0; k < 9; ++k) {
-        if (faces[n - 1][k] != 'x') continue;
-        const float cx = x0 + 1 + step * (k % 3 + 0.5f), cy = y0 + 1 + step * (k / 3 + 0.5f) - 0.5f;
-        c.fillCircle(cx, cy, r, hex(0x2a1830));
-    }
 }
 
 } // namespace ag

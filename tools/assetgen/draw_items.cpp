@@ -91,6 +91,17 @@ void bread(Canvas& c, const Frame& f) {
         c.line(f.x(9 + k * 6), f.y(14), f.x(12 + k * 6), f.y(20), std::max(1.0f, f.d(1.2f)), hex(0xf0c880));
 }
 
+// A wicker basket with a handle, an apple and a loaf: never mistaken for the bread alone.
+void basket(Canvas& c, const Frame& f) {
+    c.ring(f.x(16), f.y(15), f.d(10), std::max(1.0f, f.d(2)), hex(0x8a5a28));
+    partEllipse(c, f.x(12), f.y(16), f.d(6), f.d(5), hex(0xd83838));
+    partEllipse(c, f.x(21), f.y(16), f.d(6), f.d(4), hex(0xe0a050), 1);
+    partPoly(c, {f.p(3, 17), f.p(29, 17), f.p(25, 30), f.p(7, 30)}, hex(0xb07838));
+    for (int k = 0; k < 3; ++k)
+        c.line(f.x(5 + k), f.y(21 + k * 3), f.x(27 - k), f.y(21 + k * 3), std::max(1.0f, f.d(1)), hex(0x7a4a20));
+    for (int k = 0; k < 4; ++k) c.line(f.x(10 + k * 4), f.y(18), f.x(10.5f + k * 3.7f), f.y(29), 1, hex(0x7a4a20));
+}
+
 void meat(Canvas& c, const Frame& f) {
     partLine(c, f.x(18), f.y(18), f.x(27), f.y(27), f.d(3.5f), hex(0xf0e8d8));
     partEllipse(c, f.x(27), f.y(25.5f), f.d(2.5f), f.d(2.5f), hex(0xf0e8d8), 1);
@@ -351,7 +362,7 @@ void weapon(Canvas& c, const Frame& f, const std::string& s, Rgba accent, float 
     if (s == "axe") axe(c, f, deg, accent);
     else if (s == "mace" || s == "club") mace(c, f, deg, accent);
     else if (s == "spear" || s == "lance" || s == "halberd") spear(c, f, deg, accent);
-    else if (s == "bow" || s == "crossbow") bow(c, f, accent);
+    else if (s == "bow") bow(c, f, accent);
     else if (s == "staff" || s == "rod") staff(c, f, deg, accent);
     else if (s == "hammer") hammer(c, f, deg, accent);
     else if (s == "wand") wand(c, f, deg, accent);
@@ -376,11 +387,20 @@ void weapon(Canvas& c, const Frame& f, const std::string& s, Rgba accent, float 
         c.fillCircle(f.x(16), f.y(16), f.d(s == "chakram" ? 7 : 2.5f), s == "chakram" ? Rgba{} : hex(0x303038));
         if (s == "chakram") c.ring(f.x(16), f.y(16), f.d(8), std::max(1.0f, f.d(1.5f)), accent);
     } else if (s == "crossbow") {
-        partPoly(c, {f.p(15, 6), f.p(18, 6), f.p(18, 29), f.p(15, 29)}, kWood, 1);
-        partLine(c, f.x(5), f.y(14), f.x(28), f.y(14), f.d(2.5f), kIron, 1);
-        c.line(f.x(5), f.y(14), f.x(16.5f), f.y(20), 1, hex(0xf0f0f0));
-        c.line(f.x(28), f.y(14), f.x(16.5f), f.y(20), 1, hex(0xf0f0f0));
-        partPoly(c, {f.p(16.5f, 2), f.p(14.5f, 6), f.p(18.5f, 6)}, accent, 1);
+        // A wooden stock with a bent steel prod across it and a bolt laid on it.
+        partPoly(c, {f.p(14.5f, 9), f.p(18, 9), f.p(19, 30), f.p(13.5f, 30)}, kWood, 1);
+        Canvas prod(c.w, c.h);
+        for (int k = 0; k <= 40; ++k) {
+            const float a = kPi * (1.15f + k * 0.7f / 40);
+            prod.fillCircle(f.x(16 + std::cos(a) * 13), f.y(20 + std::sin(a) * 9), f.d(1.4f), hex(0xffffff));
+        }
+        c.paintShape(prod, rampOf(kIron), 1);
+        const Pt l = f.p(16 + std::cos(kPi * 1.15f) * 13, 20 + std::sin(kPi * 1.15f) * 9);
+        const Pt r = f.p(16 + std::cos(kPi * 1.85f) * 13, 20 + std::sin(kPi * 1.85f) * 9);
+        c.line(l.x, l.y, f.x(16.2f), f.y(19), 1, hex(0xf0f0f0));
+        c.line(r.x, r.y, f.x(16.2f), f.y(19), 1, hex(0xf0f0f0));
+        partLine(c, f.x(16.2f), f.y(4), f.x(16.2f), f.y(19), f.d(1.2f), kCream, 1);
+        partPoly(c, {f.p(16.2f, 1), f.p(14, 5), f.p(18.4f, 5)}, accent, 1);
     } else if (s == "blowpipe") {
         partLine(c, f.x(5), f.y(27), f.x(27), f.y(5), f.d(3), hex(0x8a9a40), 1);
         for (float k : {0.3f, 0.6f}) c.fillCircle(f.x(5 + 22 * k), f.y(27 - 22 * k), f.d(2), accent);
@@ -751,6 +771,7 @@ bool drawItem(Ctx& ctx, Canvas& c) {
         else if (s == "scroll") scroll(c, f);
         else if (s == "key") key(c, f, motifColour(ctx.m, kGold));
         else if (s == "gold" || s == "coins" || s == "coin") coins(c, f);
+        else if (s == "food" && ctx.m.has("basket")) basket(c, f);
         else if (s == "food" || s == "bread") bread(c, f);
         else if (s == "meat" || s == "ham") meat(c, f);
         else if (s == "apple" || s == "fruit") apple(c, f, motifColour(ctx.m, hex(0xd83838)));

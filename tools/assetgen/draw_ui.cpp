@@ -28,6 +28,36 @@ void applySize(const Motif& m, TextStyle& st) {
     if (sz > 0) st.maxPx = sz;
 }
 
+bool pairOf(const std::string& v, int& a, int& b) {
+    const size_t comma = v.find(',');
+    return comma != std::string::npos && parseInt(v.substr(0, comma), a) && parseInt(v.substr(comma + 1), b);
+}
+
+// legend=KEY,H: the lowest H rows show, side by side, the pictures whose motif says KEY=1 to
+// KEY=9, each on a small tile over its numeral (the gift code's key to its digit pictures).
+void drawLegend(Ctx& ctx, Canvas& c, const std::string& key, int rows) {
+    std::vector<const Entry*> shown;
+    for (int d = 1; d <= 9; ++d)
+        if (const Entry* e = catalogued(key, std::to_string(d))) shown.push_back(e);
+    if (shown.empty()) return;
+    rows = std::clamp(rows, 20, c.h) - 3; // clear of the button row below
+    const int n = int(shown.size()), cell = c.w / n, top = c.h - rows - 3;
+    const int pic = std::min(cell - 4, rows - 17);
+    TextStyle st;
+    st.top = hex(0xffffff), st.bottom = hex(0xffe8a0), st.outline = hex(0x1c1008);
+    st.maxPx = 14, st.minPx = 9, st.wrap = false;
+    for (int i = 0; i < n; ++i) {
+        const int x = (c.w - cell * n) / 2 + i * cell;
+        c.fillRound(x + 1, top, cell - 2, rows, 3, hex(0x140c18, 200));
+        c.fillRound(x + 2, top + 1, cell - 4, rows - 2, 2, hex(0x3a3048, 220));
+        Entry small = *shown[size_t(i)];
+        small.w = small.h = pic; // drawn at the legend's size, not shrunk
+        c.blit(drawEntry(small, ctx.lang, ctx.fonts), x + (cell - pic) / 2, top + 2);
+        const std::string digit = parseMotif(shown[size_t(i)]->motif).get(key);
+        ctx.fonts.draw(c, x, top + pic + 2, cell, rows - pic - 3, digit, Lang::EN, st);
+    }
+}
+
 void drawText(Ctx& ctx, Canvas& c) {
     const std::string& k = ctx.e.kind;
     TextStyle st;
@@ -45,10 +75,20 @@ void drawText(Ctx& ctx, Canvas& c) {
             by + bh <= c.h)
             y = by, h = bh;
     }
+    if (int lw = 0, lh = 0; k == "text-title" && ctx.m.keys.count("legend")) {
+        const std::string legend = ctx.m.get("legend");
+        const size_t comma = legend.find(',');
+        int rows = 0;
+        if (comma != std::string::npos && parseInt(legend.substr(comma + 1), rows))
+            drawLegend(ctx, c, legend.substr(0, comma), rows);
+        // box=W,H: the title's own words keep to a centred box (the plate it lies on).
+        if (pairOf(ctx.m.get("box"), lw, lh) && lw > 0 && lh > 0 && lw <= c.w && lh <= c.h)
+            x = (c.w - lw) / 2, y = (c.h - lh) / 2, w = lw, h = lh;
+    }
     if (k == "text-title") {
         st.top = hex(0xfff4b0), st.bottom = hex(0xf0a028), st.outline = hex(0x2a1206);
-        st.outlineR = c.h >= 24 ? 2 : 1;
-        st.maxPx = std::clamp(int(c.h * 0.72f), 8, 40);
+        st.outlineR = h >= 24 ? 2 : 1;
+        st.maxPx = std::clamp(int(h * 0.72f), 8, 40);
         st.wrap = true;
     } else if (k == "text-body") {
         st.top = hex(0xfffaf0), st.bottom = hex(0xeee2c8), st.outline = hex(0x1e1420);
@@ -182,6 +222,18 @@ void drawText(Ctx& ctx, Canvas& c) {
     if (t.empty()) t = ctx.e.name;
     // A number label drawn over the picture from x = end on: the words stop before it.
     int end = ctx.m.num("end", 0);
+    // unit=ICON,X: what the number counts, an icon at X on the number's row (tailrow).
+    if (int ux = 0, uy = ctx.m.num("tailrow", 0); ctx.m.keys.count("unit") && uy > 0) {
+        const std::string unit = ctx.m.get("unit");
+        const size_t comma = unit.find(',');
+        if (comma != std::string::npos && parseInt(unit.substr(comma + 1), ux) && ux >= 0 && ux + 11 <= c.w &&
+            uy + 12 <= c.h) {
+            Canvas ic(c.w, c.h);
+            drawIcon(ic, unit.substr(0, comma), ux, uy + 1, 11, 11, hex(0xffffff));
+            ic.outline(hex(0x140c18), 1);
+            c.blit(ic, 0, 0);
+        }
+    }
     // tailrow=Y: the words after the last '|' are a caption ending before the number,
     // on the number's row at Y; the words before it fill the box above that row.
     int tailRow = ctx.m.num("tailrow", 0);
@@ -303,6 +355,16 @@ void drawPlate(Ctx& ctx, Canvas& c) {
             c.blit(ic, 0, 0);
         }
     }
+    // A price plate carries what the price is paid in at its left; the number follows it.
+    for (const char* unit : {"coin", "hor"}) {
+        if (!ctx.m.has(unit) || ctx.m.has("slash") || c.h < 14) continue;
+        const int s = std::min(c.h - 6, 11);
+        Canvas ic(c.w, c.h);
+        drawIcon(ic, unit, 3, (c.h - s) / 2, s, s, hex(0xffffff));
+        ic.outline(hex(0x140c18), 1);
+        c.blit(ic, 0, 0);
+        break;
+    }
     std::string t = ctx.text();
     if (!t.empty()) {
         TextStyle st;
@@ -401,6 +463,19 @@ void drawGauge(Ctx& ctx, Canvas& c) {
 
 void drawCell(Ctx& ctx, Canvas& c) {
     Rgba base = motifColour(ctx.m, hex(0x3a3248));
+    if (ctx.m.has("lock")) {
+        // A cell that cannot be used: dimmed, a dull grey rim and a padlock in the middle.
+        int rad = std::clamp(std::min(c.w, c.h) / 10, 1, 4);
+        c.fillRound(0, 0, c.w, c.h, rad, hex(0x0c0a10, 235));
+        c.fillRound(2, 2, c.w - 4, c.h - 4, std::max(0, rad - 1), hex(0x4a4652));
+        c.fillRound(3, 3, c.w - 6, c.h - 6, std::max(0, rad - 1), hex(0x15121a, 215));
+        const int s = std::min(c.w, c.h) / 2;
+        Canvas lock(c.w, c.h);
+        drawIcon(lock, "lock", (c.w - s) / 2, (c.h - s) / 2, s, s, hex(0x7a7484));
+        lock.outline(hex(0x0c0a10), 1);
+        c.blit(lock, 0, 0);
+        return;
+    }
     if (ctx.m.has("hollow")) {
         // A selection look laid over an icon: bright rim, clear centre.
         Ramp r = rampOf(motifHasColour(ctx.m) ? base : hex(0xf0c040));

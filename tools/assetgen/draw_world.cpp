@@ -360,6 +360,65 @@ void nearWall(Canvas& c, const Theme& t, int top, uint32_t seed) {
     }
 }
 
+// The big town tree, in two cells. The crown stands over the cell above the trunk, where a
+// hero may stand and is drawn over the cards: its leaves are see-through and keep clear of
+// the card's corners (its numbers), so the card under it still reads.
+void bigTreeCrown(Canvas& c, uint32_t seed) {
+    const float u = c.w / 58.0f;
+    Canvas mask(c.w, c.h);
+    // A round top on a neck that runs down into the trunk's cell below.
+    const float lobes[][3] = {{29, 28, 15}, {18, 22, 9}, {40, 22, 9}, {29, 14, 10},
+                              {21, 36, 7},  {37, 36, 7}, {29, 50, 9}};
+    for (const auto& l : lobes) mask.fillCircle(l[0] * u, l[1] * u, l[2] * u, hex(0xffffff));
+    Canvas leaves(c.w, c.h);
+    leaves.paintShape(mask, rampOf(hex(0x4a9a3a)), std::max(1, int(u * 2)), false);
+    Dice d(seed);
+    for (int k = 0; k < 26; ++k) {
+        const float x = d.range(10, 48) * u, y = d.range(6, 44) * u;
+        if (mask.alpha(int(x), int(y)) < 128) continue;
+        leaves.fillCircle(x, y, (2.0f + d.unit() * 1.5f) * u, k % 3 ? hex(0x3a8030) : hex(0x6ab850));
+    }
+    // Dense at the rim, thin in the middle: the crown reads as a tree top from afar and the
+    // card's face shows through its centre.
+    const int band = std::max(2, int(4 * u));
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            Rgba& p = leaves.px[size_t(y) * c.w + x];
+            if (p.a == 0) continue;
+            bool edge = false;
+            for (int k = 1; k <= band && !edge; ++k)
+                edge = mask.alpha(x - k, y) < 128 || mask.alpha(x + k, y) < 128 || mask.alpha(x, y - k) < 128 ||
+                       mask.alpha(x, y + k) < 128;
+            p.a = uint8_t(p.a * (edge ? 0.8f : 0.3f));
+        }
+    c.blit(leaves, 0, 0);
+    // A firm, thin rim keeps the crown's shape readable.
+    Canvas rim(c.w, c.h);
+    rim.blit(mask, 0, 0);
+    rim.outline(hex(0x1e4a18, 200), 1);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+            if (mask.alpha(x, y) < 128 && rim.alpha(x, y) > 0) c.blend(x, y, hex(0x1e4a18, 200));
+}
+
+void bigTreeTrunk(Canvas& c, uint32_t seed) {
+    const float u = c.w / 58.0f;
+    c.fillEllipse(29 * u, 53 * u, 20 * u, 3.5f * u, hex(0x000000, 90));
+    Canvas trunk(c.w, c.h);
+    trunk.fillPoly({{23 * u, 0}, {35 * u, 0}, {36 * u, 40 * u}, {44 * u, 52 * u}, {14 * u, 52 * u}, {22 * u, 40 * u}},
+                   hex(0xffffff));
+    c.paintShape(trunk, rampOf(hex(0x7a4a28)), std::max(1, int(u * 2)), true);
+    for (float x : {26.0f, 30.0f, 33.0f}) c.line(x * u, 14 * u, x * u, 38 * u, 1, hex(0x4a2a18));
+    // The crown's lowest leaves hang over the top of the trunk's cell.
+    Canvas mask(c.w, c.h);
+    const float lobes[][3] = {{29, 2, 11}, {17, 10, 8}, {41, 10, 8}, {9, 14, 5}, {49, 14, 5}};
+    for (const auto& l : lobes) mask.fillCircle(l[0] * u, l[1] * u, l[2] * u, hex(0xffffff));
+    c.paintShape(mask, rampOf(hex(0x4a9a3a)), std::max(1, int(u * 2)), true);
+    Dice d(seed);
+    for (int k = 0; k < 8; ++k) c.fillCircle(d.range(10, 48) * u, d.range(0, 8) * u, 2 * u, hex(0x3a8030));
+    for (int k = 0; k < 5; ++k) c.fillCircle(d.range(12, 46) * u, d.range(1, 6) * u, 1.5f * u, hex(0x6ab850));
+}
+
 void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m, uint32_t seed) {
     Rgba wood = hex(0x9c5c2c), gold = hex(0xf0c040), stoneC = hex(0x8a8698);
     if (s == "chest" || s == "chest-open") {
@@ -459,6 +518,10 @@ void floorThing(Canvas& c, const Frame& f, const std::string& s, const Motif& m,
             partEllipse(c, f.x(16), f.y(5), f.d(3.5f), f.d(3.5f), stoneC, 1);
         } else if (s == "altar") c.fillCircle(f.x(16), f.y(16), f.d(4), hex(0x80e0ff, 200));
         else c.fillEllipse(f.x(16), f.y(21.5f), f.d(8), f.d(2.5f), hex(0x4888e0));
+    } else if (s == "tree" && m.has("crown")) {
+        bigTreeCrown(c, seed);
+    } else if (s == "tree" && m.has("trunk")) {
+        bigTreeTrunk(c, seed);
     } else if (s == "tree") {
         c.fillEllipse(f.x(16), f.y(29), f.d(10), f.d(2), hex(0x000000, 90));
         partRound(c, int(f.x(14)), int(f.y(18)), int(f.d(4)), int(f.d(12)), 1, hex(0x7a4a28), 1);

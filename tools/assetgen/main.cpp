@@ -286,6 +286,7 @@ int main(int argc, char** argv) {
     }
     std::vector<Drawn> drawn;
     bool fontsOk = true;
+    setCatalogue(entries);
     drawAll(entries, o, drawn, fontsOk);
     if (!fontsOk) {
         std::fprintf(stderr, "kvr_assetgen: cannot open fonts (%s, %s)\n", o.fonts.bold.c_str(), o.fonts.cjk.c_str());

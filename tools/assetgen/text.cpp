@@ -256,6 +256,9 @@ std::vector<std::string> wrapLines(TTF_Font* f, const std::string& text, int max
     return lines;
 }
 
+// Below this size a Latin caption tries the condensed cut.
+constexpr int kNarrowBelowPx = 11;
+
 // FreeType's library object is shared: opening and closing faces is serialised.
 std::mutex& ftLock() {
     static std::mutex m;
@@ -350,7 +353,7 @@ TextStyle Fonts::tightened(int bw, int bh, const TextStyle& st) {
 }
 
 int Fonts::draw(Canvas& dst, int bx, int by, int bw, int bh, const std::string& utf8, Lang lang, const TextStyle& st) {
-    lastFitted_ = true, lastLines_ = 0;
+    lastFitted_ = true, lastLines_ = 0, lastNarrow_ = false;
     if (utf8.empty()) return 0;
     return drawFitted(dst, bx, by, bw, bh, utf8, lang, tightened(bw, bh, st));
 }
@@ -405,9 +408,10 @@ Fonts::Layout Fonts::layout(int bw, int bh, const std::string& utf8, Lang lang, 
         return std::max(px, std::min(st.minPx, st.maxPx));
     };
     int px = fit(file);
-    // Tight Latin boxes: the condensed cut often keeps a larger, more legible size.
+    // Tight Latin boxes: the condensed cut stands in only where the regular face would be
+    // drawn too small to read, so captions of one row keep one face wherever they can.
     std::string narrow = condensedOf(file);
-    if (!narrow.empty() && px < std::max(11, st.maxPx * 3 / 4)) {
+    if (!narrow.empty() && px < kNarrowBelowPx) {
         std::vector<std::string> keepLines = lines;
         TTF_Font* keepF = f;
         int keepH = lineH;
@@ -417,7 +421,7 @@ Fonts::Layout Fonts::layout(int bw, int bh, const std::string& utf8, Lang lang, 
         // The condensed cut wins when it is larger, or as large but fits where the other does not.
         const bool narrowWins = npx > px || (npx == px && out.fits && !keepFits);
         if (!narrowWins) f = keepF, lines = keepLines, lineH = keepH, out.fits = keepFits;
-        else px = npx;
+        else px = npx, out.narrow = true;
     }
     out.px = f ? px : 0;
     return out;
@@ -436,6 +440,7 @@ int Fonts::drawFitted(Canvas& dst, int bx, int by, int bw, int bh, const std::st
     Layout l = layout(bw, bh, utf8, lang, st);
     lastFitted_ = l.fits;
     lastLines_ = int(l.lines.size());
+    lastNarrow_ = l.narrow;
     TTF_Font* f = l.font;
     const std::vector<std::string>& lines = l.lines;
     const int lineH = l.lineH;

@@ -51,6 +51,8 @@ public:
     // Whether the last draw() fitted its text in the box at a size of at least minPx.
     bool lastFitted() const { return lastFitted_; }
     int lastLines() const { return lastLines_; }
+    // Whether the last draw() fell back on the condensed Latin cut.
+    bool lastNarrow() const { return lastNarrow_; }
 
 private:
     struct Layout {
@@ -58,6 +60,7 @@ private:
         std::vector<std::string> lines;
         int lineH = 0, px = 0;
         bool fits = false;
+        bool narrow = false;
     };
     Layout layout(int bw, int bh, const std::string& utf8, Lang lang, const TextStyle& st);
     static TextStyle tightened(int bw, int bh, const TextStyle& st);
@@ -68,6 +71,7 @@ private:
     std::vector<std::string> words_;
     bool lastFitted_ = true;
     int lastLines_ = 0;
+    bool lastNarrow_ = false;
     std::map<std::pair<std::string, int>, TTF_Font*> cache_;
     bool inited_ = false;
 };

@@ -5,11 +5,14 @@
 //               [--shot out.png] [--save out.json]
 //               [--width W --height H] [--lang CODE] [--build 0|1|2] [--seed N]
 //               [--data-dir DIR] [--res-dir DIR] [--server URL] [--enter STAGE[:FLOOR]@FRAME]
+//               [--replay FILE [--shot-at CHECKPOINT[+N]=out.png ...]]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,8 @@
 #include "play/gp.h"
 #include "screens/sys_build.h"
 #include "shell/kelvoran.h"
+#include "shell/replay.h"
+#include "shell/replay_session.h"
 #include "state/hero_stats.h"
 #include "state/new_game.h"
 #include "state/save_form.h"
@@ -38,7 +43,10 @@ void usage() {
                  "                   [--shot out.png] [--save out.json]\n"
                  "                   [--width W --height H] [--lang CODE] [--build 0|1|2] [--seed N]\n"
                  "                   [--data-dir DIR] [--res-dir DIR] [--server URL]\n"
-                 "                   [--enter STAGE[:FLOOR]@FRAME]   (0 the town, 1-32 a stage, -1 the tower)\n");
+                 "                   [--enter STAGE[:FLOOR]@FRAME]   (0 the town, 1-32 a stage, -1 the tower)\n"
+                 "                   [--replay FILE [--shot-at CHECKPOINT[+N]=out.png ...]]\n"
+                 "  --replay plays a stored replay (its seed, screen, language, build and save; --frames\n"
+                 "  defaults to its length); --shot-at writes a screenshot N frames after a checkpoint.\n");
 }
 
 bool toLong(const std::string& s, long& out) {
@@ -70,6 +78,14 @@ struct Entry {
     int stage = 0, floor = 1;
 };
 
+// A screenshot taken `after` frames past a replay's checkpoint.
+struct ShotAt {
+    std::string checkpoint;
+    long after = 0;
+    std::string file;
+    long due = -1; // the frame it is taken at, once the checkpoint is reached
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +101,8 @@ int main(int argc, char** argv) {
     std::multimap<long, std::string> shows; // frame -1: just before the screenshot
     std::vector<std::string> hides;         // just before the screenshot, after the shows
     std::multimap<long, Entry> entries;
+    std::string replayPath;
+    std::vector<ShotAt> shotsAt;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -106,7 +124,21 @@ int main(int argc, char** argv) {
         else if (a == "--shot") shot = v;
         else if (a == "--save") savePath = v;
         else if (a == "--server") server = v;
-        else if (a == "--tap") {
+        else if (a == "--replay") replayPath = v;
+        else if (a == "--shot-at") {
+            const auto eq = v.find('=');
+            const auto plus = v.substr(0, eq).rfind('+');
+            ShotAt s;
+            s.checkpoint = v.substr(0, std::min(eq, plus));
+            s.file = eq == std::string::npos ? "" : v.substr(eq + 1);
+            if (s.checkpoint.empty() || s.file.empty() ||
+                (plus != std::string::npos && (!toLong(v.substr(plus + 1, eq - plus - 1), n) || n < 0))) {
+                usage();
+                return 2;
+            }
+            if (plus != std::string::npos) s.after = n;
+            shotsAt.push_back(s);
+        } else if (a == "--tap") {
             const auto at = v.rfind('@');
             if (at == std::string::npos || at == 0 || !toLong(v.substr(at + 1), n) || n < 0) {
                 usage();
@@ -144,7 +176,23 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (frames < 0) {
+    // A replay brings its own seed, screen, language, build and starting save.
+    std::optional<kvr::Replay> replay;
+    if (!replayPath.empty()) {
+        std::string error;
+        replay = kvr::readReplayFile(replayPath, &error);
+        if (!replay) {
+            std::fprintf(stderr, "kvr_devshot: %s\n", error.c_str());
+            return 2;
+        }
+        po.seed = replay->seed;
+        po.width = replay->width;
+        po.height = replay->height;
+        po.language = replay->language;
+        build = replay->build;
+        if (frames < 0) frames = static_cast<long>(replay->frames);
+    }
+    if (frames < 0 || (!shotsAt.empty() && !replay)) {
         usage();
         return 2;
     }
@@ -170,8 +218,27 @@ int main(int argc, char** argv) {
         config.build = build;
         config.servers = kvr::ServerConfig::offline();
         config.servers.makerServer = server;
-        Kelvoran host(*platform, std::move(config));
+        std::unique_ptr<kvr::ReplayPlayer> player;
+        if (replay) {
+            config.servers = replay->servers;
+            player = std::make_unique<kvr::ReplayPlayer>(*platform, std::move(*replay));
+        }
+        Kelvoran host(player ? player->platform() : *platform, std::move(config));
         plat::Engine& engine = platform->engine();
+        if (player) {
+            player->attach(host);
+            player->onCheckpoint = [&](const std::string& name) {
+                for (ShotAt& s : shotsAt)
+                    if (s.checkpoint == name && s.due < 0) s.due = static_cast<long>(engine.frameCount()) + s.after;
+            };
+        }
+        auto shootDue = [&] {
+            for (ShotAt& s : shotsAt)
+                if (s.due == static_cast<long>(engine.frameCount()) && !engine.screenshot(s.file)) {
+                    std::fprintf(stderr, "kvr_devshot: cannot write %s\n", s.file.c_str());
+                    rc = 1;
+                }
+        };
         std::vector<std::pair<double, double>> pendingEnds;
         auto showAt = [&](long f) {
             auto range = shows.equal_range(f);
@@ -208,8 +275,22 @@ int main(int argc, char** argv) {
                 engine.touch(plat::TouchPhase::Began, x, y);
                 pendingEnds.emplace_back(x, y);
             }
+            if (player) player->feed();
+            shootDue();
             engine.step();
         }
+        shootDue();
+        for (const ShotAt& s : shotsAt)
+            if (s.due < 0 || s.due > static_cast<long>(engine.frameCount())) {
+                std::fprintf(stderr, "kvr_devshot: checkpoint \"%s\"%s not reached; %s not written\n",
+                             s.checkpoint.c_str(), s.after ? " (and its frames after)" : "", s.file.c_str());
+                rc = 1;
+            }
+        if (player)
+            for (const std::string& p : player->problems()) {
+                std::fprintf(stderr, "kvr_devshot: the replay did not play as recorded: %s\n", p.c_str());
+                rc = 1;
+            }
         if (!pendingEnds.empty()) {
             for (auto& [x, y] : pendingEnds) engine.touch(plat::TouchPhase::Ended, x, y);
             engine.step();
