@@ -2,13 +2,17 @@
 // volumes above 1, end-of-play events handed from the mixer thread to poll().
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "platform/service_backends.h"
 
@@ -287,21 +291,54 @@ private:
     std::set<ChannelId> silenced_;
 };
 
+// Keeps what the sound libraries print on stderr (ALSA's lines when there is
+// no sound card) from the terminal while it lives.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(::dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+};
+
 bool openMixer() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
-        logLine(std::string("audio device did not open: ") + Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    } else {
-        logLine(std::string("audio did not start: ") + SDL_GetError());
+    std::string why;
+    {
+        const QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
+            why = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        } else {
+            why = SDL_GetError();
+        }
     }
     // No device: the dummy driver still decodes and mixes, silently.
     const char* driver = std::getenv("SDL_AUDIODRIVER");
-    if (driver && std::strcmp(driver, "dummy") == 0) return false;
+    if (driver && std::strcmp(driver, "dummy") == 0) {
+        logLine("audio did not start: " + why);
+        return false;
+    }
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        logLine("audio did not start: " + why);
+        return false;
+    }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) {
-        logLine("audio: playing through the dummy driver");
+        logLine("audio: no sound device (" + why + "), the game plays silently");
         return true;
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -1,7 +1,9 @@
 // Opening pages in the system browser: checked addresses, no shell.
 #include <cctype>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,18 +51,24 @@ bool SystemBrowser::open(const std::string& url) {
     const int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        logLine("browser: xdg-open could not start");
+        logLine("browser: the page " + url + " did not open: xdg-open could not start (" + std::strerror(rc) +
+                "; it comes with the package xdg-utils)");
         return false;
     }
-    children_.push_back(pid);
+    children_.push_back({pid, url});
     return true;
 }
 
 void SystemBrowser::reap() {
-    std::erase_if(children_, [](int pid) {
+    std::erase_if(children_, [](const Opener& o) {
         int status = 0;
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        return r == pid || r < 0;
+        const pid_t r = ::waitpid(o.pid, &status, WNOHANG);
+        if (r == o.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            const std::string how = WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
+                                                      : std::string("was stopped by a signal");
+            logLine("browser: the page " + o.url + " did not open: xdg-open " + how);
+        }
+        return r == o.pid || r < 0;
     });
 }
 

@@ -1,7 +1,10 @@
 // The desktop platform: an SDL window, SDL_mixer audio, the system browser.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/renderers.h"
@@ -27,6 +30,9 @@ public:
                      }),
           random_(seedFrom(options_.seed)),
           text_(makeSdlTextInput()) {
+        options_.width = engine_.renderer().outputWidth();
+        options_.height = engine_.renderer().outputHeight();
+        ads_.standIn(engine_, adStandInFromEnvironment());
         poll_ = engine_.addFramePoll([this] {
             audio_->poll();
             http_->poll();
@@ -90,6 +96,53 @@ private:
 };
 
 } // namespace
+
+WindowPlan planWindow(int usableWidth, int usableHeight, int width, int height) {
+    // Room for the title bar and the frame around the window.
+    constexpr int kFrameHeight = 48, kFrameWidth = 16;
+    constexpr int kMinHeight = 320;
+    const bool known = usableWidth > 0 && usableHeight > 0;
+    WindowPlan p;
+    if (width <= 0 && height <= 0) {
+        if (!known) {
+            p.gameWidth = 360;
+            p.gameHeight = 640;
+        } else {
+            // 9:16 in steps of 16 rows, so the width is a whole number of pixels.
+            const long fitH = std::min<long>(usableHeight - kFrameHeight, (usableWidth - kFrameWidth) * 16L / 9);
+            const long h = std::max<long>(kMinHeight, fitH / 16 * 16);
+            p.gameHeight = static_cast<int>(h);
+            p.gameWidth = static_cast<int>(h / 16 * 9);
+        }
+    } else {
+        p.gameWidth = width > 0 ? width : std::max(1, static_cast<int>(std::lround(height * 9.0 / 16)));
+        p.gameHeight = height > 0 ? height : std::max(1, static_cast<int>(std::lround(width * 16.0 / 9)));
+    }
+    p.windowWidth = p.gameWidth;
+    p.windowHeight = p.gameHeight;
+    if (known) {
+        const double f = std::min({1.0, std::max(1, usableWidth - kFrameWidth) / static_cast<double>(p.gameWidth),
+                                   std::max(1, usableHeight - kFrameHeight) / static_cast<double>(p.gameHeight)});
+        if (f < 1) {
+            p.windowWidth = std::max(1, static_cast<int>(p.gameWidth * f));
+            p.windowHeight = std::max(1, static_cast<int>(p.gameHeight * f));
+        }
+    }
+    return p;
+}
+
+std::string missingDisplay(const std::string& display, const std::string& wayland, const std::string& videoDriver) {
+    if (!display.empty() || !wayland.empty() || !videoDriver.empty()) return "";
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+}
+
+std::string missingDisplay() {
+    auto env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v ? v : "");
+    };
+    return missingDisplay(env("DISPLAY"), env("WAYLAND_DISPLAY"), env("SDL_VIDEODRIVER"));
+}
 
 std::unique_ptr<Platform> makeSdlPlatform(PlatformOptions options) {
     options.headless = false;

@@ -15,7 +15,9 @@ std::unique_ptr<Renderer> makeHeadlessRenderer(int width, int height);
 std::unique_ptr<Renderer> makeOffscreenRenderer(int width, int height);
 
 // Opens a resizable portrait SDL window (GPU renderer where there is one, the
-// software renderer otherwise). nullptr when no window can be opened.
+// software renderer otherwise). The game's size is width x height, or as
+// planWindow chooses for a side of 0; nullptr when no window can be opened
+// (also when SDL finds no display and would draw into memory).
 std::unique_ptr<Renderer> makeWindowRenderer(int width, int height, const std::string& title);
 
 // The number of pixels in which two PNG files differ; -1 when either cannot be

@@ -69,14 +69,19 @@ std::unique_ptr<Network> makePosixNetwork();
 // An absolute http or https address with a host, no blanks or control characters.
 bool isBrowsableUrl(const std::string& url);
 
-// Starts xdg-open with the address as its one argument (no shell).
+// Starts xdg-open with the address as its one argument (no shell). A page
+// that cannot open (no xdg-open, or it fails) is logged with its address.
 class SystemBrowser final : public Browser {
 public:
     ~SystemBrowser() override;
     bool open(const std::string& url) override;
     void reap(); // collects finished openers
 private:
-    std::vector<int> children_;
+    struct Opener {
+        int pid;
+        std::string url;
+    };
+    std::vector<Opener> children_;
 };
 
 // Records the addresses it was asked to open.
@@ -90,13 +95,34 @@ private:
 };
 
 // ---- Ad networks and the leaderboard service ----
-// No ad network or leaderboard service is wired on the desktop: both networks
-// accept every request and never hold an ad, and the leaderboard (signed in)
-// records what is posted. Tests script loads, pay-outs and sign-ins through
-// the public fields and read every call, in order, in the shared `calls`.
+// What the ad stand-in does (KELVORAN_ADS): nothing of its own (the tests
+// script every answer), work as a small ad network, refuse every load, or
+// fail every show.
+enum class AdStandIn { Off, Works, FailLoad, FailShow };
+// KELVORAN_ADS unset or empty: Works; "fail-load", "fail-show"; anything else
+// is logged and works.
+AdStandIn adStandInFromEnvironment();
+
+// No real ad network or leaderboard service is wired on the desktop: both
+// networks accept every request and hold no ad until a test says so, and the
+// leaderboard (signed in) records what is posted. Tests script loads,
+// pay-outs and sign-ins through the public fields and read every call, in
+// order, in the shared `calls`.
+//
+// With standIn() the networks are a small ad network of our own: an ad loads
+// loadFrames after it was asked for (each network also caches one as it is
+// set up and after each shown ad), and showing one puts a break of
+// breakFrames over the game: a dimmed screen saying "Advertisement" in both
+// languages with a countdown, in a root of its own above every other, which
+// swallows touches. A rewarded video pays out when its break ends.
 struct ScriptedAds {
+    ScriptedAds();
+    ~ScriptedAds();
+    ScriptedAds(const ScriptedAds&) = delete;
+    ScriptedAds& operator=(const ScriptedAds&) = delete;
+
     struct Net1 final : AdNetwork1 {
-        explicit Net1(std::vector<std::string>& log) : calls(log) {}
+        explicit Net1(ScriptedAds& owner) : calls(owner.calls), ads_(owner) {}
         bool isSupported = true, loaded = false, refuseLoads = false;
         bool supported() const override { return isSupported; }
         void setKeys(const std::string& appId, const std::string& bannerKey, const std::string& interstitialKey,
@@ -105,9 +131,12 @@ struct ScriptedAds {
         bool cacheInterstitial() override;
         void showInterstitial() override; // shows and uses up a loaded one
         std::vector<std::string>& calls;
+
+    private:
+        ScriptedAds& ads_;
     };
     struct Net2 final : AdNetwork2 {
-        explicit Net2(std::vector<std::string>& log) : calls(log) {}
+        explicit Net2(ScriptedAds& owner) : calls(owner.calls), ads_(owner) {}
         bool isSupported = true, interstitial = false, rewarded = false, refuseLoads = false;
         bool supported() const override { return isSupported; }
         void init(const std::string& id) override;
@@ -119,6 +148,9 @@ struct ScriptedAds {
         void showRewarded() override;
         void payOut(); // the video played to its end
         std::vector<std::string>& calls;
+
+    private:
+        ScriptedAds& ads_;
     };
     struct Board final : Leaderboard {
         explicit Board(std::vector<std::string>& log) : calls(log) {}
@@ -133,11 +165,44 @@ struct ScriptedAds {
         void signIn(); // the service reports the player signed in
         std::vector<std::string>& calls;
     };
+
+    // Makes the networks the stand-in, counting time in the engine's frames
+    // (Off: scripted again; a break on screen is taken down).
+    void standIn(Engine& engine, AdStandIn mode);
+    AdStandIn standInMode() const;
+    bool breakShowing() const;
+    int breakFramesLeft() const;            // 0 when no break shows
+    static constexpr int loadFrames = 180;  // 3 s at 60 frames a second
+    static constexpr int breakFrames = 300; // 5 s
+
     std::vector<std::string> calls;
-    Net1 net1{calls};
-    Net2 net2{calls};
+    Net1 net1{*this};
+    Net2 net2{*this};
     Board board{calls};
+
+private:
+    struct StandIn;
+    std::unique_ptr<StandIn> standIn_;
 };
+
+// ---- Window ----
+// The game's size and the window's, from the desktop's usable area (0 when
+// unknown) and the size asked for (0: not given). Unasked, the game is as
+// large as the area allows in the 9:16 shape, with room for the window's
+// frame, and the window is that size; a size asked for is the game's (one
+// side alone gets the other from 9:16), in a window made smaller to fit.
+struct WindowPlan {
+    int gameWidth = 0, gameHeight = 0;
+    int windowWidth = 0, windowHeight = 0;
+    bool operator==(const WindowPlan&) const = default;
+};
+WindowPlan planWindow(int usableWidth, int usableHeight, int width, int height);
+
+// Why no window can open here, "" when there may be a display: neither
+// DISPLAY nor WAYLAND_DISPLAY is set and SDL_VIDEODRIVER names no driver.
+std::string missingDisplay(const std::string& display, const std::string& wayland, const std::string& videoDriver);
+// The same from this process's environment.
+std::string missingDisplay();
 
 // ---- Life cycle ----
 // Keep-awake is recorded; with a switch function it is also applied (SDL).

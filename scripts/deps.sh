@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build needs, when any is missing;
+# Installs the Debian 12 packages the build and the game need (xdg-utils
+# opens the game's pages in the browser), when any is missing;
 # `deps.sh lint` also those of the code checks (scripts/lint.sh).
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config
       libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
       libpng-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev libgtest-dev
-      libmp3lame-dev fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra)
+      libmp3lame-dev fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra
+      xdg-utils)
 if [ "${1:-}" = lint ]; then
   PKGS+=(git clang-format clang-tidy)
 fi

@@ -3,6 +3,7 @@
 // seed and every touch and host event by frame) as it goes, so that a bug
 // seen by eye can be kept as a test; --replay FILE plays one, in a fresh data
 // folder, and in a window the game is the player's own once it has played.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "platform/service_backends.h"
 #include "platform/services.h"
 #include "shell/kelvoran.h"
 #include "shell/replay.h"
@@ -61,8 +63,9 @@ std::string findResDir(const char* argv0) {
 int main(int argc, char** argv) {
     plat::PlatformOptions options;
     options.headless = false;
-    options.width = 360;
-    options.height = 640;
+    // 0: the window chooses from the screen (360 x 640 headless).
+    options.width = 0;
+    options.height = 0;
     options.resDir = findResDir(argv[0]);
     kvr::BuildVariant build = kvr::defaultBuild();
     long frames = -1;
@@ -144,6 +147,22 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
+    if (options.headless) {
+        if (options.width <= 0 && options.height <= 0) {
+            options.width = 360;
+            options.height = 640;
+        } else if (options.width <= 0) {
+            options.width = std::max(1, static_cast<int>(options.height * 9L / 16));
+        } else if (options.height <= 0) {
+            options.height = static_cast<int>(options.width * 16L / 9);
+        }
+    } else if (const std::string why = plat::missingDisplay(); !why.empty()) {
+        std::fprintf(stderr,
+                     "kelvoran: no display was found (%s), so no window can open.\n"
+                     "kelvoran: to run the game without a window: kelvoran --headless --frames N\n",
+                     why.c_str());
+        return 1;
+    }
 
     // One running game per data folder: a second copy would write the same
     // record, so it says so and leaves the folder alone.
@@ -158,17 +177,21 @@ int main(int argc, char** argv) {
     std::unique_ptr<plat::Platform> platform =
         options.headless ? plat::makeHeadlessPlatform(options) : plat::makeSdlPlatform(options);
     if (!platform) {
-        std::fprintf(stderr, "kelvoran: no window could be opened (try --headless --frames N)\n");
+        std::fprintf(stderr, "kelvoran: no window could be opened; without a display, run kelvoran --headless "
+                             "--frames N\n");
         return 1;
     }
+    // The ads are our own stand-in (KELVORAN_ADS); the window's platform sets it up itself.
+    if (plat::ScriptedAds* ads = platform->scriptedAds(); ads && options.headless)
+        ads->standIn(platform->engine(), plat::adStandInFromEnvironment());
     std::unique_ptr<kvr::ReplayRecorder> recorder;
     std::unique_ptr<kvr::ReplayPlayer> player;
     plat::Platform* hostPlatform = platform.get();
     if (!recordPath.empty()) {
         kvr::Replay header;
         header.seed = options.seed;
-        header.width = options.width;
-        header.height = options.height;
+        header.width = platform->engine().renderer().outputWidth();
+        header.height = platform->engine().renderer().outputHeight();
         header.language = platform->lifecycle().systemLanguage();
         header.build = build;
         header.servers = servers;

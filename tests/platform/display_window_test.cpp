@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -245,4 +246,103 @@ TEST(WindowRenderer, SmoothingIsKeptPerPictureOnASharedPage) {
     EXPECT_LT(grey(72, 20), 235);
     SDL_FreeSurface(s);
     std::filesystem::remove_all(dir);
+}
+
+// The window's pixels as last presented (the software renderer draws into the window's surface).
+struct WindowPixels {
+    explicit WindowPixels(SDL_Window* w) : s(SDL_GetWindowSurface(w)) {}
+    // 'K' black, 'B' blue, 'R' red, '?' anything else.
+    char at(int x, int y) const {
+        Uint8 r, g, b;
+        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        Uint32 v = 0;
+        std::memcpy(&v, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
+        SDL_GetRGB(v, s->format, &r, &g, &b);
+        if (r == 0 && g == 0 && b == 0) return 'K';
+        if (r == 0 && g == 0 && b == 255) return 'B';
+        if (r == 255 && g == 0 && b == 0) return 'R';
+        return '?';
+    }
+    std::string row(int y, int from, int to) const {
+        std::string out;
+        for (int x = from; x < to; ++x) out += at(x, y);
+        return out;
+    }
+    SDL_Surface* s;
+};
+
+TEST(WindowRenderer, AResizedWindowShowsTheGameNearestNeighbourLetterboxed) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto renderer = makeWindowRenderer(100, 200, "test");
+    if (!renderer) GTEST_SKIP() << "no dummy video driver";
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 1000; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) window = w;
+    ASSERT_NE(window, nullptr);
+    // A smoothed picture, as the game draws them below a scale of 2: blue, red, blue.
+    auto dir = std::filesystem::temp_directory_path() / ("kvr-letterbox-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string page = (dir / "page.png").string();
+    {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 1, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(s, nullptr);
+        auto* px = static_cast<Uint32*>(s->pixels);
+        px[0] = px[2] = SDL_MapRGBA(s->format, 0, 0, 255, 255);
+        px[1] = SDL_MapRGBA(s->format, 255, 0, 0, 255);
+        ASSERT_EQ(IMG_SavePNG(s, page.c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    Engine engine(std::move(renderer));
+    auto tex = std::make_shared<Texture>();
+    tex->page = engine.renderer().loadPng(page);
+    ASSERT_NE(tex->page, nullptr);
+    tex->region = {0, 0, 3, 1};
+    std::filesystem::remove_all(dir);
+    auto root = engine.createRoot({0, 0, 100, 200});
+    root->addChild(std::make_shared<Quad>(100, 200, 0x0000FFFF));
+    auto line = std::make_shared<Picture>(tex); // one red column at x 50
+    line->x = 49;
+    line->scaleY = 200;
+    root->addChild(line);
+    WindowEvents events;
+    auto frame = [&] {
+        pumpWindowEvents(engine, events);
+        engine.step();
+        engine.draw();
+    };
+    frame();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 200);
+    EXPECT_EQ(WindowPixels(window).row(100, 48, 53), "BBRBB");
+
+    // Three times the size: the column is three pixels wide, with no blend at its edges.
+    SDL_SetWindowSize(window, 300, 600);
+    frame();
+    WindowPixels big(window);
+    ASSERT_EQ(big.s->w, 300);
+    EXPECT_EQ(big.row(300, 147, 156), "BBBRRRBBB");
+    EXPECT_EQ(engine.renderer().outputWidth(), 100); // the game keeps its size
+
+    // Another shape: bars at the sides, the game twice its size between them.
+    SDL_SetWindowSize(window, 400, 400);
+    frame();
+    WindowPixels wide(window);
+    ASSERT_EQ(wide.s->w, 400);
+    EXPECT_EQ(wide.row(200, 98, 102), "KKBB");
+    EXPECT_EQ(wide.row(200, 198, 204), "BBRRBB");
+    EXPECT_EQ(wide.row(200, 298, 302), "BBKK");
+
+    // A click in the picture reaches the game in its own pixels.
+    std::vector<std::string> seen;
+    record(*line, seen);
+    SDL_Event down = mouseButton(SDL_MOUSEBUTTONDOWN, 201, 100);
+    SDL_Event up = mouseButton(SDL_MOUSEBUTTONUP, 201, 100);
+    // Mouse events come in window pixels; SDL maps them to the game's as they are queued.
+    down.button.windowID = up.button.windowID = SDL_GetWindowID(window);
+    push(down);
+    push(up);
+    frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 50,50", "ended 50,50"}));
 }

@@ -1,15 +1,19 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <lame/lame.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/service_backends.h"
@@ -274,3 +278,34 @@ TEST_F(AudioTest, HeadlessRecordsEveryPlayAndEndsItAtTheNextPoll) {
 }
 
 } // namespace
+
+// Without a sound device the game plays silently and says so in one line,
+// with nothing of what the sound libraries print on the way.
+TEST_F(AudioTest, NoSoundDeviceIsOneLineAndSilence) {
+    ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ::setenv("ALSA_CONFIG_PATH", (dir / "no-such-alsa.conf").c_str(), 1); // ALSA finds no card
+    const std::string errFile = path("stderr");
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+    auto audio = plat::makeSdlAudio();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::unsetenv("ALSA_CONFIG_PATH");
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (logged.empty()) GTEST_SKIP() << "a sound device opened";
+    std::ifstream in(errFile);
+    std::stringstream printed;
+    printed << in.rdbuf();
+    EXPECT_EQ(printed.str(), ""); // and the log sink keeps ours off stderr in tests
+    ASSERT_EQ(logged.size(), 1u) << logged.front();
+    EXPECT_NE(logged[0].find("plays silently"), std::string::npos) << logged[0];
+    ASSERT_NE(audio, nullptr);
+    const plat::SoundId get = audio->load(path("get.mp3"));
+    EXPECT_NE(get, 0u);
+    EXPECT_NE(audio->play(get, 0.4), 0u);
+}

@@ -78,6 +78,46 @@ TEST_F(BrowserTest, SystemBrowserPassesTheAddressAsOneArgumentWithoutAShell) {
     fs::remove_all(dir);
 }
 
+// A page that cannot open says so in the log, with its address.
+TEST(SystemBrowser, APageThatDoesNotOpenIsLoggedWithItsAddress) {
+    char tmpl[] = "/tmp/kvr-browser-XXXXXX";
+    const fs::path dir = ::mkdtemp(tmpl);
+    const char* oldPath = std::getenv("PATH");
+    const std::string keep = oldPath ? oldPath : "";
+    std::vector<std::string> logged;
+    plat::setLogSink([&](const std::string& l) { logged.push_back(l); });
+    plat::setLogQuiet(true);
+    auto loggedWith = [&](const std::string& a, const std::string& b) {
+        for (const auto& l : logged)
+            if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
+        return false;
+    };
+    {
+        // No xdg-open at all.
+        ::setenv("PATH", dir.c_str(), 1);
+        plat::SystemBrowser browser;
+        EXPECT_FALSE(browser.open("https://example.invalid/more"));
+        EXPECT_TRUE(loggedWith("https://example.invalid/more", "xdg-utils"));
+    }
+    {
+        // An xdg-open that finds no browser and fails.
+        std::ofstream(dir / "xdg-open") << "#!/bin/sh\nexit 3\n";
+        ::chmod((dir / "xdg-open").c_str(), 0755);
+        plat::SystemBrowser browser;
+        EXPECT_TRUE(browser.open("https://example.invalid/getapp"));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!loggedWith("https://example.invalid/getapp", "status 3") && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            browser.reap();
+        }
+        EXPECT_TRUE(loggedWith("https://example.invalid/getapp", "status 3"));
+    }
+    ::setenv("PATH", keep.c_str(), 1);
+    plat::setLogQuiet(false);
+    plat::setLogSink(nullptr);
+    fs::remove_all(dir);
+}
+
 TEST(SystemLanguage, FromTheLocale) {
     // clang-format off
     const std::vector<std::pair<std::string, std::string>> cases{

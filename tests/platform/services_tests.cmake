@@ -10,6 +10,8 @@ add_executable(platform_services_tests
   services_platform_test.cpp
   net_address_test.cpp
   text_input_test.cpp
+  ad_standin_test.cpp
+  window_plan_test.cpp
 )
 target_link_libraries(platform_services_tests PRIVATE kvr_platform PkgConfig::SDL2 CURL::libcurl ${KVR_MP3LAME_LIB} GTest::gtest_main)
 gtest_discover_tests(platform_services_tests DISCOVERY_TIMEOUT 60)
