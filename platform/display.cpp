@@ -81,13 +81,6 @@ Point TouchEvent::localTo(const DisplayObject& obj) const { return obj.globalToL
 DisplayObject::DisplayObject() = default;
 DisplayObject::~DisplayObject() = default;
 
-void DisplayObject::setAlpha(double a) {
-    if (!(a > 0)) a = 0; // NaN too
-    if (a > 1) a = 1;
-    if (a != alpha_) markDrawChanged();
-    alpha_ = a;
-}
-
 double DisplayObject::width() const { return localBounds().width * std::abs(scaleX); }
 double DisplayObject::height() const { return localBounds().height * std::abs(scaleY); }
 

@@ -113,6 +113,7 @@ public:
     }
 
 private:
+    friend class DisplayObject; // drift() writes several fields and counts them once
     DrawField& set(T v) {
         if (!(v == v_)) { // NaN counts as a change every time
             v_ = v;
@@ -145,8 +146,29 @@ public:
     DrawField<double> brightness{1};               // colour multiplier down the tree (dimmed looks)
 
     double alpha() const { return alpha_; }
-    void setAlpha(double a); // clamped to [0, 1]
+    void setAlpha(double a) { // clamped to [0, 1]
+        if (!(a > 0)) a = 0;  // NaN too
+        if (a > 1) a = 1;
+        if (a != alpha_) markDrawChanged();
+        alpha_ = a;
+    }
     void setScale(double s) { scaleX = scaleY = s; }
+    // One frame of a straight flight: x += dx, y += dy, both scales += grow,
+    // setAlpha(alpha() - fade), counted as one change when any value changed.
+    void drift(double dx, double dy, double grow, double fade) {
+        const double nx = x.v_ + dx, ny = y.v_ + dy;
+        const double sx = scaleX.v_ + grow, sy = scaleY.v_ + grow;
+        double a = alpha_ - fade;
+        if (!(a > 0)) a = 0; // NaN too
+        if (a > 1) a = 1;
+        const bool changed = !(nx == x.v_) || !(ny == y.v_) || !(sx == scaleX.v_) || !(sy == scaleY.v_) || a != alpha_;
+        x.v_ = nx;
+        y.v_ = ny;
+        scaleX.v_ = sx;
+        scaleY.v_ = sy;
+        alpha_ = a;
+        if (changed) markDrawChanged();
+    }
 
     // Size of the object's own content before its transform (pictures: texture size).
     virtual Rect localBounds() const = 0;
@@ -213,6 +235,16 @@ public:
     void removeChild(const DisplayPtr& child);
     void removeChildAt(std::size_t index); // past the end: nothing
     void removeChildren();
+    // Every child `which` picks, in one pass over the children.
+    template <class Which> void removeChildrenIf(Which which) {
+        const std::size_t before = children_.size();
+        std::erase_if(children_, [&](const DisplayPtr& c) {
+            if (!which(static_cast<const DisplayObject&>(*c))) return false;
+            c->parent_ = nullptr;
+            return true;
+        });
+        if (children_.size() != before) markDrawChanged();
+    }
     std::size_t numChildren() const { return children_.size(); }
     const DisplayPtr& childAt(std::size_t i) const { return children_.at(i); }
     DisplayPtr childByName(const std::string& n) const;

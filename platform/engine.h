@@ -78,6 +78,17 @@ public:
         (void)frame;
         return false;
     }
+    // The same list drawn as a careful plain SDL program would: each scaled
+    // picture copied once at the size it is drawn, opaque ones copied
+    // unblended, one-colour stretches filled, and nothing drawn that a later
+    // opaque picture covers. Its pixels may round differently from SDL's
+    // scaled blends. The copies stay until another list is drawn this way.
+    virtual bool drawCompetent(const RecordedFrame& frame) {
+        (void)frame;
+        return false;
+    }
+    // What the offscreen buffer holds, ARGB, row by row (empty where there is none).
+    virtual std::vector<std::uint32_t> picture() const { return {}; }
     // How the last frame's pictures were drawn.
     struct DrawCounts {
         std::size_t plain = 0;       // scaled and blended by SDL as asked

@@ -15,6 +15,7 @@
 #include "platform/display_log.h"
 #include "platform/png_rows.h"
 #include "platform/renderers.h"
+#include "platform/service_backends.h"
 
 namespace plat {
 
@@ -392,7 +393,11 @@ Uint8 toByte(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0
 class SdlRenderer final : public Renderer {
 public:
     SdlRenderer(std::shared_ptr<SdlContext> ctx, int w, int h) : ctx_(std::move(ctx)), w_(w), h_(h) {}
-    ~SdlRenderer() override { dropUnder(); }
+    ~SdlRenderer() override {
+        dropUnder();
+        dropCompetent();
+        if (windowFrame_) SDL_DestroyTexture(windowFrame_);
+    }
 
     std::shared_ptr<TexturePage> loadPng(const std::string& path) override {
         SDL_Surface* s = IMG_Load(path.c_str());
@@ -440,9 +445,27 @@ public:
             return;
         }
         if (ctx_->headless) return; // headless draws only for screenshots
-        SDL_SetRenderTarget(ctx_->renderer, nullptr);
-        drawAll(roots);
-        SDL_RenderPresent(ctx_->renderer);
+        SDL_Renderer* r = ctx_->renderer;
+        SDL_SetRenderTarget(r, nullptr);
+        int ww = 0, wh = 0;
+        SDL_GetRendererOutputSize(r, &ww, &wh);
+        if ((ww == w_ && wh == h_) || !frameTarget()) {
+            drawAll(roots);
+        } else {
+            // A window of another size (resized, or a high-density screen): the
+            // game draws at its own size, then the frame is scaled into the
+            // window nearest-neighbour, letterboxed by the logical size.
+            SDL_SetRenderTarget(r, windowFrame_);
+            drawAll(roots);
+            SDL_SetRenderTarget(r, nullptr);
+            SDL_RenderSetClipRect(r, nullptr);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+            SDL_SetTextureBlendMode(windowFrame_, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(r, windowFrame_, nullptr, nullptr);
+        }
+        SDL_RenderPresent(r);
         pace();
     }
 
@@ -480,6 +503,27 @@ public:
         if (!f) return false;
         plainAll(f->commands);
         return true;
+    }
+
+    bool drawCompetent(const RecordedFrame& frame) override {
+        auto* f = dynamic_cast<const Recorded*>(&frame);
+        if (!f) return false;
+        if (competentFor_ != f) {
+            dropCompetent();
+            competentFor_ = f;
+        }
+        competentAll(f->commands);
+        return true;
+    }
+
+    std::vector<std::uint32_t> picture() const override {
+        SDL_Surface* t = ctx_->target;
+        std::vector<std::uint32_t> out;
+        if (!t) return out;
+        out.resize(static_cast<std::size_t>(t->w) * t->h);
+        SDL_ConvertPixels(t->w, t->h, t->format->format, t->pixels, t->pitch, SDL_PIXELFORMAT_ARGB8888, out.data(),
+                          t->w * 4);
+        return out;
     }
 
     bool drawRecordedPlain(const std::string& pngPath) override {
@@ -522,6 +566,20 @@ public:
     }
 
 private:
+    // The texture a frame is drawn into when the window is not the game's size.
+    bool frameTarget() {
+        if (windowFrame_) return true;
+        if (noWindowFrame_) return false;
+        windowFrame_ = SDL_CreateTexture(ctx_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w_, h_);
+        if (!windowFrame_) {
+            noWindowFrame_ = true;
+            displayLog(std::string("no frame texture, the window is drawn scaled: ") + SDL_GetError());
+            return false;
+        }
+        SDL_SetTextureScaleMode(windowFrame_, SDL_ScaleModeNearest);
+        return true;
+    }
+
     void pace() {
         // 60 frames a second even where vsync runs faster or is missing.
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -569,6 +627,9 @@ private:
         std::size_t from = 0;
         const std::size_t n = commands_.size();
         const std::size_t cover = coverIndex();
+        // Counted over frames in a row with a see-through cover of a changing screen.
+        const int underChanges = underChanges_;
+        underChanges_ = 0;
         if (cover < n) {
             const Sprite& c = commands_[cover].sprite;
             const SDL_Rect& area = commands_[cover].clip;
@@ -617,6 +678,8 @@ private:
                 // What lies under a see-through cover (a dialog's dimmed
                 // backdrop) is kept as drawn while it stays the same.
                 const std::uint64_t sig = signature(cover);
+                underChanges_ = sig == underSeen_ ? 0 : underChanges + 1;
+                underSeen_ = sig;
                 if (under_.texture && under_.sig == sig && under_.w == frame_.targetW && under_.h == frame_.targetH) {
                     SDL_SetTextureBlendMode(under_.texture, SDL_BLENDMODE_NONE);
                     SDL_RenderCopy(r, under_.texture, nullptr, nullptr);
@@ -624,7 +687,11 @@ private:
                     counts_.hidden = cover + 1;
                 } else {
                     run(0, cover + 1);
-                    keepUnder(sig);
+                    // Under a screen that keeps changing, reading the target
+                    // back every frame costs more than it saves: the kept
+                    // picture's memory goes to the kept copies until it holds still.
+                    if (underChanges_ < 2) keepUnder(sig);
+                    else dropUnder();
                 }
                 from = cover + 1;
             }
@@ -1187,9 +1254,189 @@ private:
         SDL_RenderFlush(r);
     }
 
+    // --- The careful plain program, a baseline for the benchmark ---
+
+    // Pixels a command may touch (whole pixels, a pixel of margin), within
+    // its root and the target; false when none.
+    bool drawnBox(const Command& c, SDL_Rect& box) const {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (c.isQuad && !c.quad.rect) {
+            x0 = x1 = c.quad.corners[0].x;
+            y0 = y1 = c.quad.corners[0].y;
+            for (const SDL_FPoint& p : c.quad.corners) {
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+        } else if (c.isQuad) {
+            x0 = c.quad.corners[0].x, y0 = c.quad.corners[0].y;
+            x1 = x0 + c.quad.corners[1].x, y1 = y0 + c.quad.corners[1].y;
+        } else if (c.sprite.angle != 0) {
+            // Turned about its corner: a circle of its diagonal holds it.
+            const SDL_FRect& d = c.sprite.dst;
+            const float r = std::hypot(d.w, d.h);
+            x0 = d.x - r, y0 = d.y - r, x1 = d.x + r, y1 = d.y + r;
+        } else {
+            const SDL_FRect& d = c.sprite.dst;
+            x0 = d.x, y0 = d.y, x1 = d.x + d.w, y1 = d.y + d.h;
+        }
+        const float big = 1e7f;
+        auto lo = [&](float v) { return static_cast<int>(std::floor(std::clamp(v, -big, big))) - 1; };
+        auto hi = [&](float v) { return static_cast<int>(std::ceil(std::clamp(v, -big, big))) + 1; };
+        const SDL_Rect all{lo(x0), lo(y0), hi(x1) - lo(x0), hi(y1) - lo(y0)};
+        const SDL_Rect whole{0, 0, frame_.targetW, frame_.targetH};
+        SDL_Rect clip;
+        return SDL_IntersectRect(&c.clip, &whole, &clip) && SDL_IntersectRect(&all, &clip, &box);
+    }
+
+    // Pixels an opaque picture or quad surely covers; false when it covers none for sure.
+    static bool coveredBox(const Command& c, SDL_Rect& box) {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (c.isQuad) {
+            const Fill& f = c.quad;
+            if (!f.rect || f.colour.a != 255 || f.blend != SDL_BLENDMODE_BLEND) return false;
+            x0 = f.corners[0].x, y0 = f.corners[0].y;
+            x1 = x0 + f.corners[1].x, y1 = y0 + f.corners[1].y;
+        } else {
+            const Sprite& sp = c.sprite;
+            if (!sp.look || !sp.look->opaque || sp.alpha != 255 || sp.blend != SDL_BLENDMODE_BLEND || sp.angle != 0 ||
+                sp.flip != SDL_FLIP_NONE)
+                return false;
+            x0 = sp.dst.x, y0 = sp.dst.y, x1 = sp.dst.x + sp.dst.w, y1 = sp.dst.y + sp.dst.h;
+        }
+        if (!(std::abs(x0) < 1e7f && std::abs(y0) < 1e7f && std::abs(x1) < 1e7f && std::abs(y1) < 1e7f)) return false;
+        const int ix0 = static_cast<int>(std::ceil(x0)) + 1, iy0 = static_cast<int>(std::ceil(y0)) + 1;
+        const int ix1 = static_cast<int>(std::floor(x1)) - 1, iy1 = static_cast<int>(std::floor(y1)) - 1;
+        const SDL_Rect in{ix0, iy0, ix1 - ix0, iy1 - iy0};
+        return SDL_IntersectRect(&in, &c.clip, &box);
+    }
+
+    void competentAll(const std::vector<Command>& commands) {
+        SDL_Renderer* r = ctx_->renderer;
+        int tw = 0, th = 0;
+        SDL_GetRendererOutputSize(r, &tw, &th);
+        frame_.targetW = tw;
+        frame_.targetH = th;
+        // From the last command back: what later opaque pictures cover is left out.
+        const std::size_t n = commands.size();
+        competentSkip_.assign(n, false);
+        competentCovers_.clear();
+        for (std::size_t i = n; i-- > 0;) {
+            const Command& c = commands[i];
+            SDL_Rect box, cover;
+            bool hidden = !drawnBox(c, box);
+            for (std::size_t k = 0; !hidden && k < competentCovers_.size(); ++k) {
+                SDL_Rect both;
+                hidden = SDL_IntersectRect(&box, &competentCovers_[k], &both) && SDL_RectEquals(&both, &box);
+            }
+            competentSkip_[i] = hidden;
+            // Only large pictures are worth testing every other one against.
+            if (!hidden && coveredBox(c, cover) && cover.w * cover.h >= 64 * 64) competentCovers_.push_back(cover);
+        }
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_Rect clip{};
+        bool clipSet = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (competentSkip_[i]) continue;
+            const Command& c = commands[i];
+            if (!clipSet || !SDL_RectEquals(&clip, &c.clip)) {
+                clip = c.clip;
+                clipSet = true;
+                SDL_RenderSetClipRect(r, &clip);
+            }
+            if (c.isQuad) fill(c.quad);
+            else if (!competentCopy(c.sprite, clip)) plainCopy(c.sprite);
+        }
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_RenderFlush(r);
+    }
+
+    // One picture as the careful program draws it; false for SDL's own way.
+    bool competentCopy(const Sprite& sp, const SDL_Rect& clip) {
+        SDL_Renderer* r = ctx_->renderer;
+        if (sp.angle != 0 || sp.flip != SDL_FLIP_NONE) return false;
+        const bool opaque = sp.look && sp.look->opaque && sp.alpha == 255 && sp.blend == SDL_BLENDMODE_BLEND;
+        const SDL_Rect d{static_cast<int>(sp.dst.x), static_cast<int>(sp.dst.y), static_cast<int>(sp.dst.w),
+                         static_cast<int>(sp.dst.h)};
+        if (d.w <= 0 || d.h <= 0) return true;
+        const bool scaled = d.w != sp.src.w || d.h != sp.src.h;
+        if (sp.look && sp.look->uniform && scaled && sp.blend == SDL_BLENDMODE_BLEND) {
+            const std::uint32_t c = sp.look->colour;
+            auto mod = [](Uint8 v, Uint8 m) { return static_cast<Uint8>(v * m / 255); };
+            const Uint8 a = mod(static_cast<Uint8>(c), sp.alpha);
+            SDL_SetRenderDrawBlendMode(r, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, mod(static_cast<Uint8>(c >> 24), sp.bright),
+                                   mod(static_cast<Uint8>(c >> 16), sp.bright),
+                                   mod(static_cast<Uint8>(c >> 8), sp.bright), a);
+            SDL_RenderFillRect(r, &d);
+            return true;
+        }
+        SDL_Texture* t = sp.texture;
+        SDL_Rect from = sp.src;
+        if (scaled) {
+            t = competentScaled(sp, d.w, d.h, clip);
+            if (!t) return false;
+            from = {0, 0, d.w, d.h};
+        }
+        SDL_SetTextureAlphaMod(t, sp.alpha);
+        SDL_SetTextureColorMod(t, sp.bright, sp.bright, sp.bright);
+        SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : sp.blend);
+        SDL_RenderCopy(r, t, &from, &d);
+        return true;
+    }
+
+    // The picture scaled once to w x h with its own scale mode.
+    SDL_Texture* competentScaled(const Sprite& sp, int w, int h, const SDL_Rect& clip) {
+        if (static_cast<long long>(w) * h > 4LL * frame_.targetW * frame_.targetH) return nullptr;
+        const std::uint64_t page = sp.page ? sp.page->serial() : reinterpret_cast<std::uintptr_t>(sp.texture);
+        const CompetentKey key{page, sp.src.x, sp.src.y, sp.src.w, sp.src.h, w, h, static_cast<int>(sp.mode)};
+        auto it = competent_.find(key);
+        if (it != competent_.end()) return it->second;
+        SDL_Renderer* r = ctx_->renderer;
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!t) return nullptr;
+        SDL_Texture* before = SDL_GetRenderTarget(r);
+        if (SDL_SetRenderTarget(r, t) != 0) {
+            SDL_DestroyTexture(t);
+            return nullptr;
+        }
+        SDL_SetTextureAlphaMod(sp.texture, 255);
+        SDL_SetTextureColorMod(sp.texture, 255, 255, 255);
+        SDL_SetTextureBlendMode(sp.texture, SDL_BLENDMODE_NONE);
+        SDL_ScaleMode had = sp.mode;
+        SDL_GetTextureScaleMode(sp.texture, &had);
+        SDL_SetTextureScaleMode(sp.texture, sp.mode);
+        SDL_RenderCopy(r, sp.texture, &sp.src, nullptr);
+        SDL_SetRenderTarget(r, before);
+        SDL_SetTextureScaleMode(sp.texture, had);
+        SDL_RenderSetClipRect(r, &clip); // a target change drops the clip
+        competent_[key] = t;
+        return t;
+    }
+
+    void dropCompetent() {
+        for (auto& [key, t] : competent_) SDL_DestroyTexture(t);
+        competent_.clear();
+        competentFor_ = nullptr;
+    }
+
+    struct CompetentKey {
+        std::uint64_t page;
+        int x, y, w, h, toW, toH, mode;
+        auto operator<=>(const CompetentKey&) const = default; // NOLINT(modernize-use-nullptr): a false finding
+    };
+    std::map<CompetentKey, SDL_Texture*> competent_;
+    const Recorded* competentFor_ = nullptr;
+    std::vector<bool> competentSkip_;
+    std::vector<SDL_Rect> competentCovers_;
+
     std::shared_ptr<SdlContext> ctx_;
     int w_, h_;
-    double nextFrame_ = 0; // seconds on the performance counter
+    double nextFrame_ = 0;               // seconds on the performance counter
+    SDL_Texture* windowFrame_ = nullptr; // see frameTarget()
+    bool noWindowFrame_ = false;
     bool recording_ = false;
     std::vector<Command> recorded_;
     std::vector<Command> commands_; // this frame's
@@ -1202,6 +1449,8 @@ private:
         std::uint64_t sig = 0;
         std::uint64_t used = 0; // frame
     } under_;
+    std::uint64_t underSeen_ = 0; // what lay under the cover when last drawn
+    int underChanges_ = 0;        // frames in a row in which it changed
     // The colour a see-through cover gives on the cleared target.
     struct FirstCover {
         bool known = false;
@@ -1258,8 +1507,6 @@ std::unique_ptr<Renderer> makeOffscreenRenderer(int width, int height) {
 }
 
 std::unique_ptr<Renderer> makeWindowRenderer(int width, int height, const std::string& title) {
-    width = std::max(1, width);
-    height = std::max(1, height);
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     keepLargeBlocksApart();
@@ -1270,18 +1517,22 @@ std::unique_ptr<Renderer> makeWindowRenderer(int width, int height, const std::s
         return nullptr;
     }
     ctx->videoStarted = true;
-    startImage();
-    // Fit the window on the desktop, keeping the portrait shape; drawing is
-    // scaled from the output size to the window.
-    int ww = width, wh = height;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        double f = std::min({1.0, usable.w * 0.95 / width, usable.h * 0.9 / height});
-        ww = std::max(1, static_cast<int>(width * f));
-        wh = std::max(1, static_cast<int>(height * f));
+    // Without a display SDL falls back to drawing into memory: no window is seen.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+        displayLog("no display was found (SDL has only its " + driver + " video driver)");
+        return nullptr;
     }
-    ctx->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    startImage();
+    // The game as large as the desktop allows (or as asked), in a window that fits.
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    const WindowPlan plan = planWindow(usable.w, usable.h, std::max(0, width), std::max(0, height));
+    width = plan.gameWidth;
+    height = plan.gameHeight;
+    ctx->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, plan.windowWidth,
+                                   plan.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!ctx->window) {
         displayLog(std::string("window did not open: ") + SDL_GetError());
         return nullptr;

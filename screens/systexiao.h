@@ -1,7 +1,13 @@
 #pragma once
 // Particle bursts: small atlas pictures thrown from a point that fly in a
 // straight line, grow, fade and remove themselves.
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine.h"
 
 #include "registry/registry.h"
 
@@ -29,6 +35,29 @@ public:
     // Particles currently alive (on a layer or waiting for their delay).
     int liveParticles() const { return live_; }
 
+    struct Burst; // what a burst's particles share
+    struct Particle {
+        plat::PicturePtr pic;
+        std::shared_ptr<const Burst> burst;
+        double startX = 0, startY = 0; // pixels
+        double stepX = 0, stepY = 0;
+        double fade = 0, age = 0;
+        double born = 0;          // the clock when it was sent
+        std::uint64_t bornAt = 0; // passes of the flight before it was sent
+        int rtime = 0, delay = 0, frame = 0, sendsLeft = 0;
+        bool added = false;
+    };
+
 private:
+    void fly();
+    void sweep();
+    std::vector<std::pair<plat::Container*, const plat::DisplayObject*>> gone_; // landed in this pass
+    // Every particle in flight, in the order sent, moved by one handler.
+    std::vector<Particle> flying_;
+    std::size_t landed_ = 0; // entries of flying_ whose particle landed, left until enough pile up
+    plat::FrameDispatcher* frames_ = nullptr;
+    plat::Root* root_ = nullptr;
+    plat::ListenerId flight_ = 0;
+    std::uint64_t passes_ = 0;
     int live_ = 0;
 };

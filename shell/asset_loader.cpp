@@ -89,6 +89,7 @@ void AssetLoader::loadSound(const std::string& requested, std::function<void(pla
 void AssetLoader::poll() {
     // Run what is due; a job may queue new jobs, which wait for a later poll.
     // One that is not done yet runs again at the next poll, ahead of them.
+    if (jobs_.empty()) return;
     std::deque<Job> due;
     for (auto it = jobs_.begin(); it != jobs_.end();) {
         if (--it->framesLeft <= 0) {

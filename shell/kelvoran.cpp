@@ -133,7 +133,7 @@ void Kelvoran::menu() {
         texttalk_->texttalkend();
     }
     // 3. Music start, once per program run.
-    if (kvr::isTrue(so.get(kvr::keys::complete)) && !musicStarted_) {
+    if (!musicStarted_ && kvr::isTrue(so.get(kvr::keys::complete))) {
         auto& stage = platform_.engine();
         sound_->Playsound(stage);
         sound_->Playsound2(stage);

@@ -78,9 +78,12 @@ void SysPlaysound::stopTrack(int n) {
 
 void SysPlaysound::check(int n) {
     Channel& c = ch(n);
-    const plat::Value& bgm = so ? so->get(kvr::keys::bgm) : plat::Value();
+    // Every channel asks every frame: the keys are made once.
+    static const std::string bgmKey = kvr::keys::bgm, offKey = kvr::keys::soundoff;
+    static const plat::Value none;
+    const plat::Value& bgm = so ? so->get(bgmKey) : none;
     const bool mine = kvr::looseEquals(bgm, n - 1);
-    const bool off = so && kvr::isTrue(so->get(kvr::keys::soundoff));
+    const bool off = so && kvr::isTrue(so->get(offKey));
     if (off) {
         if (c.playing) stopTrack(n);
         c.stopped = true;

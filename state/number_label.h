@@ -87,5 +87,15 @@ double labelY(const LabelY& y, double t, double fheight);
 class NumberLabel : public plat::Container {
 public:
     std::vector<plat::PicturePtr> glyphs;
+    // What the glyphs were last set to show, so that writing the same again costs nothing.
+    struct Shown {
+        std::int64_t value = 0;
+        std::optional<int> len;
+        double ffff = 0, t = 0;
+        std::string type;
+        const void* atlas = nullptr;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> shown;
 };
 using NumberLabelPtr = std::shared_ptr<NumberLabel>;

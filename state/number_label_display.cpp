@@ -33,7 +33,10 @@ void SysFigure::pointLabel(const LabelValue& getpoint, const LabelContext& ctx, 
         auto tex = atlas->texture(picture);
         return tex ? tex->width() : 0.0;
     };
-    const auto layout = kvr::layoutNumber(getpoint.value(), len, ffff, type, ctx.t, width);
+    NumberLabel::Shown now{getpoint.value(), len, ffff, ctx.t, type, atlas};
+    if (label.shown == now) return;
+    label.shown = now;
+    const auto layout = kvr::layoutNumber(now.value, len, ffff, type, ctx.t, width);
     const std::size_t count = std::min(layout.places.size(), label.glyphs.size());
     for (std::size_t k = 0; k < count; ++k) {
         auto& pic = label.glyphs[k];
@@ -51,5 +54,6 @@ void SysFigure::removeLabel(NumberLabel& label) {
         pic->dispose();
     }
     label.glyphs.clear();
+    label.shown.reset();
     label.removeFromParent();
 }

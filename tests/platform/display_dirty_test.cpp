@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -205,4 +206,47 @@ TEST(IdleFrames, DrawnFieldsBehaveLikePlainValues) {
     EXPECT_TRUE(v.isNumber());
     EXPECT_EQ(v.number(), 2.0);
     EXPECT_FALSE(b.boolean());
+}
+
+// drift() leaves what the separate writes leave, and counts a change (the
+// next frame drawn) exactly when one of them would have.
+TEST(IdleFrames, DriftIsTheFieldWritesItStandsFor) {
+    struct Case {
+        const char* what;
+        double alpha, dx, dy, grow, fade;
+    } cases[] = {
+        {"moves and fades", 1, 0.5, -0.25, 0.01, 0.1},
+        {"only fades", 0.5, 0, 0, 0, 0.2},
+        {"fades below nothing", 0.1, 1, 1, 0, 0.3},
+        {"already faded out", 0, 0, 0, 0, 0.3},
+        {"brightens past full", 1, 0, 0, 0, -0.5},
+        {"still", 0.4, 0, 0, 0, 0},
+        {"only grows", 1, 0, 0, 0.5, 0},
+    };
+    for (const Case& c : cases) {
+        Scene a, b;
+        for (Scene* s : {&a, &b}) {
+            s->pic->x = 3;
+            s->pic->y = 4;
+            s->pic->setScale(2);
+            s->pic->setAlpha(c.alpha);
+            s->frame();
+        }
+        const std::uint64_t beforeA = drawChanges();
+        a.pic->x += c.dx;
+        a.pic->y += c.dy;
+        a.pic->scaleX += c.grow;
+        a.pic->scaleY += c.grow;
+        a.pic->setAlpha(a.pic->alpha() - c.fade);
+        const bool changedA = drawChanges() != beforeA;
+        const std::uint64_t beforeB = drawChanges();
+        b.pic->drift(c.dx, c.dy, c.grow, c.fade);
+        EXPECT_EQ(drawChanges() != beforeB, changedA) << c.what;
+        EXPECT_EQ(b.pic->x, a.pic->x) << c.what;
+        EXPECT_EQ(b.pic->y, a.pic->y) << c.what;
+        EXPECT_EQ(b.pic->scaleX, a.pic->scaleX) << c.what;
+        EXPECT_EQ(b.pic->scaleY, a.pic->scaleY) << c.what;
+        EXPECT_EQ(b.pic->alpha(), a.pic->alpha()) << c.what;
+        EXPECT_EQ(b.frame(), changedA) << c.what;
+    }
 }

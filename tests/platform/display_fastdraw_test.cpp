@@ -377,9 +377,13 @@ TEST(FastDraw, UnderACoverOfTheWholeRoot) {
     dialog->visible = false; // without the dialog every picture is drawn
     EXPECT_EQ(frame().hidden, 0u);
     EXPECT_GT(frame().fills, 0u); // the first cover, filled once its colour is known
-    // An opaque cover of the whole root: nothing under it is drawn.
+    // A one-colour opaque picture over the whole root, but at partial opacity:
+    // what lies under it still shows.
     dialog->visible = true;
     dim->setTexture(atlas.texture("wall"));
+    dim->setAlpha(0.5);
+    EXPECT_EQ(frame().hidden, 0u);
+    // An opaque cover of the whole root: nothing under it is drawn.
     dim->setAlpha(1);
     EXPECT_EQ(frame().hidden, 5u);
     // A root over a part of the target: under its cover only its own part is kept.
@@ -391,4 +395,92 @@ TEST(FastDraw, UnderACoverOfTheWholeRoot) {
     dim->setAlpha(0.5);
     frame();
     EXPECT_GT(frame().hidden, 0u);
+}
+
+// A see-through dialog over a screen that changes every frame: the picture
+// under it is not read back frame after frame, its memory goes to the kept
+// copies, and it is kept again once the screen holds still.
+TEST(FastDraw, UnderACoverOverAChangingScreen) {
+    TempDir dir;
+    writeAtlas(dir);
+    SceneHarness h(200, 150);
+    TextureAtlas atlas;
+    ASSERT_TRUE(atlas.load(h.engine().renderer(), dir.file("atlas.png"), dir.file("atlas.xml")));
+    Container& root = *h.root();
+    Renderer& r = h.engine().renderer();
+    auto layer = std::make_shared<Container>();
+    root.addChild(layer);
+    show(*layer, atlas, "tint", -40, -40, 40);
+    PicturePtr walker = show(*layer, atlas, "soft", 10, 10, 3);
+    show(*layer, atlas, "ring", 100, 60, 3);
+    auto dialog = std::make_shared<Container>();
+    root.addChild(dialog);
+    show(*dialog, atlas, "tint", -40, -40, 40)->setAlpha(0.5);
+    show(*dialog, atlas, "solid", 120, 30, 3);
+    const std::size_t kept = 200u * 150u * 4u; // the picture under the dialog
+    int shot = 0;
+    auto frame = [&]() {
+        const std::string fast = dir.file("fast" + std::to_string(shot) + ".png");
+        const std::string plain = dir.file("plain" + std::to_string(shot++) + ".png");
+        r.recordSprites(true);
+        EXPECT_TRUE(h.screenshot(fast));
+        const Renderer::DrawCounts c = r.drawCounts();
+        r.recordSprites(false);
+        EXPECT_TRUE(r.drawRecordedPlain(plain));
+        EXPECT_EQ(pngDifference(plain, fast), 0) << "frame " << shot - 1;
+        return c;
+    };
+    const Renderer::DrawCounts first = frame();
+    EXPECT_EQ(first.hidden, 0u);
+    const std::size_t copies = first.scaledBytes - kept; // kept after the first frame, as before
+    // The walker moves every frame: on the second new picture in a row the
+    // kept one is let go, and none is read back while it keeps moving.
+    for (int i = 0; i < 4; ++i) {
+        walker->x = 12 + 3 * i;
+        const Renderer::DrawCounts c = frame();
+        EXPECT_EQ(c.hidden, 0u) << i;
+        EXPECT_EQ(c.scaledBytes, copies) << i;
+    }
+    // Held still: kept again, and drawn from.
+    EXPECT_EQ(frame().hidden, 0u);
+    EXPECT_EQ(frame().hidden, 4u);
+    EXPECT_EQ(frame().scaledBytes, copies + kept);
+}
+
+// The careful plain program of the benchmark draws the recorded list as the
+// game shows it, but for rounding; what it leaves out under a later opaque
+// picture (the ring under the wall) does not show.
+TEST(FastDraw, CarefulBaselineDrawsTheRecordedList) {
+    TempDir dir;
+    writeAtlas(dir);
+    SceneHarness h(160, 120);
+    TextureAtlas atlas;
+    ASSERT_TRUE(atlas.load(h.engine().renderer(), dir.file("atlas.png"), dir.file("atlas.xml")));
+    Container& root = *h.root();
+    Renderer& r = h.engine().renderer();
+    show(root, atlas, "tint", -20, -20, 30);
+    show(root, atlas, "soft", 10, 10, 3);
+    show(root, atlas, "ring", 60, 20, 2, true);
+    show(root, atlas, "solid", 100, 70, 3)->setAlpha(0.6);
+    show(root, atlas, "soft", 30, 70, 1.5)->rotation = 0.4;
+    show(root, atlas, "ring", 95, 5, 2); // under the wall below
+    show(root, atlas, "wall", 90, 0, 10);
+    r.recordSprites(true);
+    ASSERT_TRUE(h.screenshot(dir.file("game.png")));
+    r.recordSprites(false);
+    auto list = r.takeRecorded();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(r.drawPlain(*list));
+    const std::vector<std::uint32_t> plain = r.picture();
+    ASSERT_EQ(plain.size(), 160u * 120u);
+    ASSERT_TRUE(r.drawCompetent(*list));
+    ASSERT_TRUE(r.drawCompetent(*list)); // again from the copies it made
+    const std::vector<std::uint32_t> careful = r.picture();
+    ASSERT_EQ(careful.size(), plain.size());
+    int most = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            most = std::max(most, std::abs(static_cast<int>((plain[i] >> shift) & 0xFF) -
+                                           static_cast<int>((careful[i] >> shift) & 0xFF)));
+    EXPECT_LE(most, 4); // and nothing left out that shows
 }

@@ -211,6 +211,41 @@ TEST_F(PopupsTest, ReloadSendsEachParticleAgainFromItsStart) {
     EXPECT_EQ(tx.liveParticles(), 0);
 }
 
+// However its start falls among the frame's other handlers, a burst's
+// particles show and move from the frame after it started, in the order sent.
+TEST_F(PopupsTest, BurstsMoveFromTheFrameAfterTheirStart) {
+    for (int i = 0; i < 12; ++i) rnd.push(0.0); // no random speed, no delay
+    const TexiaoArgs still{.Rtexture = "image076", .Rtime = 10, .Rr = 0, .Sp = 1, .Bmode = ""};
+    TexiaoArgs late = still;
+    late.hold = 2; // its start runs before the flight's handler, made later
+    late.Rx = 100;
+    tx.texiao(img, sys, sparr, late);
+    tx.texiao(img, sys, sparr, still);
+    plat::Container& on = layer("texiaostage");
+    step(); // the first burst starts; the late one waits
+    EXPECT_EQ(on.numChildren(), 0u);
+    step();
+    ASSERT_EQ(on.numChildren(), 1u);
+    EXPECT_DOUBLE_EQ(on.childAt(0)->x, 1);
+    // One more started from outside the frame: its start runs after the flight's handler.
+    TexiaoArgs after = still;
+    after.Rx = 50;
+    tx.texiao(img, sys, sparr, after);
+    step(); // both start now; neither shows yet
+    ASSERT_EQ(on.numChildren(), 1u);
+    EXPECT_DOUBLE_EQ(on.childAt(0)->x, 2);
+    step();
+    ASSERT_EQ(on.numChildren(), 3u);
+    EXPECT_DOUBLE_EQ(on.childAt(0)->x, 3);
+    EXPECT_DOUBLE_EQ(on.childAt(1)->x, 101); // sent first
+    EXPECT_DOUBLE_EQ(on.childAt(2)->x, 51);
+    EXPECT_EQ(tx.liveParticles(), 3);
+    step(20);
+    EXPECT_EQ(on.numChildren(), 0u);
+    EXPECT_EQ(tx.liveParticles(), 0);
+    EXPECT_EQ(root->frames().size(), baseHandlers);
+}
+
 TEST_F(PopupsTest, OriginsSpreadAlongALine) {
     tx.texiao(img, sys, sparr, {.Rtexture = "image076", .Rnum = 4, .Rtime = 5, .Rr = 90, .Sp = 0, .Ly = 20});
     for (int i = 0; i < 4; ++i) rnd.push({0.0, 0.0});
@@ -269,3 +304,63 @@ TEST_F(PopupsTest, SpeechBubbleIsWhiteTextOnADimBlackPlateCentredOverTheCell) {
 }
 
 } // namespace
+
+// Bursts that land at different times: the others keep moving, in the order
+// sent, before and after the landed ones are taken out, and with a burst sent later.
+TEST_F(PopupsTest, ParticlesLandingAtDifferentTimesLeaveTheOthersMoving) {
+    for (int i = 0; i < 32; ++i) rnd.push(0.0); // no random speed, no delay
+    const TexiaoArgs base{.Rtexture = "image076", .Rnum = 4, .Rr = 0, .Sp = 1, .Bmode = ""};
+    struct Sent {
+        int rtime;
+        double rx;
+        int from; // the frame of its start
+    };
+    const std::vector<Sent> sent = {{2, 0, 0}, {5, 100, 0}, {9, 200, 0}, {3, 300, 8}};
+    plat::Container& on = layer("texiaostage");
+    for (int frame = 0; frame <= 14; ++frame) {
+        for (const Sent& s : sent) {
+            if (s.from != frame) continue;
+            TexiaoArgs a = base;
+            a.Rtime = s.rtime;
+            a.Rx = s.rx;
+            tx.texiao(img, sys, sparr, a);
+        }
+        step();
+        // A burst started in frame f shows from frame f + 1 and moves rtime + 1 times.
+        std::vector<double> want;
+        int live = 0; // shown, or sent in this frame
+        for (const Sent& s : sent) {
+            const int moved = frame - s.from;
+            if (moved >= 0 && moved <= s.rtime + 1) live += 4;
+            if (moved >= 1 && moved <= s.rtime + 1)
+                for (int i = 0; i < 4; ++i) want.push_back(s.rx + moved);
+        }
+        std::vector<double> shown;
+        for (const auto& c : on.children()) shown.push_back(c->x);
+        EXPECT_EQ(shown, want) << "frame " << frame;
+        EXPECT_EQ(tx.liveParticles(), live) << "frame " << frame;
+    }
+    EXPECT_EQ(on.numChildren(), 0u);
+    EXPECT_EQ(tx.liveParticles(), 0);
+    EXPECT_EQ(root->frames().size(), baseHandlers);
+}
+
+// The flight's handler gone with its dispatcher while some particles have
+// landed: only the ones still flying are given up.
+TEST_F(PopupsTest, FlightHandlerGoneCountsOnlyTheFlying) {
+    for (int i = 0; i < 32; ++i) rnd.push(0.0);
+    const TexiaoArgs shortOne{.Rtexture = "image076", .Rnum = 3, .Rtime = 1, .Rr = 0, .Sp = 1, .Bmode = ""};
+    TexiaoArgs longOne = shortOne;
+    longOne.Rnum = 4;
+    longOne.Rtime = 20;
+    tx.texiao(img, sys, sparr, shortOne);
+    tx.texiao(img, sys, sparr, longOne);
+    step(5); // the short burst has landed
+    EXPECT_EQ(tx.liveParticles(), 4);
+    root->frames().clear();
+    tx.texiao(img, sys, sparr, shortOne);
+    step(); // starts it, with a new flight
+    EXPECT_EQ(tx.liveParticles(), 3);
+    step(3);
+    EXPECT_EQ(tx.liveParticles(), 0);
+}

@@ -209,3 +209,27 @@ TEST(NumberLabelDisplay, FixedWidthLabelAndSmoothSampling) {
     SysFigure::pointLabel(123456, ctx, *label);
     EXPECT_EQ(label->glyphs[0]->textureName(), "text1c");
 }
+
+// A label written with what it already shows is left alone: nothing to draw
+// again (the HUD writes its labels often with unchanged numbers).
+TEST(NumberLabelDisplay, WritingWhatItShowsChangesNothing) {
+    plat::TextureAtlas atlas;
+    plat::Container parent;
+    LabelContext ctx{&atlas, 1, 640};
+    auto label = SysFigure::buildLabel(ctx, parent, "hp", 0, "center", 3);
+    SysFigure::pointLabel(42, ctx, *label, 3, 2, "a");
+    const auto tex = label->glyphs[1]->texture();
+    const std::uint64_t before = plat::drawChanges();
+    SysFigure::pointLabel(42, ctx, *label, 3, 2, "a");
+    EXPECT_EQ(plat::drawChanges(), before);
+    EXPECT_EQ(label->glyphs[1]->texture(), tex);
+    // Another number, or the same in another style, is written.
+    struct Case {
+        std::int64_t value;
+        std::string type, first;
+    } cases[] = {{43, "a", "text4a"}, {43, "c", "text4c"}, {42, "c", "text4c"}};
+    for (const Case& c : cases) {
+        SysFigure::pointLabel(c.value, ctx, *label, 3, 2, c.type);
+        EXPECT_EQ(label->glyphs[1]->textureName(), c.first) << c.value << c.type;
+    }
+}

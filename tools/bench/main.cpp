@@ -1,7 +1,9 @@
 // Drawing benchmark: the real game on the SDL software renderer, drawing every
-// frame into an offscreen buffer, against a plain SDL loop that draws the same
-// sprite list (one scaled, blended copy from the atlas per picture). Also a
-// run of turns on the headless game, which draws nothing.
+// frame into an offscreen buffer, against two plain SDL programs drawing the
+// same sprite list: a naive one (one scaled, blended copy from the atlas per
+// picture) and a careful one (scaled copies made once, opaque pictures copied
+// unblended, one-colour stretches filled, nothing drawn under a later opaque
+// picture). Also a run of turns on the headless game, which draws nothing.
 //
 //   kvr_bench [--frames N] [--sizes 360x640,1080x2340] [--shots DIR] [--res-dir DIR] [--frame-log]
 //             [--turns N]
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bag/gp_bag.h"
 #include "online/gp_talk.h"
 #include "platform/random.h"
 #include "platform/services.h"
@@ -36,6 +39,8 @@
 #include "state/new_game.h"
 #include "state/sys_build_data.h"
 #include "state/sys_figure.h"
+#include "tools/bench/bench_game.h"
+#include "tools/bench/chat_flood.h"
 #include "tools/common/level_entry.h"
 
 #ifndef KVR_RES_DIR
@@ -106,22 +111,37 @@ public:
             return 1;
         }
         screen("town, ten chat players", true, [this](int f) { townFrame(f); });
+        if (!openShop()) {
+            std::fprintf(stderr, "bench: no shop at %dx%d\n", w_, h_);
+            return 1;
+        }
+        screen("town, ten chat players under the open shop", true, [this](int f) { townFrame(f); });
+        closeShop();
         if (!fight()) {
             std::fprintf(stderr, "bench: no fight at %dx%d\n", w_, h_);
             return 1;
         }
         screen("fight: particles, damage numbers", true, [this](int) { fightFrame(); });
+        showBag(true);
+        screen("fight under the open bag: particles, damage numbers", true, [this](int) { fightFrame(); });
+        showBag(false);
         Load again;
         restart(again);
         // The game's own peak, before the plain loop's temporary pictures.
         struct rusage ru {};
         ::getrusage(RUSAGE_SELF, &ru);
-        for (Scene& sc : scenes_) plainLoop(sc);
+        for (Scene& sc : scenes_) plainLoops(sc);
         for (const Scene& sc : scenes_) {
-            const Stats g = stats(sc.game), p = stats(sc.plain);
-            std::printf("| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %zu | %.1f MB | %s |\n", size.c_str(),
-                        sc.name.c_str(), g.median, g.p99, p.median, p.p99, p.median > 0 ? g.median / p.median : 0.0,
-                        sc.recorded ? sc.recorded->size() : 0, sc.kept / 1048576.0, sc.same ? "yes" : "NO");
+            const Stats g = stats(sc.game), d = stats(sc.draw), p = stats(sc.plain), c = stats(sc.competent);
+            const double longest = sc.game.empty() ? 0 : *std::max_element(sc.game.begin(), sc.game.end());
+            // The ratios are of drawing against drawing: the game's step (its
+            // rules, tweens and the chat) is in its frame times only.
+            std::printf("| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %zu | %s | "
+                        "%.1f MB | %s | %s |\n",
+                        size.c_str(), sc.name.c_str(), g.median, g.p99, longest, d.median, p.median, p.p99, c.median,
+                        c.p99, p.median > 0 ? d.median / p.median : 0.0, c.median > 0 ? d.median / c.median : 0.0,
+                        sc.recorded ? sc.recorded->size() : 0, sc.ways.c_str(), sc.kept / 1048576.0,
+                        sc.same ? "yes" : "NO", sc.competentPixels.c_str());
         }
         std::printf("| %s | atlas: frames reading it, the longest | %d frames | %.1f ms |\n", size.c_str(),
                     load_.atlasFrames, load_.atlasLongest);
@@ -146,10 +166,12 @@ private:
         engine().step();
         stepMs_ = msSince(t0);
         if (forceDraw) engine().invalidate();
+        const auto t1 = Clock::now();
         engine().draw();
+        drawMs_ = msSince(t1);
         return msSince(t0);
     }
-    double stepMs_ = 0;
+    double stepMs_ = 0, drawMs_ = 0;
 
     struct Load {
         int frames = 0, atlasFrames = 0;
@@ -176,19 +198,11 @@ private:
 
     void startUp(bool draw = true) {
         const auto t0 = Clock::now();
-        plat::PlatformOptions po;
-        po.headless = true;
-        po.drawFrames = draw;
+        plat::PlatformOptions po = kvr::bench::gameOptions(dataDir_, o_.resDir, draw);
         po.width = w_;
         po.height = h_;
-        po.dataDir = dataDir_;
-        po.resDir = o_.resDir;
-        po.language = "en";
-        po.seed = 1;
         platform_ = plat::makeHeadlessPlatform(po);
-        kvr::HostConfig hc;
-        hc.servers = kvr::ServerConfig::offline();
-        host_ = std::make_unique<Kelvoran>(*platform_, std::move(hc));
+        host_ = kvr::bench::offlineGame(*platform_);
         runUntilStarted(load_);
         load_.workMs = msSince(t0); // with making the platform and the host
     }
@@ -345,6 +359,32 @@ private:
     }
     bool locked() { return world()->sysinfo().gp->GPdeal.moveboolean; }
 
+    // The town's shop as its keeper opens it (the equipment shop), once it has dropped in.
+    bool openShop() {
+        Sysinfo& info = world()->sysinfo();
+        if (!info.gpBag || !sparr().has("shopstage")) return false;
+        info.gpBag->ShowGPBag(sparr(), info, world()->img(), "shopstage", 1);
+        for (int i = 0; i < 90; ++i) {
+            townFrame(i);
+            frame(false);
+        }
+        return sparr()["shopstage"]->visible;
+    }
+    void closeShop() {
+        Sysinfo& info = world()->sysinfo();
+        info.gpBag->bagclose(sparr(), info, world()->img());
+        for (int i = 0; i < 90 && locked(); ++i) frame(false);
+    }
+
+    // The bag over the fight, shown as the "bag open" screen shows it: the
+    // input stays free, so the blows, damage numbers and bursts go on under it.
+    void showBag(bool on) {
+        if (!sparr().has("Bagstage")) return;
+        sparr()["Bagstage"]->visible = on;
+        for (const char* panel : {"bagherostage", "shopstage", "composestage", "fuwenupstage"})
+            if (sparr().has(panel)) sparr()[panel]->visible = on && std::string(panel) == "bagherostage";
+    }
+
     void fightFrame() { strike(); }
 
 public:
@@ -370,7 +410,9 @@ public:
 private:
     struct Scene {
         std::string name;
-        std::vector<double> game, plain;
+        std::vector<double> game, draw, plain, competent; // the game's whole frames, its drawing
+        std::string competentPixels;                      // how the careful program's picture differs
+        std::string ways;                                 // how the game drew its pictures
         std::unique_ptr<plat::RecordedFrame> recorded;
         std::uint64_t hash = 0; // of the game's picture
         std::size_t kept = 0;
@@ -389,6 +431,7 @@ private:
         for (int i = 0; i < o_.frames; ++i, ++f) {
             if (each) each(f);
             sc.game.push_back(frame(changing));
+            sc.draw.push_back(drawMs_);
         }
         if (each) each(f);
         // One frame's sprite list, for the plain loop once the game is done.
@@ -398,7 +441,12 @@ private:
         r.recordSprites(false);
         sc.recorded = r.takeRecorded();
         sc.hash = r.pictureHash();
-        sc.kept = r.drawCounts().scaledBytes;
+        const plat::Renderer::DrawCounts ways = r.drawCounts();
+        sc.kept = ways.scaledBytes;
+        char text[96];
+        std::snprintf(text, sizeof text, "%zu / %zu / %zu / %zu / %zu / %zu", ways.scaled, ways.unblended, ways.fills,
+                      ways.strips, ways.plain, ways.hidden);
+        sc.ways = text;
         if (!o_.shots.empty()) {
             std::string file = name;
             std::replace(file.begin(), file.end(), ' ', '_');
@@ -407,7 +455,7 @@ private:
         scenes_.push_back(std::move(sc));
     }
 
-    void plainLoop(Scene& sc) {
+    void plainLoops(Scene& sc) {
         if (!sc.recorded) return;
         plat::Renderer& r = engine().renderer();
         for (int i = 0; i < o_.frames; ++i) {
@@ -415,8 +463,32 @@ private:
             r.drawPlain(*sc.recorded);
             sc.plain.push_back(msSince(t0));
         }
-        // The game's picture against the plain loop's, pixel for pixel.
+        // The game's picture against the naive loop's, pixel for pixel.
         sc.same = r.pictureHash() == sc.hash;
+        const std::vector<std::uint32_t> plain = r.picture();
+        r.drawCompetent(*sc.recorded); // its scaled copies are made here, untimed
+        for (int i = 0; i < o_.frames; ++i) {
+            const auto t0 = Clock::now();
+            r.drawCompetent(*sc.recorded);
+            sc.competent.push_back(msSince(t0));
+        }
+        // The careful program rounds its own way: how many pixels differ, and by how much.
+        const std::vector<std::uint32_t> careful = r.picture();
+        std::size_t differ = 0;
+        int most = 0;
+        for (std::size_t i = 0; i < std::min(plain.size(), careful.size()); ++i) {
+            if (plain[i] == careful[i]) continue;
+            ++differ;
+            for (int shift = 0; shift < 32; shift += 8)
+                most = std::max(most, std::abs(static_cast<int>((plain[i] >> shift) & 0xFF) -
+                                               static_cast<int>((careful[i] >> shift) & 0xFF)));
+        }
+        char text[96];
+        if (differ == 0) std::snprintf(text, sizeof text, "same");
+        else
+            std::snprintf(text, sizeof text, "%zu px differ (%.2f%%), by up to %d", differ,
+                          100.0 * static_cast<double>(differ) / static_cast<double>(plain.size()), most);
+        sc.competentPixels = text;
     }
 
     const Options& o_;
@@ -515,9 +587,12 @@ int main(int argc, char** argv) {
         ++i;
     }
     if (!o.shots.empty()) std::filesystem::create_directories(o.shots);
-    std::printf("| size | screen | game median ms | game p99 ms | plain SDL median ms | plain SDL p99 ms | ratio | "
-                "sprites | scaled copies kept | same pixels |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "| size | screen | game frame median ms | game frame p99 ms | game longest frame ms | game drawing median "
+        "ms | naive SDL median ms | naive SDL p99 ms | careful SDL median ms | careful SDL p99 ms | drawing / "
+        "naive | drawing / careful | sprites | from kept copies / unblended / fills / strips / as SDL / hidden | "
+        "scaled copies kept | same pixels as naive | careful's pixels |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     int failed = 0;
     for (const auto& [w, h] : o.sizes) {
@@ -531,6 +606,7 @@ int main(int argc, char** argv) {
         if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
     }
     tweens();
+    if (!kvr::bench::chatFlood(o.resDir)) ++failed;
     if (o.turns > 0) failed += turnRun(o);
     return failed ? 1 : 0;
 }
