@@ -678,21 +678,32 @@ private:
                 // What lies under a see-through cover (a dialog's dimmed
                 // backdrop) is kept as drawn while it stays the same.
                 const std::uint64_t sig = signature(cover);
+                const std::uint64_t seen = underSeen_;
                 underChanges_ = sig == underSeen_ ? 0 : underChanges + 1;
                 underSeen_ = sig;
-                if (under_.texture && under_.sig == sig && under_.w == frame_.targetW && under_.h == frame_.targetH) {
+                underNow_.resize(cover + 1);
+                for (std::size_t i = 0; i <= cover; ++i)
+                    underNow_[i] = {commandHash(commands_[i]), boundsOf(commands_[i])};
+                // Only some pictures under it changed: only their parts are drawn again.
+                const bool partly = sig != seen && damaged(cover, damage_);
+                const bool keptFits = under_.texture && under_.w == frame_.targetW && under_.h == frame_.targetH;
+                if (keptFits && under_.sig == sig) {
                     SDL_SetTextureBlendMode(under_.texture, SDL_BLENDMODE_NONE);
                     SDL_RenderCopy(r, under_.texture, nullptr, nullptr);
                     under_.used = ctx_->frame;
                     counts_.hidden = cover + 1;
+                } else if (keptFits && partly && under_.sig == seen) {
+                    redrawDamaged(cover, damage_);
+                    if (under_.sig != 0) under_.sig = sig;
                 } else {
                     run(0, cover + 1);
-                    // Under a screen that keeps changing, reading the target
-                    // back every frame costs more than it saves: the kept
+                    // Under a screen that keeps changing all over, reading the
+                    // target back every frame costs more than it saves: the kept
                     // picture's memory goes to the kept copies until it holds still.
-                    if (underChanges_ < 2) keepUnder(sig);
+                    if (underChanges_ < 2 || partly) keepUnder(sig);
                     else dropUnder();
                 }
+                underList_.swap(underNow_);
                 from = cover + 1;
             }
         }
@@ -744,41 +755,8 @@ private:
     // What the commands up to and including `last` draw, as one number.
     std::uint64_t signature(std::size_t last) const {
         std::uint64_t h = 14695981039346656037ull;
-        auto mix = [&h](std::uint64_t v) {
-            for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
-        };
-        auto bits = [](float f) {
-            std::uint32_t u = 0;
-            std::memcpy(&u, &f, sizeof u);
-            return u;
-        };
-        mix(static_cast<std::uint64_t>(frame_.targetW) << 32 | static_cast<std::uint32_t>(frame_.targetH));
-        for (std::size_t i = 0; i <= last; ++i) {
-            const Command& c = commands_[i];
-            mix(static_cast<std::uint64_t>(c.clip.x) << 32 | static_cast<std::uint32_t>(c.clip.y));
-            mix(static_cast<std::uint64_t>(c.clip.w) << 32 | static_cast<std::uint32_t>(c.clip.h));
-            if (c.isQuad) {
-                const Fill& f = c.quad;
-                mix(1u | static_cast<std::uint64_t>(f.colour.r) << 8 | static_cast<std::uint64_t>(f.colour.g) << 16 |
-                    static_cast<std::uint64_t>(f.colour.b) << 24 | static_cast<std::uint64_t>(f.colour.a) << 32 |
-                    static_cast<std::uint64_t>(f.blend) << 40 | static_cast<std::uint64_t>(f.rect) << 48);
-                for (const SDL_FPoint& p : f.corners) mix(static_cast<std::uint64_t>(bits(p.x)) << 32 | bits(p.y));
-                continue;
-            }
-            const Sprite& sp = c.sprite;
-            // Pages are named by serial: an address may come back for another page.
-            mix(sp.page ? sp.page->serial() : reinterpret_cast<std::uintptr_t>(sp.texture));
-            mix(static_cast<std::uint64_t>(sp.src.x) << 32 | static_cast<std::uint32_t>(sp.src.y));
-            mix(static_cast<std::uint64_t>(sp.src.w) << 32 | static_cast<std::uint32_t>(sp.src.h));
-            mix(static_cast<std::uint64_t>(bits(sp.dst.x)) << 32 | bits(sp.dst.y));
-            mix(static_cast<std::uint64_t>(bits(sp.dst.w)) << 32 | bits(sp.dst.h));
-            std::uint64_t angle = 0;
-            std::memcpy(&angle, &sp.angle, sizeof angle);
-            mix(angle);
-            mix(static_cast<std::uint64_t>(sp.flip) | static_cast<std::uint64_t>(sp.alpha) << 8 |
-                static_cast<std::uint64_t>(sp.bright) << 16 | static_cast<std::uint64_t>(sp.blend) << 24 |
-                static_cast<std::uint64_t>(sp.mode) << 32);
-        }
+        mixInto(h, static_cast<std::uint64_t>(frame_.targetW) << 32 | static_cast<std::uint32_t>(frame_.targetH));
+        for (std::size_t i = 0; i <= last; ++i) mixInto(h, commandHash(commands_[i]));
         return h;
     }
 
@@ -1238,6 +1216,239 @@ private:
         std::size_t size() const override { return commands.size(); }
     };
 
+    static void mixInto(std::uint64_t& h, std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+    }
+
+    // What one command draws, as one number.
+    static std::uint64_t commandHash(const Command& c) {
+        std::uint64_t h = 14695981039346656037ull;
+        auto mix = [&h](std::uint64_t v) { mixInto(h, v); };
+        auto bits = [](float f) {
+            std::uint32_t u = 0;
+            std::memcpy(&u, &f, sizeof u);
+            return u;
+        };
+        mix(static_cast<std::uint64_t>(c.clip.x) << 32 | static_cast<std::uint32_t>(c.clip.y));
+        mix(static_cast<std::uint64_t>(c.clip.w) << 32 | static_cast<std::uint32_t>(c.clip.h));
+        if (c.isQuad) {
+            const Fill& f = c.quad;
+            mix(1u | static_cast<std::uint64_t>(f.colour.r) << 8 | static_cast<std::uint64_t>(f.colour.g) << 16 |
+                static_cast<std::uint64_t>(f.colour.b) << 24 | static_cast<std::uint64_t>(f.colour.a) << 32 |
+                static_cast<std::uint64_t>(f.blend) << 40 | static_cast<std::uint64_t>(f.rect) << 48);
+            for (const SDL_FPoint& p : f.corners) mix(static_cast<std::uint64_t>(bits(p.x)) << 32 | bits(p.y));
+            return h;
+        }
+        const Sprite& sp = c.sprite;
+        // Pages are named by serial: an address may come back for another page.
+        mix(sp.page ? sp.page->serial() : reinterpret_cast<std::uintptr_t>(sp.texture));
+        mix(static_cast<std::uint64_t>(sp.src.x) << 32 | static_cast<std::uint32_t>(sp.src.y));
+        mix(static_cast<std::uint64_t>(sp.src.w) << 32 | static_cast<std::uint32_t>(sp.src.h));
+        mix(static_cast<std::uint64_t>(bits(sp.dst.x)) << 32 | bits(sp.dst.y));
+        mix(static_cast<std::uint64_t>(bits(sp.dst.w)) << 32 | bits(sp.dst.h));
+        std::uint64_t angle = 0;
+        std::memcpy(&angle, &sp.angle, sizeof angle);
+        mix(angle);
+        mix(static_cast<std::uint64_t>(sp.flip) | static_cast<std::uint64_t>(sp.alpha) << 8 |
+            static_cast<std::uint64_t>(sp.bright) << 16 | static_cast<std::uint64_t>(sp.blend) << 24 |
+            static_cast<std::uint64_t>(sp.mode) << 32);
+        return h;
+    }
+
+    // The pixels a command may touch, within its root.
+    static SDL_Rect boundsOf(const Command& c) {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (c.isQuad) {
+            const Fill& f = c.quad;
+            if (f.rect) {
+                x0 = f.corners[0].x;
+                y0 = f.corners[0].y;
+                x1 = x0 + f.corners[1].x;
+                y1 = y0 + f.corners[1].y;
+            } else {
+                x0 = x1 = f.corners[0].x;
+                y0 = y1 = f.corners[0].y;
+                for (const SDL_FPoint& p : f.corners) {
+                    x0 = std::min(x0, p.x);
+                    x1 = std::max(x1, p.x);
+                    y0 = std::min(y0, p.y);
+                    y1 = std::max(y1, p.y);
+                }
+            }
+        } else {
+            const SDL_FRect& d = c.sprite.dst;
+            if (c.sprite.angle == 0) {
+                x0 = d.x;
+                y0 = d.y;
+                x1 = d.x + d.w;
+                y1 = d.y + d.h;
+            } else {
+                // Turned about its corner: within the circle through its far corner.
+                const float reach = std::hypot(d.w, d.h);
+                x0 = d.x - reach;
+                y0 = d.y - reach;
+                x1 = d.x + reach;
+                y1 = d.y + reach;
+            }
+        }
+        const SDL_Rect box = boxOf(x0, y0, x1, y1);
+        SDL_Rect out{};
+        if (!SDL_IntersectRect(&box, &c.clip, &out)) return {};
+        return out;
+    }
+
+    static SDL_Rect boxOf(float x0, float y0, float x1, float y1) {
+        static constexpr float far = 1e6F;
+        auto lo = [](float v) { return static_cast<int>(std::floor(std::clamp(v, -far, far))) - 1; };
+        auto hi = [](float v) { return static_cast<int>(std::ceil(std::clamp(v, -far, far))) + 1; };
+        return {lo(x0), lo(y0), hi(x1) - lo(x0), hi(y1) - lo(y0)};
+    }
+
+    // Whether a command draws the same pixels when a clip cuts it, but for
+    // the pixels the clip leaves out (SDL's scaling of a cut picture does not).
+    bool cutSafe(const Command& c) const {
+        if (c.isQuad) return c.quad.rect;
+        const Sprite& sp = c.sprite;
+        if (sp.angle != 0 || sp.flip != SDL_FLIP_NONE) return false;
+        const SDL_Rect d{static_cast<int>(sp.dst.x), static_cast<int>(sp.dst.y), static_cast<int>(sp.dst.w),
+                         static_cast<int>(sp.dst.h)};
+        if (d.w == sp.src.w && d.h == sp.src.h) return true; // copied as it is
+        if (!sp.look || d.w <= 0 || d.h <= 0) return false;
+        const PictureLook& look = *sp.look;
+        const bool crossing = d.x < 0 || d.y < 0 || d.x + d.w > frame_.targetW || d.y + d.h > frame_.targetH;
+        const bool blend = sp.blend == SDL_BLENDMODE_BLEND;
+        if (look.uniform && blend) {
+            if (!crossing) return true; // a fill
+            // Rows of its colour, when they are made already.
+            Uint32 format = 0;
+            if (SDL_QueryTexture(sp.texture, &format, nullptr, nullptr, nullptr) != 0) return false;
+            SDL_Rect vis{};
+            const SDL_Rect root = rootFrameClip(c);
+            if (!SDL_IntersectRect(&d, &root, &vis)) return true;
+            const auto it = ctx_->strips.find({look.colour, format});
+            return it != ctx_->strips.end() && it->second.texture && it->second.w >= vis.w;
+        }
+        // From a copy kept at its scale, when it is kept already.
+        if (sp.mode != SDL_ScaleModeNearest || crossing || !sp.page) return false;
+        const int k = d.w / sp.src.w;
+        if (k < 2 || d.w != sp.src.w * k || d.h != sp.src.h * k) return false;
+        SDL_Rect inside{};
+        const SDL_Rect root = rootFrameClip(c);
+        if (!(SDL_IntersectRect(&d, &root, &inside) && SDL_RectEquals(&inside, &d))) return false;
+        const bool mods = sp.alpha != 255 || sp.bright != 255;
+        if (!look.solidAlpha && (mods || !blend)) return false;
+        const SdlContext::ScaledKey key{sp.page->serial(), sp.src.x, sp.src.y, sp.src.w, sp.src.h, k};
+        return ctx_->scaled.count(key) != 0;
+    }
+
+    SDL_Rect rootFrameClip(const Command& c) const {
+        const SDL_Rect whole{0, 0, frame_.targetW, frame_.targetH};
+        SDL_Rect out{};
+        SDL_IntersectRect(&c.clip, &whole, &out);
+        return out;
+    }
+
+    // Grown until no command SDL would draw otherwise when cut crosses its edge.
+    void grow(std::size_t cover, SDL_Rect& rect) const {
+        const SDL_Rect whole{0, 0, frame_.targetW, frame_.targetH};
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (std::size_t i = 0; i <= cover; ++i) {
+                const SDL_Rect& b = underNow_[i].bounds;
+                SDL_Rect both{};
+                if (!SDL_IntersectRect(&b, &rect, &both) || SDL_RectEquals(&both, &b)) continue;
+                if (cutSafe(commands_[i])) continue;
+                SDL_Rect more{}, clipped{};
+                SDL_UnionRect(&rect, &b, &more);
+                SDL_IntersectRect(&more, &whole, &clipped);
+                if (SDL_RectEquals(&clipped, &rect)) continue;
+                rect = clipped;
+                grown = true;
+            }
+        }
+    }
+
+    // The parts of the target the commands up to `cover` draw differently from
+    // the last frame's; false when the whole is better drawn again.
+    bool damaged(std::size_t cover, std::vector<SDL_Rect>& rects) const {
+        rects.clear();
+        if (underList_.size() != cover + 1) return false;
+        const SDL_Rect whole{0, 0, frame_.targetW, frame_.targetH};
+        for (std::size_t i = 0; i <= cover; ++i) {
+            if (underList_[i].hash == underNow_[i].hash) continue;
+            SDL_Rect box{}, clipped{};
+            SDL_UnionRect(&underList_[i].bounds, &underNow_[i].bounds, &box);
+            if (SDL_IntersectRect(&box, &whole, &clipped)) rects.push_back(clipped);
+        }
+        // Grown, then those that meet drawn as one, until none meets another.
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (SDL_Rect& rect : rects) grow(cover, rect);
+            for (std::size_t i = 0; i < rects.size(); ++i)
+                for (std::size_t j = i + 1; j < rects.size();) {
+                    if (SDL_HasIntersection(&rects[i], &rects[j])) {
+                        SDL_Rect both{};
+                        SDL_UnionRect(&rects[i], &rects[j], &both);
+                        rects[i] = both;
+                        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                        merged = true;
+                    } else {
+                        ++j;
+                    }
+                }
+        }
+        long long area = 0;
+        for (const SDL_Rect& rect : rects) area += static_cast<long long>(rect.w) * rect.h;
+        return area * 2 < static_cast<long long>(frame_.targetW) * frame_.targetH;
+    }
+
+    // The kept picture under the cover, then the damaged parts drawn again
+    // from the cleared target and read back into it.
+    void redrawDamaged(std::size_t cover, const std::vector<SDL_Rect>& rects) {
+        SDL_Renderer* r = ctx_->renderer;
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetTextureBlendMode(under_.texture, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(r, under_.texture, nullptr, nullptr);
+        std::vector<bool> drawn(cover + 1, false);
+        for (const SDL_Rect& rect : rects) {
+            SDL_RenderSetClipRect(r, &rect);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderFillRect(r, &rect);
+            for (std::size_t i = 0; i <= cover; ++i) {
+                const Command& c = commands_[i];
+                SDL_Rect both{}, cut{};
+                if (!SDL_IntersectRect(&underNow_[i].bounds, &rect, &both)) continue;
+                if (!SDL_IntersectRect(&c.clip, &rect, &cut)) continue;
+                drawn[i] = true;
+                SDL_RenderSetClipRect(r, &cut);
+                // The root's clip stays the one the fast ways judge by.
+                frame_.clip = rootFrameClip(c);
+                if (c.isQuad) fill(c.quad);
+                else copy(c.sprite);
+            }
+        }
+        clipSet_ = false;
+        std::size_t skipped = 0;
+        for (bool d : drawn) skipped += d ? 0 : 1;
+        counts_.hidden = skipped;
+        for (const SDL_Rect& rect : rects) {
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(under_.texture, &rect, &pixels, &pitch) != 0) {
+                under_.sig = 0;
+                return;
+            }
+            const bool ok = SDL_RenderReadPixels(r, &rect, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+            SDL_UnlockTexture(under_.texture);
+            if (!ok) {
+                under_.sig = 0;
+                return;
+            }
+        }
+        under_.used = ctx_->frame;
+    }
+
     void plainAll(const std::vector<Command>& commands) {
         // Every picture scaled from its page with blending, one SDL call each.
         SDL_Renderer* r = ctx_->renderer;
@@ -1450,7 +1661,14 @@ private:
         std::uint64_t used = 0; // frame
     } under_;
     std::uint64_t underSeen_ = 0; // what lay under the cover when last drawn
-    int underChanges_ = 0;        // frames in a row in which it changed
+    // Each command under the cover: what it draws and where, last frame and this.
+    struct UnderCommand {
+        std::uint64_t hash = 0;
+        SDL_Rect bounds{};
+    };
+    std::vector<UnderCommand> underList_, underNow_;
+    std::vector<SDL_Rect> damage_;
+    int underChanges_ = 0; // frames in a row in which it changed
     // The colour a see-through cover gives on the cleared target.
     struct FirstCover {
         bool known = false;

@@ -369,8 +369,8 @@ TEST(FastDraw, UnderACoverOfTheWholeRoot) {
     };
     EXPECT_EQ(frame().hidden, 0u); // drawn in full, and what lies under the backdrop kept
     EXPECT_EQ(frame().hidden, 6u); // the kept picture instead of the play layer and the backdrop
-    moving->x = 30;                // a change under the backdrop shows
-    EXPECT_EQ(frame().hidden, 0u);
+    moving->x = 30;                // a change under the backdrop shows: its part drawn again
+    EXPECT_EQ(frame().hidden, 2u); // the pictures far from it are not
     EXPECT_EQ(frame().hidden, 6u);
     dim->setAlpha(0.6); // and so does one of the backdrop
     EXPECT_EQ(frame().hidden, 0u);
@@ -410,8 +410,9 @@ TEST(FastDraw, UnderACoverOverAChangingScreen) {
     Renderer& r = h.engine().renderer();
     auto layer = std::make_shared<Container>();
     root.addChild(layer);
-    show(*layer, atlas, "tint", -40, -40, 40);
+    PicturePtr ground = show(*layer, atlas, "tint", -40, -40, 40);
     PicturePtr walker = show(*layer, atlas, "soft", 10, 10, 3);
+    PicturePtr label = show(*layer, atlas, "solid", 40, 12, 1.5, true); // cut, SDL scales it otherwise
     show(*layer, atlas, "ring", 100, 60, 3);
     auto dialog = std::make_shared<Container>();
     root.addChild(dialog);
@@ -433,17 +434,28 @@ TEST(FastDraw, UnderACoverOverAChangingScreen) {
     const Renderer::DrawCounts first = frame();
     EXPECT_EQ(first.hidden, 0u);
     const std::size_t copies = first.scaledBytes - kept; // kept after the first frame, as before
-    // The walker moves every frame: on the second new picture in a row the
-    // kept one is let go, and none is read back while it keeps moving.
+    // The walker moves every frame: only its part is drawn again over the
+    // kept picture, the label it crosses whole, the ring far off not at all.
     for (int i = 0; i < 4; ++i) {
         walker->x = 12 + 3 * i;
+        label->y = 12 + 2 * i;
+        const Renderer::DrawCounts c = frame();
+        EXPECT_GE(c.hidden, 1u) << i;
+        EXPECT_EQ(c.scaledBytes, copies + kept) << i;
+    }
+    // All of it changes every frame: on the second new picture in a row the
+    // kept one is let go, and none is read back while it keeps changing.
+    for (int i = 0; i < 4; ++i) {
+        ground->setAlpha(0.9 - 0.1 * i);
         const Renderer::DrawCounts c = frame();
         EXPECT_EQ(c.hidden, 0u) << i;
-        EXPECT_EQ(c.scaledBytes, copies) << i;
+        if (i > 0) {
+            EXPECT_EQ(c.scaledBytes, copies) << i;
+        }
     }
     // Held still: kept again, and drawn from.
     EXPECT_EQ(frame().hidden, 0u);
-    EXPECT_EQ(frame().hidden, 4u);
+    EXPECT_EQ(frame().hidden, 5u);
     EXPECT_EQ(frame().scaledBytes, copies + kept);
 }
 
